@@ -1,0 +1,28 @@
+# Convenience targets over CMake. PRESET selects a CMake preset (release, debug, ci).
+PRESET ?= release
+BUILD := build/$(PRESET)
+JOBS ?= $(shell nproc)
+
+.PHONY: deps configure build test run bench-smoke clean
+
+deps:
+	.ci/deps
+
+configure: deps
+	cmake --preset $(PRESET)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	$(MAKE) --no-print-directory bench-smoke
+
+bench-smoke:
+	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.01 >/dev/null || exit 1; done
+
+run: build
+	tools/run-suite $(BUILD)
+
+clean:
+	rm -rf build

@@ -1,0 +1,51 @@
+# vaxo_add_gtest(<name> LABEL <unit|gui|integration> SOURCES ... LIBS ... [ENV k=v ...])
+# Builds one GoogleTest executable and registers it with CTest. Every test gets a private
+# profile file and runtime folder so tests never touch the user's settings or each other.
+function(vaxo_add_gtest name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set(work ${CMAKE_BINARY_DIR}/testwork/${name})
+  file(MAKE_DIRECTORY ${work}/runtime ${work}/config ${work}/data)
+  add_test(NAME ${name} COMMAND ${name})
+  set(env
+    "VAXO_PROFILE=${work}/config/Vaxo.ini"
+    "XDG_RUNTIME_DIR=${work}/runtime"
+    "XDG_CONFIG_HOME=${work}/config"
+    "XDG_DATA_HOME=${work}/data"
+    "XDG_STATE_HOME=${work}/data"
+    "VAXO_NONINTERACTIVE=1"
+    "VAXO_PLUGIN_PATH=${VAXO_PLUGIN_DIR}"
+    "VAXO_TEST_WORK=${work}"
+    "VAXO_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+    "QT_QPA_PLATFORM=offscreen"
+    ${T_ENV})
+  set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "${env}" WORKING_DIRECTORY ${work})
+endfunction()
+
+# vaxo_add_plugin(<name> SOURCES ... LIBS ...): a loadable module in the plug-in folder.
+function(vaxo_add_plugin name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${VAXO_PLUGIN_DIR}
+    CXX_VISIBILITY_PRESET default)
+endfunction()
+
+# vaxo_add_bench(<name> SOURCES ... LIBS ...): a Google Benchmark executable (built when available).
+function(vaxo_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT VAXO_BENCH)
+    return()
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,5 @@
+#include "platform/PlatformInfo.h"
+
+namespace platform {
+const char* layerVersion() { return "1"; }
+} // namespace platform
