@@ -72,3 +72,16 @@ function(vaxo_glob_tests prefix folder)
     vaxo_add_gtest(${prefix}_${stem} LABEL ${label} SOURCES ${src} ${fixtures} LIBS ${G_LIBS})
   endforeach()
 endfunction()
+
+# vaxo_glob_library(<name> LIBS ...): a shared library from every *.cpp/*.h of the current folder;
+# tests/*_test.cpp become test executables linked against it.
+function(vaxo_glob_library name)
+  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} SHARED ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    vaxo_glob_tests(${name} ${CMAKE_CURRENT_SOURCE_DIR}/tests LIBS ${name} Qt6::Test)
+  endif()
+endfunction()
