@@ -1,0 +1,207 @@
+#include "PodDecoder.h"
+
+#include "PodWire.h"
+#include "VaxoCodec.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+struct PeakPair {
+    int32_t value;
+    int32_t position;
+};
+
+int8_t toByteSample(const uint8_t* p, int sampleBytes) {
+    if (sampleBytes == 2)
+        return int8_t(int16_t(uint16_t(p[0] | p[1] << 8)) >> 8);
+    return int8_t(p[0]);
+}
+
+int32_t countOf(int encoder, int32_t ax0, int32_t ax1, uint32_t packed, const PodDecoder::KnownCounts& known) {
+    switch (encoder) {
+    case 0:
+        return ax0;
+    case 1:
+        return ax1;
+    case 2:
+        return PodDecoder::widen10((packed >> 10) & 0x3FF, known[2]);
+    case 3:
+        return PodDecoder::widen10(packed & 0x3FF, known[3]);
+    default:
+        return known[size_t(encoder & 7)];
+    }
+}
+
+void addPeak(PodRecordSet& out, PodRecord rec, int type, int32_t value, int32_t position, int sampleBytes) {
+    if (sampleBytes == 2)
+        value /= 256;
+    value = std::clamp(value, -32768, 32767);
+    position = std::clamp(position, 0, 65535);
+    rec.type = type;
+    rec.payload = uint32_t(out.bytes.size());
+    PodWriter w;
+    w.i16(int16_t(value));
+    w.u16(0);
+    w.u16(uint16_t(position));
+    w.u16(0);
+    out.bytes.insert(out.bytes.end(), w.bytes().begin(), w.bytes().end());
+    out.records.push_back(rec);
+}
+
+// Picks the peaks of one gate from the record's peak list.
+std::vector<PeakPair> peaksOfGate(const std::vector<PeakPair>& all, const PodGate& g) {
+    std::vector<PeakPair> in;
+    for (const PeakPair& p : all)
+        if (p.position >= g.start && int64_t(p.position) < int64_t(g.start) + g.length)
+            in.push_back(p);
+    std::stable_sort(in.begin(), in.end(),
+                     [](const PeakPair& a, const PeakPair& b) { return a.position < b.position; });
+    if (g.peaksWanted >= 2) {
+        if (in.size() > 2)
+            in.resize(2);
+        return in;
+    }
+    if (in.size() > 1) {
+        auto best = std::max_element(in.begin(), in.end(), [](const PeakPair& a, const PeakPair& b) {
+            return std::abs(int64_t(a.value)) < std::abs(int64_t(b.value));
+        });
+        return {*best};
+    }
+    return in;
+}
+
+void decodeOne(const uint8_t* body, uint32_t len, const PodLayout& layout,
+               const PodDecoder::KnownCounts& known, uint32_t& sequence, PodRecordSet& out) {
+    PodReader r(body, len);
+    const uint32_t channel = r.u32();
+    const int32_t ax0 = r.i32();
+    const int32_t ax1 = r.i32();
+    const uint32_t packed = r.u32();
+    if (channel >= uint32_t(PodLayout::MaxChannels) || !layout.channels[channel].used)
+        return;
+    const PodChannel& ch = layout.channels[channel];
+
+    PodRecord base;
+    base.channelId = ch.channelId;
+    base.sequence = ++sequence;
+    for (int e = 0; e < 8 && base.countCount < 2; ++e)
+        if (layout.encoderMask & (1u << e))
+            base.counts[base.countCount++] = countOf(e, ax0, ax1, packed, known);
+
+    // Samples of the sampled gates, gate after gate, when they are as long as the layout says.
+    const uint32_t sampleLen = len - PodDecoder::RecordHeaderBytes - PodDecoder::PeakBlockBytes;
+    if (int64_t(sampleLen) == ch.sampledBytes()) {
+        const uint8_t* s = body + PodDecoder::RecordHeaderBytes;
+        for (const PodGate& g : ch.gates) {
+            if (g.kind != PodGate::Sampled || g.length <= 0)
+                continue;
+            if (g.stored) {
+                PodRecord rec = base;
+                rec.type = PodRecord::Ascan;
+                rec.gateId = g.gateId;
+                rec.payload = uint32_t(out.bytes.size());
+                PodWriter w;
+                w.i32(g.length);
+                out.bytes.insert(out.bytes.end(), w.bytes().begin(), w.bytes().end());
+                for (int32_t i = 0; i < g.length; ++i)
+                    out.bytes.push_back(uint8_t(toByteSample(s + size_t(i) * ch.sampleBytes, ch.sampleBytes)));
+                out.records.push_back(rec);
+            }
+            s += size_t(g.length) * ch.sampleBytes;
+        }
+    }
+
+    PodReader peaks(body + len - PodDecoder::PeakBlockBytes, PodDecoder::PeakBlockBytes);
+    peaks.skip(12);
+    std::vector<PeakPair> all;
+    for (int i = 0; i < PodDecoder::PeakPairs; ++i) {
+        PeakPair p{peaks.i32(), 0};
+        p.position = peaks.i32();
+        if (p.value != 0 || p.position != 0)
+            all.push_back(p);
+    }
+    bool any = false;
+    for (const PodGate& g : ch.gates) {
+        if (g.kind != PodGate::Peaks)
+            continue;
+        PodRecord rec = base;
+        rec.gateId = g.gateId;
+        const std::vector<PeakPair> found = peaksOfGate(all, g);
+        for (const PeakPair& p : found)
+            addPeak(out, rec, PodRecord::Peak, p.value, p.position, ch.sampleBytes);
+        if (found.empty() && g.lossOfSignal)
+            addPeak(out, rec, PodRecord::LostSignal, 0, 0, ch.sampleBytes);
+        any = any || !found.empty() || g.lossOfSignal;
+    }
+    if (any)
+        out.bytes.insert(out.bytes.end(), 8, 0); // the next firing starts more than 8 bytes on
+}
+} // namespace
+
+int32_t PodDecoder::widen10(uint32_t low10, int32_t known) {
+    const int64_t base = int64_t(known) & ~int64_t(0x3FF);
+    int64_t v = base | (low10 & 0x3FF);
+    if (v - known > 512)
+        v -= 1024;
+    else if (known - v > 512)
+        v += 1024;
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+bool PodDecoder::decodeRecords(const uint8_t* data, size_t size, const PodLayout& layout,
+                               const KnownCounts& known, uint32_t& sequence, PodRecordSet& out) {
+    PodReader r(data, size);
+    const uint32_t count = r.u32();
+    if (!r.ok())
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t len = r.u32();
+        if (!r.ok() || len < RecordHeaderBytes + PeakBlockBytes || len > r.left())
+            return false;
+        decodeOne(r.skip(len), len, layout, known, sequence, out);
+    }
+    return true;
+}
+
+bool PodDecoder::decodeDisplay(const uint8_t* data, size_t size, const PodLayout& layout, int channelIndex,
+                               std::vector<uint8_t>& trace) {
+    if (channelIndex < 0 || channelIndex >= PodLayout::MaxChannels)
+        return false;
+    const PodChannel& ch = layout.channels[size_t(channelIndex)];
+    const PodGate* g = ch.firstSampled();
+    if (!ch.used || !g)
+        return false;
+    PodReader r(data, size);
+    if (r.u32() != 1) // a pod that is not running answers with the channel number alone
+        return false;
+    const uint32_t len = r.u32();
+    if (!r.ok() || len < RecordHeaderBytes + PeakBlockBytes || len > r.left())
+        return false;
+    const uint8_t* body = r.skip(len);
+    PodReader head(body, len);
+    if (head.u32() != uint32_t(channelIndex))
+        return false;
+    head.skip(8);
+    const uint32_t packed = head.u32();
+    const uint8_t* s = body + RecordHeaderBytes;
+    const size_t avail = len - RecordHeaderBytes - PeakBlockBytes;
+    const size_t rawBytes = size_t(g->length) * size_t(ch.sampleBytes);
+
+    // The display gate is the channel's first sampled gate, so its stream starts the sample area.
+    // A compressed stream is expanded with the exact byte count; when the packed word says that some
+    // gate was compressed but the area is as long as the raw samples, nothing was.
+    std::vector<uint8_t> raw(rawBytes);
+    bool got = false;
+    if ((packed & CompressedBit) && int64_t(avail) != ch.sampledBytes() && avail > 0 && s[0] == 0xA7)
+        got = VAXODecompress(s, int(avail), raw.data(), int(rawBytes)) == 1;
+    if (!got) {
+        if (avail < rawBytes)
+            return false;
+        std::copy(s, s + rawBytes, raw.begin());
+    }
+    trace.resize(size_t(g->length));
+    for (size_t i = 0; i < trace.size(); ++i)
+        trace[i] = uint8_t(toByteSample(raw.data() + i * size_t(ch.sampleBytes), ch.sampleBytes));
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Turns the pod's data records into block records and live traces, checking every length in them
+// against what the channel layout says the record must hold.
+#include "PodLayout.h"
+#include "PodRecordSet.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace PodDecoder {
+constexpr uint32_t RecordHeaderBytes = 16; // channel, axis 0, axis 1, packed axes 2 and 3
+constexpr uint32_t PeakBlockBytes = 140;   // 12 reserved bytes, then 16 (value, position) pairs
+constexpr int PeakPairs = 16;
+constexpr uint32_t CompressedBit = 1u << 20;
+
+// Full counts of every encoder as last known; a record's 10-bit counts of encoders 2 and 3 are
+// widened to the nearest value of these, and encoders from 4 up are taken from them.
+using KnownCounts = std::array<int32_t, 8>;
+
+// Appends the records of one SYNC_RECORD reply payload (count, then data records). False when the
+// reply is malformed; the records decoded up to the fault are kept. `sequence` counts firings.
+bool decodeRecords(const uint8_t* data, size_t size, const PodLayout& layout, const KnownCounts& known,
+                   uint32_t& sequence, PodRecordSet& out);
+
+// The trace of the channel's first sampled gate from one SYNC_DISPLAY reply payload, as signed
+// 8-bit samples; false when the reply holds no record of that channel or does not fit its layout.
+bool decodeDisplay(const uint8_t* data, size_t size, const PodLayout& layout, int channelIndex,
+                   std::vector<uint8_t>& trace);
+
+// Widens a 10-bit count to the value nearest to the known full count.
+int32_t widen10(uint32_t low10, int32_t known);
+} // namespace PodDecoder
