@@ -45,6 +45,11 @@ double SimAxisTable::positionAt(const Axis& a, std::chrono::steady_clock::time_p
     return end;
 }
 
+void SimAxisTable::halt(Axis& a) {
+    a.velocity = 0.0;
+    a.hasTarget = false;
+}
+
 // Folds the motion up to t into the origin; a move that has ended comes to rest.
 void SimAxisTable::settle(Axis& a, std::chrono::steady_clock::time_point t) const {
     if (a.velocity == 0.0) {
@@ -57,8 +62,7 @@ void SimAxisTable::settle(Axis& a, std::chrono::steady_clock::time_point t) cons
     a.origin = p;
     a.since = t;
     if (p != free || (a.stalls && p == double(a.stallAt))) {
-        a.velocity = 0.0;
-        a.hasTarget = false;
+        halt(a);
     }
 }
 
@@ -72,8 +76,7 @@ void SimAxisTable::setDriven(int axis, bool driven, double countsPerSecond) {
     if (countsPerSecond > 0.0)
         a.speed = countsPerSecond;
     if (!driven) {
-        a.velocity = 0.0;
-        a.hasTarget = false;
+        halt(a);
     }
 }
 
@@ -98,8 +101,7 @@ void SimAxisTable::releaseAll() {
     for (auto& a : m_axes) {
         settle(a, t);
         a.driven = false;
-        a.velocity = 0.0;
-        a.hasTarget = false;
+        halt(a);
     }
 }
 
@@ -116,8 +118,7 @@ void SimAxisTable::setPosition(int axis, long counts) {
     std::lock_guard lock(m_mutex);
     Axis& a = m_axes[axis];
     a.origin = double(counts);
-    a.velocity = 0.0;
-    a.hasTarget = false;
+    halt(a);
     a.since = now();
 }
 
@@ -159,8 +160,7 @@ void SimAxisTable::stop(int axis) {
     Axis& a = m_axes[axis];
     settle(a, now());
     a.origin = std::round(a.origin);
-    a.velocity = 0.0;
-    a.hasTarget = false;
+    halt(a);
 }
 
 bool SimAxisTable::isMoving(int axis) const {

@@ -51,6 +51,7 @@ private:
     std::chrono::steady_clock::time_point now() const;
     double positionAt(const Axis& a, std::chrono::steady_clock::time_point t) const;
     void settle(Axis& a, std::chrono::steady_clock::time_point t) const;
+    static void halt(Axis& a);
     static bool valid(int axis) { return axis >= 0 && axis < AxisCount; }
 
     mutable std::mutex m_mutex;

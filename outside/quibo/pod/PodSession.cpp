@@ -15,6 +15,16 @@ std::vector<uint8_t> startPayload(int first, int last, bool compress) {
     w.u32(compress ? PodCmd::StartCompressFlag : 0);
     return w.take();
 }
+
+// SET_ENCODERS: the axis mask, then one count per set bit, lowest bit first.
+std::vector<uint8_t> setEncodersPayload(uint32_t mask, const std::array<int32_t, 8>& value) {
+    PodWriter w;
+    w.u16(uint16_t(mask));
+    for (int k = 0; k < 8; ++k)
+        if (mask & (1u << k))
+            w.i32(value[size_t(k)]);
+    return w.take();
+}
 } // namespace
 
 PodSession::PodSession() = default;
@@ -227,12 +237,7 @@ bool PodSession::pushMotorAxes() {
         same = !(mask & (1u << k)) || value[size_t(k)] == m_lastPushed[size_t(k)];
     if (same)
         return true;
-    PodWriter w;
-    w.u16(uint16_t(mask));
-    for (int k = 0; k < 8; ++k)
-        if (mask & (1u << k))
-            w.i32(value[size_t(k)]);
-    if (!command(PodCmd::SetEncoders, w.bytes()))
+    if (!command(PodCmd::SetEncoders, setEncodersPayload(mask, value)))
         return false;
     m_lastPushed = value;
     m_lastPushedMask = mask;
@@ -310,13 +315,8 @@ bool PodSession::presetEncoders(uint32_t mask, const int32_t* counts) {
     }
     if (podMask == 0)
         return true;
-    PodWriter w;
-    w.u16(uint16_t(podMask));
-    for (int k = 0; k < 8; ++k)
-        if (podMask & (1u << k))
-            w.i32(value[size_t(k)]);
     m_lastPushedMask = 0;
-    return command(PodCmd::SetEncoders, w.bytes());
+    return command(PodCmd::SetEncoders, setEncodersPayload(podMask, value));
 }
 
 bool PodSession::readTrace(int channelIndex, std::vector<uint8_t>& trace) {
