@@ -1,0 +1,102 @@
+#include "parsova/CFileObject.h"
+
+#include "parsova/FilterText.h"
+#include "parsova/ModuleName.h"
+#include "parsova/ShellRegistry.h"
+
+#if __has_include("platform/File.h")
+#include "platform/File.h"
+#endif
+
+namespace {
+CFileObject::FileTypeIdProvider g_fileTypeId = nullptr;
+}
+
+CFileObject::~CFileObject() = default;
+
+const char* CFileObject::Import(const char*, CUTContext*, int, UTFn4*, UTFn1*) { return nullptr; }
+int CFileObject::IsHdrLoaded() { return m_bHdrLoaded; }
+int CFileObject::FFFn2(const char*) { return 0; }
+QString& CFileObject::FFFn7() { return m_strOpenFilter; }
+QString& CFileObject::GetSaveString() { return m_strSaveFilter; }
+UTTechniqueType CFileObject::GetTechnique() { return UTTechniqueType(-1); }
+void CFileObject::DeleteContents() {}
+int CFileObject::IsSettingsOnly() { return m_bSettingsOnly; }
+
+void CFileObject::setFileTypeIdProvider(FileTypeIdProvider provider) { g_fileTypeId = provider; }
+
+void CFileObject::RegisterShellFileTypes(int force, int unregister) {
+    const QString typeId = g_fileTypeId ? g_fileTypeId() : QString();
+    if (typeId.isEmpty())
+        return;
+    const parsova::ShellRegistry registry;
+    const QString ownType = parsova::ShellRegistry::mimeTypeFor(typeId);
+    for (const QString& ext : parsova::filterExtensions(FFFn7())) {
+        const QString current = registry.registeredType(ext);
+        if (!(current.isEmpty() || current == ownType || force))
+            continue;
+        if (unregister)
+            registry.unregisterExtension(ext);
+        else
+            registry.registerExtension(ext, typeId);
+    }
+}
+
+void CFileObject::UnregisterShellFileTypes() { RegisterShellFileTypes(0, 1); }
+
+void CFileObject::SetName(const char* path) {
+    if (path)
+        m_strPath = QString::fromUtf8(path);
+}
+
+void CFileObject::GetName(QString& out) const { out = m_strPath; }
+
+void CFileObject::FFFn9(const char* libraryName) { m_strModuleName = parsova::moduleNameOf(libraryName); }
+
+const QString& CFileObject::FFFn8() const { return m_strModuleName; }
+
+#if __has_include("platform/File.h")
+void CFileObject::SetName(CFile& file) {
+    const QString path = file.GetFilePath();
+    if (!path.isEmpty())
+        m_strPath = path;
+}
+
+BOOL CFileObject::Seek(CFile& file, ULONG offset, UINT from) {
+    try {
+        file.Seek(static_cast<LONGLONG>(offset), from);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+BOOL CFileObject::Write(CFile& file, const void* data, ULONG count) {
+    try {
+        file.Write(data, count);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+BOOL CFileObject::Read(CFile& file, void* data, ULONG count) {
+    try {
+        return file.Read(data, count) == count ? TRUE : FALSE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+DWORD CFileObject::Read(CFile& file, int size) {
+    if (size < 1 || size > 4)
+        size = 1;
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    if (!Read(file, bytes, static_cast<ULONG>(size)))
+        return 0;
+    return DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16 | DWORD(bytes[3]) << 24;
+}
+
+#endif
+
+extern "C" CFileObject* CreateFileObj() { return nullptr; }
