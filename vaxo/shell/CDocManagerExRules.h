@@ -1,0 +1,27 @@
+#pragma once
+// Pure rules of the document manager: the profile's plug-in list, the import-extension list and the
+// save dialog's filter choice. Kept apart from the manager so they are testable without a window.
+#include <QString>
+#include <QStringList>
+
+namespace docmanager {
+
+// "Settings"/"Import" split into module names at every "," or ";"; empty names are dropped.
+QStringList splitImportNames(const QString& value);
+
+// Adds a plug-in's open filter to the import-extension list: the filter's patterns (".CSV") appended
+// without a separator, the whole list upper-cased. A filter without a "|" after its first character adds
+// nothing.
+void appendImportExtensions(QString& list, const QString& openFilter);
+
+// The list's start: the first template's filter extension, then ";" when it is not empty, upper-cased.
+QString importExtensionsStart(const QString& firstTemplateExtension);
+
+// True when the path's extension (from its last ".", upper-cased) occurs anywhere in the list.
+bool isImportExtension(const QString& list, const QString& path);
+
+// The plug-in behind a save dialog's chosen filter (1-based index): its position among the plug-in
+// filters, or -1 for a template filter or the all-files filter.
+int chosenPluginFilter(int filterIndex, int templateFilters, int pluginFilters);
+
+} // namespace docmanager

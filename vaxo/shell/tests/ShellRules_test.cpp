@@ -1,0 +1,80 @@
+#include "shell/CDocManagerExRules.h"
+#include "shell/CVAXODocRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+using namespace docmanager;
+using namespace scandoc;
+
+TEST(DocManagerRules, ImportNames) {
+    EXPECT_EQ(splitImportNames("SWEEPORA,,PLOVEX;X"), (QStringList{"SWEEPORA", "PLOVEX", "X"}));
+    EXPECT_EQ(splitImportNames(";A;"), QStringList{"A"});
+    EXPECT_TRUE(splitImportNames("").isEmpty());
+}
+
+TEST(DocManagerRules, ImportExtensionsAndTheirSubstringTest) {
+    QString list = importExtensionsStart(".scn");
+    EXPECT_EQ(list, ".SCN;");
+    appendImportExtensions(list, "Sweepora CSV Files (*.csv)|*.csv|");
+    appendImportExtensions(list, "Plovex (*.plx)|*.plx|");
+    appendImportExtensions(list, "|*.zzz|");
+    appendImportExtensions(list, "none");
+    EXPECT_EQ(list, ".SCN;.CSV.PLX");
+    for (const char* path : {"/a/b.scn", "/a/b.CSV", "x.plx", "x.pl", "x.c", "x.SCN;.CSV"})
+        EXPECT_TRUE(isImportExtension(list, path)) << path;
+    for (const char* path : {"/a/b.set", "/a.b/noext", "x.tst"})
+        EXPECT_FALSE(isImportExtension(list, path)) << path;
+    EXPECT_EQ(importExtensionsStart(""), "");
+}
+
+TEST(DocManagerRules, SaveDialogFilterChoice) {
+    // two template filters, two plug-in filters, then All files
+    EXPECT_EQ(chosenPluginFilter(1, 2, 2), -1);
+    EXPECT_EQ(chosenPluginFilter(2, 2, 2), -1);
+    EXPECT_EQ(chosenPluginFilter(3, 2, 2), 0);
+    EXPECT_EQ(chosenPluginFilter(4, 2, 2), 1);
+    EXPECT_EQ(chosenPluginFilter(5, 2, 2), -1);
+}
+
+TEST(ScanDocRules, TechniqueNames) {
+    const char* names[] = {"TOFD", "Encoded Corrosion", "Multi-TOFD", "Multi-PE", "Encoded Corrosion",
+                           "Camera Corrosion", "", "PE/TOFD Line", "", "", "Encoded Corrosion",
+                           "Polar Corrosion", "Camera Corrosion", "Polar Corrosion", ""};
+    for (int t = 0; t < 15; ++t)
+        EXPECT_EQ(techniqueName(t), QLatin1String(names[t])) << t;
+    EXPECT_EQ(techniqueName(-1), "");
+    EXPECT_EQ(techniqueName(32), "");
+}
+
+TEST(ScanDocRules, ModifiedMark) {
+    EXPECT_EQ(markedTitle("Scan1", true), "Scan1*");
+    EXPECT_EQ(markedTitle("Scan1*", true), "Scan1*");
+    EXPECT_EQ(markedTitle("Scan1*", false), "Scan1*");
+    EXPECT_EQ(markedTitle("Scan1", false), "Scan1");
+    EXPECT_EQ(markedTitle("", true), "");
+}
+
+TEST(ScanDocRules, HeaderSuffixOfAnUnreadableFile) {
+    EXPECT_EQ(unsupportedFileSuffix("ABCD\r"), "\n\n[Header: ABCD ]");
+    EXPECT_EQ(unsupportedFileSuffix(""), "");
+    EXPECT_EQ(unsupportedFileSuffix("\x01rest"), "");
+    EXPECT_EQ(unsupportedFileSuffix("5\xe6s\xb5\x7f\x80tail"), QString("\n\n[Header: 5") + QChar(0xB5) + "s" +
+                                                                    QChar(0xB5) + QChar(0x7f) + "]");
+    EXPECT_EQ(unsupportedFileSuffix(QByteArray(100, 'x')), "\n\n[Header: " + QString(79, 'x') + "]");
+}
+
+TEST(ScanDocRules, SamePathIsCanonicalAndCaseSensitive) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("Scan.scn"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(samePath(dir.filePath("Scan.scn"), dir.path() + "/./sub/../Scan.scn"));
+    ASSERT_TRUE(QFile::link(dir.filePath("Scan.scn"), dir.filePath("link.scn")));
+    EXPECT_TRUE(samePath(dir.filePath("Scan.scn"), dir.filePath("link.scn")));
+    EXPECT_FALSE(samePath(dir.filePath("Scan.scn"), dir.filePath("scan.scn")));
+}
