@@ -4,9 +4,7 @@
 #include "parsova/ModuleName.h"
 #include "parsova/ShellRegistry.h"
 
-#if __has_include("platform/File.h")
-#include "platform/File.h"
-#endif
+#include <QFileInfo>
 
 namespace {
 CFileObject::FileTypeIdProvider g_fileTypeId = nullptr;
@@ -55,40 +53,44 @@ void CFileObject::FFFn9(const char* libraryName) { m_strModuleName = parsova::mo
 
 const QString& CFileObject::FFFn8() const { return m_strModuleName; }
 
-#if __has_include("platform/File.h")
-void CFileObject::SetName(CFile& file) {
-    const QString path = file.GetFilePath();
+void CFileObject::SetName(QFile& file) {
+    const QString path = file.fileName().isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
     if (!path.isEmpty())
         m_strPath = path;
 }
 
-BOOL CFileObject::Seek(CFile& file, ULONG offset, UINT from) {
+BOOL CFileObject::Seek(QFile& file, ULONG offset, UINT from) {
     try {
-        file.Seek(static_cast<LONGLONG>(offset), from);
-        return TRUE;
+        qint64 base = 0;
+        if (from == current)
+            base = file.pos();
+        else if (from == end)
+            base = file.size();
+        else if (from != begin)
+            return FALSE;
+        return file.isOpen() && file.seek(base + qint64(offset)) ? TRUE : FALSE;
     } catch (...) {
         return FALSE;
     }
 }
 
-BOOL CFileObject::Write(CFile& file, const void* data, ULONG count) {
+BOOL CFileObject::Write(QFile& file, const void* data, ULONG count) {
     try {
-        file.Write(data, count);
-        return TRUE;
+        return file.write(static_cast<const char*>(data), qint64(count)) == qint64(count) ? TRUE : FALSE;
     } catch (...) {
         return FALSE;
     }
 }
 
-BOOL CFileObject::Read(CFile& file, void* data, ULONG count) {
+BOOL CFileObject::Read(QFile& file, void* data, ULONG count) {
     try {
-        return file.Read(data, count) == count ? TRUE : FALSE;
+        return file.read(static_cast<char*>(data), qint64(count)) == qint64(count) ? TRUE : FALSE;
     } catch (...) {
         return FALSE;
     }
 }
 
-DWORD CFileObject::Read(CFile& file, int size) {
+DWORD CFileObject::Read(QFile& file, int size) {
     if (size < 1 || size > 4)
         size = 1;
     unsigned char bytes[4] = {0, 0, 0, 0};
@@ -96,7 +98,5 @@ DWORD CFileObject::Read(CFile& file, int size) {
         return 0;
     return DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16 | DWORD(bytes[3]) << 24;
 }
-
-#endif
 
 extern "C" CFileObject* CreateFileObj() { return nullptr; }

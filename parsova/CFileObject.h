@@ -5,9 +5,9 @@
 // Operations returning const char* give null on success, else an error text owned by the filter.
 #include "platform/WinTypes.h"
 
+#include <QFile>
 #include <QString>
 
-class CFile;
 // The data model's technique numbers (defined with the data model).
 enum UTTechniqueType : int32_t;
 class CUTContext;
@@ -45,25 +45,28 @@ public:
     virtual void RegisterShellFileTypes(int force, int unregister);
     virtual void UnregisterShellFileTypes();
     // Read-header and read-data steps, on an open file and by path.
-    virtual const char* FFFn3(CFile& file) = 0;
+    virtual const char* FFFn3(QFile& file) = 0;
     virtual const char* FFFn3(const char* path) = 0;
-    virtual const char* FFFn5(CFile& file) = 0;
+    virtual const char* FFFn5(QFile& file) = 0;
     virtual const char* FFFn5(const char* path) = 0;
 
     void SetName(const char* path);
-    void SetName(CFile& file);
+    void SetName(QFile& file);
     void GetName(QString& out) const;
     // Module name from the library name the host loaded the plug-in by (see ModuleName.h).
     void FFFn9(const char* libraryName);
     const QString& FFFn8() const;
 
-    // File helpers that never throw: FALSE (or 0) where the file layer failed.
-    static BOOL Seek(CFile& file, ULONG offset, UINT from);
-    static BOOL Write(CFile& file, const void* data, ULONG count);
+    // Origins of Seek.
+    enum SeekFrom : UINT { begin = 0, current = 1, end = 2 };
+    // File helpers that never throw: FALSE (or 0) where the file layer failed. Seek moves to offset
+    // (unsigned 32-bit) from the start, the current position or the end; a position before the start fails.
+    static BOOL Seek(QFile& file, ULONG offset, UINT from);
+    static BOOL Write(QFile& file, const void* data, ULONG count);
     // TRUE only when exactly count bytes were read.
-    static BOOL Read(CFile& file, void* data, ULONG count);
+    static BOOL Read(QFile& file, void* data, ULONG count);
     // An unsigned little-endian integer of size bytes (a size outside 1..4 reads 1); 0 on a short read.
-    static DWORD Read(CFile& file, int size);
+    static DWORD Read(QFile& file, int size);
 
     // Supplies the file-type id that shell registration associates extensions with: the first document
     // template's registry file-type id, installed by the host.

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ public:
         ++asked;
         return m_accepts;
     }
-    const char* FFFn3(CFile&) override { return nullptr; }
+    const char* FFFn3(QFile&) override { return nullptr; }
     const char* FFFn3(const char*) override { return nullptr; }
-    const char* FFFn5(CFile&) override { return nullptr; }
+    const char* FFFn5(QFile&) override { return nullptr; }
     const char* FFFn5(const char*) override { return nullptr; }
     int asked = 0;
 
@@ -132,4 +133,39 @@ TEST(FileRecognition, OwnObjectFirstUnlessSettingsOnly) {
     }
     FakeObject native({}, 0, 0);
     EXPECT_EQ(parsova::recogniseFile(native, {}, "/x/f.scn"), nullptr);
+}
+
+TEST(CFileObject, FileHelpersReportFailureWithoutThrowing) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("bytes.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const unsigned char bytes[] = {0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xAB};
+    EXPECT_TRUE(CFileObject::Write(file, bytes, sizeof bytes));
+    file.close();
+    EXPECT_FALSE(CFileObject::Write(file, bytes, 1)) << "closed file";
+    EXPECT_FALSE(CFileObject::Seek(file, 0, CFileObject::begin)) << "closed file";
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(CFileObject::Write(file, bytes, 1)) << "opened for reading";
+    EXPECT_EQ(CFileObject::Read(file, 2), 0x1234u);
+    EXPECT_EQ(CFileObject::Read(file, 4), 0x12345678u);
+    EXPECT_EQ(CFileObject::Read(file, 7), 0xABu) << "a size outside 1..4 reads one byte";
+    EXPECT_EQ(CFileObject::Read(file, 1), 0u) << "end of file";
+    EXPECT_TRUE(CFileObject::Seek(file, 1, CFileObject::begin));
+    EXPECT_EQ(CFileObject::Read(file, 1), 0x12u);
+    EXPECT_TRUE(CFileObject::Seek(file, 1, CFileObject::current));
+    EXPECT_EQ(CFileObject::Read(file, 1), 0x56u);
+    EXPECT_TRUE(CFileObject::Seek(file, 0, CFileObject::end));
+    EXPECT_EQ(file.pos(), 7);
+    EXPECT_FALSE(CFileObject::Seek(file, 0, 3)) << "no such origin";
+    EXPECT_TRUE(CFileObject::Seek(file, 5, CFileObject::begin));
+    unsigned char two[4] = {};
+    EXPECT_FALSE(CFileObject::Read(file, two, 4)) << "short read";
+    EXPECT_EQ(CFileObject::Read(file, 2), 0u);
+
+    FakeObject object;
+    object.SetName(file);
+    QString name;
+    object.GetName(name);
+    EXPECT_EQ(name, QFileInfo(file).absoluteFilePath());
 }

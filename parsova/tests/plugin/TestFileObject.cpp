@@ -52,9 +52,9 @@ public:
     }
 #endif
 
-    const char* FFFn3(CFile&) override { return nullptr; }
+    const char* FFFn3(QFile&) override { return nullptr; }
     const char* FFFn3(const char*) override { return nullptr; }
-    const char* FFFn5(CFile&) override { return nullptr; }
+    const char* FFFn5(QFile&) override { return nullptr; }
     const char* FFFn5(const char*) override { return nullptr; }
 
 private:
