@@ -164,10 +164,10 @@ int constrainPixel(short* v, short step, short lo, short hi) {
     return changed;
 }
 
-short voltageMax(short maxHT, short resolution) {
+short cutToResolution(short value, short resolution) {
     if (resolution > 1)
-        return static_cast<short>((maxHT / resolution) * resolution);
-    return maxHT;
+        return static_cast<short>((value / resolution) * resolution);
+    return value;
 }
 
 QString cformat(const char* format, ...) {

@@ -56,8 +56,8 @@ float stepDelta(int position, float step, float bigStep);
 // The snapping of the video-tracking pixel edit: s * ((v + s/2) div s), kept within s * (min div s) and
 // s * (max div s). Returns 1 when the limits changed the snapped value.
 int constrainPixel(short* v, short step, short lo, short hi);
-// The voltage limits: the maximum cut down to a multiple of the resolution when it exceeds 1.
-short voltageMax(short maxHT, short resolution);
+// The voltage grid: the value cut down to a multiple of the resolution when the resolution exceeds 1.
+short cutToResolution(short value, short resolution);
 
 // QString::asprintf over a format of the system's own texts (UTF-8), in the C locale.
 QString cformat(const char* format, ...);

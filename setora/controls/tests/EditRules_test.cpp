@@ -130,7 +130,7 @@ TEST(EditRules, SnapsPixelsAndVoltages) {
     v = 103;
     EXPECT_EQ(constrainPixel(&v, 4, 0, 102), 1);
     EXPECT_EQ(v, 100);
-    EXPECT_EQ(voltageMax(400, 25), 400);
-    EXPECT_EQ(voltageMax(410, 25), 400);
-    EXPECT_EQ(voltageMax(410, 1), 410);
+    EXPECT_EQ(cutToResolution(130, 25), 125);
+    EXPECT_EQ(cutToResolution(400, 25), 400);
+    EXPECT_EQ(cutToResolution(131, 1), 131);
 }
