@@ -29,7 +29,7 @@ public:
 
     // Sends one message body with its leading word. True when the whole frame was handed to the
     // connection (blocking use: written out within the time limit of 10 s).
-    bool TxMsg(const CMsg& msg);
+    virtual bool TxMsg(const CMsg& msg);
     // The oldest complete message received (the whole frame), or none.
     std::unique_ptr<CMsg> RxMsg();
     // Blocking use: waits at most timeoutMs for the next message; none on time-out, close or error.

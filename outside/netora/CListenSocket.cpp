@@ -47,6 +47,12 @@ quint16 CListenSocket::GetPort() const { return m_server->serverPort(); }
 
 QString CListenSocket::ErrorString() const { return m_server->errorString(); }
 
+bool CListenSocket::BindFailed() const {
+    const auto e = m_server->serverError();
+    return e == QAbstractSocket::AddressInUseError || e == QAbstractSocket::SocketAddressNotAvailableError ||
+           e == QAbstractSocket::SocketAccessError;
+}
+
 bool CListenSocket::Accept(CServerSocket& socket) {
     QTcpSocket* s = m_server->nextPendingConnection();
     if (!s)

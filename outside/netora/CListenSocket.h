@@ -24,6 +24,8 @@ public:
     // The port listened on (useful after Create with port 0).
     quint16 GetPort() const;
     QString ErrorString() const;
+    // True when the last Listen failed for want of the address or port (in use, not available).
+    bool BindFailed() const;
 
     // Accepts the oldest pending request into socket; false when there is none.
     bool Accept(CServerSocket& socket);

@@ -1,0 +1,35 @@
+// The pod simulator: a tray program serving the pod command protocol on TCP.
+#include "CInstanceMutex.h"
+#include "CMainFrame.h"
+#include "CSimOkapoDoc.h"
+#include "CSimOkapoView.h"
+#include "SimModelCommands.h"
+#include "SimShell.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("SimOkapo"));
+    app.setApplicationVersion(QStringLiteral(SIMOKAPO_VERSION));
+    app.setQuitOnLastWindowClosed(false);
+
+    const SimCommandLine cl = parseSimCommandLine(app.arguments());
+    CInstanceMutex guard;
+    if (!guard.Create(QStringLiteral("SimOkapo"))) {
+        if (!cl.quiet)
+            simMessageBox(QStringLiteral("SimOkapo is already running!"));
+        return 1;
+    }
+
+    const SimServerAddress where = simServerAddress(QStringLiteral("SimOkapo"), 6000, cl);
+    CSimOkapoDoc doc;
+    CMainFrame frame({QStringLiteral("Okapo Simulator"), QStringLiteral("&Help > &About SimOkapo..."),
+                      QStringLiteral("Okapo Simulator")},
+                     cl.debug, simModelCommands(doc.model()));
+    auto* view = new CSimOkapoView(&doc);
+    frame.setCentralWidget(view);
+    view->OnInitialUpdate(&frame, where.address, where.port);
+    frame.hide();
+    return app.exec();
+}
