@@ -35,4 +35,18 @@ int chosenPluginFilter(int filterIndex, int templateFilters, int pluginFilters) 
     return (i < 0 || i >= pluginFilters) ? -1 : i;
 }
 
+int templateForTechnique(const QList<int32_t>& masks, int technique) {
+    const uint32_t bit = 1u << (uint32_t(technique) & 31u);
+    int remembered = -1;
+    for (int i = 0; i < masks.size(); ++i) {
+        if (masks[i] < 0 && remembered < 0) {
+            remembered = i;
+            continue;
+        }
+        if (uint32_t(masks[i]) & bit)
+            return i;
+    }
+    return remembered;
+}
+
 } // namespace docmanager

@@ -1,6 +1,7 @@
 #pragma once
 // Pure rules of the document manager: the profile's plug-in list, the import-extension list and the
 // save dialog's filter choice. Kept apart from the manager so they are testable without a window.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -23,5 +24,11 @@ bool isImportExtension(const QString& list, const QString& path);
 // The plug-in behind a save dialog's chosen filter (1-based index): its position among the plug-in
 // filters, or -1 for a template filter or the all-files filter.
 int chosenPluginFilter(int filterIndex, int templateFilters, int pluginFilters);
+
+// The template for a file of a technique, as an index into the templates' technique masks (registration
+// order; bit n = technique n modulo 32, negative = any): the first template whose mask holds the bit,
+// where the first negative mask is only remembered (it is the settings template) and answers when no
+// other template matches. -1 when there is none.
+int templateForTechnique(const QList<int32_t>& masks, int technique);
 
 } // namespace docmanager

@@ -41,6 +41,23 @@ TEST(DocManagerRules, SaveDialogFilterChoice) {
     EXPECT_EQ(chosenPluginFilter(5, 2, 2), -1);
 }
 
+TEST(DocManagerRules, TemplateForEveryTechnique) {
+    // The program's templates in registration order: TOFD, line (two), pulse-echo, settings, browse,
+    // chart, 3-D.
+    const QList<int32_t> masks = {0x1, 0x4, 0x80, 0x3C28, -1, -1, -1, -1};
+    const int tofd = 0, line = 1, lineTofd = 2, pe = 3, browse = 5;
+    const int expected[] = {tofd,   browse, line, pe,     browse, pe, browse, lineTofd,
+                            browse, browse, pe,   pe,     pe,     pe, browse, browse};
+    for (int t = 0; t < 16; ++t)
+        EXPECT_EQ(templateForTechnique(masks, t), expected[t]) << t;
+    EXPECT_EQ(templateForTechnique(masks, -1), browse) << "-1 is bit 31";
+    EXPECT_EQ(templateForTechnique(masks, 32), tofd) << "taken modulo 32";
+    EXPECT_EQ(templateForTechnique(masks, 34), line);
+    EXPECT_EQ(templateForTechnique({0x1, -1}, 5), 1) << "only the settings template: it answers";
+    EXPECT_EQ(templateForTechnique({0x1, 0x2}, 5), -1);
+    EXPECT_EQ(templateForTechnique({}, 0), -1);
+}
+
 TEST(ScanDocRules, TechniqueNames) {
     const char* names[] = {"TOFD", "Encoded Corrosion", "Multi-TOFD", "Multi-PE", "Encoded Corrosion",
                            "Camera Corrosion", "", "PE/TOFD Line", "", "", "Encoded Corrosion",
