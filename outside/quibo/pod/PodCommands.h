@@ -1,5 +1,6 @@
 #pragma once
 // Command codes of the pod protocol and the fixed sizes of its replies, as the client uses them.
+#include <cstddef>
 #include <cstdint>
 
 namespace PodCmd {
@@ -24,4 +25,6 @@ constexpr uint32_t CapabilityBytes = 512;
 constexpr uint32_t StartCompressFlag = 0x2; // START_UT flags: compress display samples
 constexpr int PodAxes = 4;                  // GET_ENCODERS reports axes 0 to 3
 constexpr uint16_t StatusInvalidAxis = 255;
+// SET_ENCODERS: where the counts start after the 16-bit axis mask (the pod keeps them aligned).
+constexpr size_t SetEncodersValuesAt = 4;
 } // namespace PodCmd

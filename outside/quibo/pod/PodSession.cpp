@@ -20,6 +20,7 @@ std::vector<uint8_t> startPayload(int first, int last, bool compress) {
 std::vector<uint8_t> setEncodersPayload(uint32_t mask, const std::array<int32_t, 8>& value) {
     PodWriter w;
     w.u16(uint16_t(mask));
+    w.zeros(PodCmd::SetEncodersValuesAt - 2);
     for (int k = 0; k < 8; ++k)
         if (mask & (1u << k))
             w.i32(value[size_t(k)]);

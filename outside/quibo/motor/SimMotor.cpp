@@ -1,0 +1,95 @@
+#include "SimMotor.h"
+
+#include "CUTContext.h"
+#include "SimAxisTable.h"
+
+#include <cmath>
+
+namespace {
+constexpr double DefaultCountsPerSecond = 1000.0;
+bool valid(int axis) { return axis >= 0 && axis < SimAxisTable::AxisCount; }
+} // namespace
+
+SimMotorDrive::SimMotorDrive() = default;
+
+// The hardware network is gone by now; the table outlives both and just stops moving.
+SimMotorDrive::~SimMotorDrive() { SimAxisTable::instance().releaseAll(); }
+
+BOOL SimMotorDrive::Init() {
+    applyStall();
+    return TRUE;
+}
+
+void SimMotorDrive::applyStall() {
+    const Stall s = readStall();
+    for (int a = 0; a < SimAxisTable::AxisCount; ++a)
+        SimAxisTable::instance().setStall(a, a == s.axis, s.at);
+}
+
+BOOL SimMotorDrive::Configure(CUTContext* context, int /*axis: -1, all axes*/) {
+    if (!context)
+        return FALSE;
+    applyStall();
+    SimAxisTable& table = SimAxisTable::instance();
+    bool motorised[SimAxisTable::AxisCount] = {};
+    UTFn15* manip = context->GetManip();
+    for (int a = 0; manip && a < manip->GetNumAxes(); ++a) {
+        const UTFn6* m = manip->GetAxis(a);
+        if (!m || m->GetDriveType() != DRIVE_MOTOR || !valid(m->GetEncoder()))
+            continue;
+        const int e = m->GetEncoder();
+        double speed = std::fabs(double(m->RealToQp(m->GetVelocity())));
+        if (!(speed > 0.0) || !std::isfinite(speed))
+            speed = DefaultCountsPerSecond;
+        motorised[e] = true;
+        m_speed[e] = speed;
+    }
+    bool any = false;
+    for (int e = 0; e < SimAxisTable::AxisCount; ++e) {
+        table.setDriven(e, motorised[e], m_speed[e]);
+        any = any || motorised[e];
+    }
+    return any ? TRUE : FALSE;
+}
+
+BOOL SimMotorDrive::GetPosition(int axis, LONG* counts) {
+    if (!counts || !SimAxisTable::instance().isDriven(axis))
+        return FALSE;
+    *counts = LONG(SimAxisTable::instance().position(axis));
+    return TRUE;
+}
+
+BOOL SimMotorDrive::SetPosition(int axis, LONG counts) {
+    if (!valid(axis))
+        return FALSE;
+    SimAxisTable::instance().setPosition(axis, counts);
+    return TRUE;
+}
+
+BOOL SimMotorDrive::Jog(int axis, int speed) {
+    if (!valid(axis))
+        return FALSE;
+    return SimAxisTable::instance().jog(axis, m_speed[axis] * speed / 100.0) ? TRUE : FALSE;
+}
+
+BOOL SimMotorDrive::Goto(int axis, LONG counts) {
+    return SimAxisTable::instance().moveTo(axis, counts) ? TRUE : FALSE;
+}
+
+BOOL SimMotorDrive::Stop(int axis) {
+    if (!valid(axis))
+        return FALSE;
+    SimAxisTable::instance().stop(axis);
+    return TRUE;
+}
+
+// The simulated scanner has no limit switches: neither is ever tripped.
+BOOL SimMotorDrive::GetLimits(int axis, int* first, int* second) {
+    if (!valid(axis))
+        return FALSE;
+    if (first)
+        *first = 0;
+    if (second)
+        *second = 0;
+    return TRUE;
+}

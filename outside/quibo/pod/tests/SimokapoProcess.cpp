@@ -1,0 +1,41 @@
+#include "SimokapoProcess.h"
+
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+SimokapoProcess::~SimokapoProcess() { kill(); }
+
+bool SimokapoProcess::start() {
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return false;
+        m_port = probe.serverPort();
+    }
+    const QString bin = qEnvironmentVariable("VAXO_BIN_DIR") + QStringLiteral("/simokapo");
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(bin, {QStringLiteral("quiet"), QStringLiteral("/port=%1").arg(m_port)});
+    if (!m_process.waitForStarted(10000))
+        return false;
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, m_port);
+        if (s.waitForConnected(500)) {
+            s.disconnectFromHost();
+            if (s.state() != QAbstractSocket::UnconnectedState)
+                s.waitForDisconnected(1000);
+            return true;
+        }
+        m_process.waitForFinished(50); // returns early only if the simulator exits
+    }
+    return false;
+}
+
+void SimokapoProcess::kill() {
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
