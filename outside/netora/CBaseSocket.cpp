@@ -1,6 +1,7 @@
 #include "CBaseSocket.h"
 
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <QTcpSocket>
 
 namespace {
@@ -97,7 +98,7 @@ void CBaseSocket::readAvailable() {
     if (!m_socket || m_closed)
         return;
     while (m_socket->bytesAvailable() > 0) {
-        const QByteArray chunk = m_socket->read(kReadBufferSize);
+        const QByteArray chunk = m_socket->read(std::min(m_socket->bytesAvailable(), kReadBufferSize));
         if (!m_framer.feed(chunk.constData(), chunk.size())) {
             m_closed = true;
             m_socket->abort();

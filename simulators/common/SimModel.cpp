@@ -130,7 +130,8 @@ int SimModel::makeAscan(unsigned char* out, const SimChannel& ch, const SimGate&
 }
 
 void SimModel::appendPeaks(unsigned char* block, const SimChannel& ch, int scale) const {
-    std::vector<unsigned char> scratch(kScratchBytes);
+    // Peak gates are bounded to the scratch room when configured.
+    thread_local std::vector<unsigned char> scratch(kScratchBytes);
     for (int g = 0; g < ch.gateCount; ++g) {
         const SimGate& gate = ch.gates[std::size_t(g)];
         if (gate.type != kGatePeaks || gate.length <= 0)

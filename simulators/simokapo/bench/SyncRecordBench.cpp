@@ -1,6 +1,7 @@
 // SYNC_RECORD round trips from a client on loop-back against the simokapo program, dwSize 64 KiB,
 // with four 8-bit channels of 4096 samples each.
 #include "CBaseSocket.h"
+#include "CSimOkapoDoc.h"
 #include "OkapoProtocol.h"
 #include "OkapoRequests.h"
 
@@ -76,5 +77,31 @@ void BM_SyncRecord64K(benchmark::State& state) {
     sim.waitForFinished(5000);
 }
 BENCHMARK(BM_SyncRecord64K)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// Building one 64 KiB SYNC_RECORD reply in the server, without the socket.
+void BM_SyncRecordBuild64K(benchmark::State& state) {
+    CSimOkapoDoc doc;
+    std::size_t bytes = 0;
+    doc.SetSender([&bytes](const CMsg& m) {
+        bytes += std::size_t(m.length());
+        return true;
+    });
+    for (std::uint16_t c = 0; c < 4; ++c)
+        doc.HandleMessage(okapoFrame(OKAPO_CMDCODE_CHAN_CONFIG,
+                                     okapoChannelConfig(c, 8, 2000, 100000000, {{0, 0, 0, 4096}, {4, 200, 0, 2048}})));
+    std::vector<unsigned char> start(12, 0);
+    le::put16(&start[2], 3);
+    doc.HandleMessage(okapoFrame(OKAPO_CMDCODE_START_UT, start));
+    const CMsg request = okapoFrame(OKAPO_CMDCODE_SYNC_RECORD, okapoWords({65536}));
+    bytes = 0;
+    for (auto _ : state)
+        doc.HandleMessage(request);
+    state.SetBytesProcessed(std::int64_t(bytes));
+}
+BENCHMARK(BM_SyncRecordBuild64K)->Unit(benchmark::kMicrosecond);
 
 } // namespace
