@@ -49,6 +49,9 @@ template <class R, class H> bool readRecord(UTReader payload, R& r, H&& handler)
 
 bool ignore(const char*, UTReader) { return true; }
 
+// A record written by record(): its fields and no children.
+template <class R> bool readPlain(UTReader payload, R& r) { return readRecord(payload, r, ignore); }
+
 void writePalette(UTWriter& w, const char* tag, const UTFn9& pal) {
     qsizetype h = w.Begin(tag);
     fields(w, pal);
@@ -114,7 +117,7 @@ bool readDac(UTReader payload, CUTContext& ctx) {
             return false;
         CUTDACPoint p;
         PointFields f{p};
-        if (!readFields(part, f))
+        if (!readPlain(part, f))
             return false;
         curve.m_Points.push_back(p);
         return true;
@@ -183,12 +186,12 @@ bool readChannel(UTReader payload, CUTContext& ctx) {
     UTFn7 ch(0);
     bool ok = readRecord(payload, ch, [&](const char* tag, UTReader part) {
         if (isTag(tag, "PRBT"))
-            return readFields(part, ch.m_TxProbe);
+            return readPlain(part, ch.m_TxProbe);
         if (isTag(tag, "PRBR"))
-            return readFields(part, ch.m_RxProbe);
+            return readPlain(part, ch.m_RxProbe);
         if (isTag(tag, "GATE")) {
             CUTGate g(0);
-            if (!readFields(part, g) || ch.GetGate(g.m_ID))
+            if (!readPlain(part, g) || ch.GetGate(g.m_ID))
                 return false;
             CUTGate* added = ch.AddGate(g.m_ID);
             if (!added)
@@ -226,7 +229,7 @@ bool readScanInfo(UTReader payload, UTFn11& scan) {
             return true;
         if (axes >= kUTMaxScanAxes)
             return false;
-        return readFields(part, scan.m_Axes[axes++]);
+        return readPlain(part, scan.m_Axes[axes++]);
     });
 }
 
@@ -257,7 +260,7 @@ bool ReadManip(UTReader payload, UTFn15& manip) {
             return true;
         if (axes >= kUTMaxAxes)
             return false;
-        return readFields(part, out.m_Axes[axes++]);
+        return readPlain(part, out.m_Axes[axes++]);
     });
     if (!ok || out.m_NumAxes < 0 || out.m_NumAxes > kUTMaxAxes)
         return false;
@@ -307,7 +310,7 @@ bool ReadBody(UTReader body, CUTContext& ctx) {
         if (isTag(tag, "END "))
             return true;
         if (isTag(tag, "CTXT"))
-            ok = readRecord(part, ctx, ignore);
+            ok = readPlain(part, ctx);
         else if (isTag(tag, "CAPS")) {
             UTCAPS caps;
             std::memset(&caps, 0, sizeof caps);
@@ -315,17 +318,17 @@ bool ReadBody(UTReader body, CUTContext& ctx) {
             caps.HwName[sizeof caps.HwName - 1] = 0;
             ctx.m_Caps.Set(caps);
         } else if (isTag(tag, "SYST"))
-            ok = readRecord(part, ctx.m_System, ignore);
+            ok = readPlain(part, ctx.m_System);
         else if (isTag(tag, "SCAN"))
             ok = readScanInfo(part, ctx.m_ScanInfo);
         else if (isTag(tag, "GEOM"))
-            ok = readRecord(part, ctx.m_Geometry, ignore);
+            ok = readPlain(part, ctx.m_Geometry);
         else if (isTag(tag, "MANP"))
             ok = ReadManip(part, ctx.m_Manip);
         else if (isTag(tag, "REPT"))
-            ok = readRecord(part, ctx.m_Report, ignore);
+            ok = readPlain(part, ctx.m_Report);
         else if (isTag(tag, "VTRK"))
-            ok = readRecord(part, ctx.m_VidTrk, ignore);
+            ok = readPlain(part, ctx.m_VidTrk);
         else if (isTag(tag, "PDEP"))
             ok = readPalette(part, ctx.m_DepthColours);
         else if (isTag(tag, "PAMP"))
@@ -340,12 +343,12 @@ bool ReadBody(UTReader body, CUTContext& ctx) {
             ok = readChannel(part, ctx);
         else if (isTag(tag, "MARK")) {
             CUTMarker m;
-            ok = ctx.m_Markers.size() < size_t(kUTMaxMarkers) && readRecord(part, m, ignore);
+            ok = ctx.m_Markers.size() < size_t(kUTMaxMarkers) && readPlain(part, m);
             if (ok)
                 ctx.m_Markers.push_back(m);
         } else if (isTag(tag, "ANLY")) {
             AnalysisEntry e;
-            ok = ctx.m_Analysis.size() < size_t(kUTMaxAnalysisEntries) && readRecord(part, e, ignore) &&
+            ok = ctx.m_Analysis.size() < size_t(kUTMaxAnalysisEntries) && readPlain(part, e) &&
                  e.block.size() <= kUTMaxAnalysisBlock && !ctx.m_Analysis.count(e.kind);
             if (ok)
                 ctx.m_Analysis.emplace(e.kind, e.block);
