@@ -102,7 +102,7 @@ BOOL CCfgPropertyPage::OnKillActive() {
 BOOL CCfgPropertyPage::OnApply() {
     BOOL ok = SaveContext();
     CCfgPropertySheet* sheet = GetSheet();
-    if (ok && sheet && !sheet->GetModeless() && sheet->applyButton() && sheet->applyButton()->hasFocus())
+    if (ok && sheet && !sheet->GetModeless() && sheet->applyHasFocus())
         sheet->EndDialog(Cfg::IdOk);
     return ok;
 }

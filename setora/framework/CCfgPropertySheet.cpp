@@ -270,8 +270,14 @@ void CCfgPropertySheet::onCancel() {
 
 void CCfgPropertySheet::onApplyClicked() {
     m_apply->setFocus(Qt::MouseFocusReason);
+    m_applyPressed = true;
     if (CCfgPropertyPage* active = GetActivePage())
         active->OnCommand(Cfg::IdApplyNow, 0, m_apply);
+    m_applyPressed = false;
+}
+
+bool CCfgPropertySheet::applyHasFocus() const {
+    return m_apply && (m_applyPressed || m_apply->hasFocus());
 }
 
 BOOL CCfgPropertySheet::SelectByMnemonic(QChar c) {

@@ -63,6 +63,8 @@ public:
     QPushButton* applyButton() const { return m_apply; }
     QPushButton* okButton() const { return m_ok; }
     bool isRunningModal() const { return m_runningModal; }
+    // Whether the Apply button has the focus, or is being pressed (a click gives a button the focus).
+    bool applyHasFocus() const;
 
     // What the sheet needs of the application: the title of the document it edits (empty: none) and the
     // main frame's scanning flag. Filled by the settings view and main frame.
@@ -113,5 +115,6 @@ private:
     BOOL m_modeless = 1;
     bool m_runningModal = false;
     bool m_switching = false;
+    bool m_applyPressed = false;
     QStringList m_pendingTabTexts;
 };
