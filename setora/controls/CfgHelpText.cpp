@@ -1,15 +1,11 @@
 #include "CfgHelpText.h"
 
 #include "CfgWindow.h"
+#include "platform/StringTable.h"
 
 namespace Cfg {
 
 namespace {
-
-std::function<std::optional<QString>(UINT)>& loaderSlot() {
-    static std::function<std::optional<QString>(UINT)> loader;
-    return loader;
-}
 
 std::function<void(const QString&)>& statusSlot() {
     static std::function<void(const QString&)> sink;
@@ -23,18 +19,14 @@ qsizetype splitAt(const QString& entry) {
 
 } // namespace
 
-void setStringLoader(std::function<std::optional<QString>(UINT id)> loader) {
-    loaderSlot() = std::move(loader);
-}
-
 void setStatusSink(std::function<void(const QString&)> sink) {
     statusSlot() = std::move(sink);
 }
 
 std::optional<QString> loadHelpString(UINT id) {
-    if (!loaderSlot())
+    if (!hasString(id))
         return std::nullopt;
-    return loaderSlot()(id);
+    return loadString(id);
 }
 
 void showStatus(const QString& text) {

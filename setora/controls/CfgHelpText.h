@@ -9,10 +9,9 @@
 
 namespace Cfg {
 
-// Where string-table entries come from (the application's string tables) and where status pane 0 is
-// (the main frame's status bar). Unset: no strings, no status bar.
-void setStringLoader(std::function<std::optional<QString>(UINT id)> loader);
+// Where status pane 0 is (the main frame's status bar fills it in; unset: no status bar).
 void setStatusSink(std::function<void(const QString&)> sink);
+// The string-table entry of id, none when no table holds it.
 std::optional<QString> loadHelpString(UINT id);
 void showStatus(const QString& text);
 

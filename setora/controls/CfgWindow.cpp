@@ -1,24 +1,18 @@
 #include "CfgWindow.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVariant>
 
 #include "CfgContext.h"
+#include "platform/MessageBox.h"
 
 namespace Cfg {
 
 namespace {
 
 const char* const IdProperty = "cfgControlId";
-
-std::function<void(const QString&)>& messageSlot() {
-    static std::function<void(const QString&)> sink;
-    return sink;
-}
 
 std::function<CUTContext*()>& resolverSlot() {
     static std::function<CUTContext*()> resolver;
@@ -92,19 +86,8 @@ CUTCaps* capsOf(const QWidget* control) {
     return context ? capsOfContext(context) : nullptr;
 }
 
-void setMessageSink(std::function<void(const QString&)> sink) {
-    messageSlot() = std::move(sink);
-}
-
 void showMessage(const QString& text) {
-    if (messageSlot()) {
-        messageSlot()(text);
-    } else if (qEnvironmentVariableIsSet("VAXO_NONINTERACTIVE")) {
-        qWarning("%s", qPrintable(text));
-    } else {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok);
-        box.exec();
-    }
+    messageBox(text, MB_OK);
 }
 
 UINT spinScrollCode(int position, int* delta) {

@@ -72,10 +72,7 @@ CUTContext* currentContext();
 CUTContext* contextOf(const QWidget* control);
 CUTCaps* capsOf(const QWidget* control);
 
-// Shows a message with an OK button through the message-box service. The application points the sink at
-// its message-box service; without one the message goes to a modal box, or to stderr when
-// VAXO_NONINTERACTIVE is set. Tests install a recording sink.
-void setMessageSink(std::function<void(const QString&)> sink);
+// Shows a message with an OK button through the message-box service.
 void showMessage(const QString& text);
 
 // Maps a spin button's new position to the scroll notification for its buddy: p 0 is taken as 49 and 1

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "platform/MessageBox.h"
 #include "setora/controls/CEditBaseGate.h"
 #include "setora/controls/CEditCaps.h"
 #include "setora/controls/CEditFixed.h"
@@ -25,9 +26,12 @@ public:
 class EditControls : public ::testing::Test {
 protected:
     void SetUp() override {
-        Cfg::setMessageSink([this](const QString& text) { messages << text; });
+        setMessageBoxResponder([this](const MessageBoxCall& call) {
+            messages << call.text;
+            return IDOK;
+        });
     }
-    void TearDown() override { Cfg::setMessageSink(nullptr); }
+    void TearDown() override { setMessageBoxResponder(nullptr); }
     QStringList messages;
     Owner owner;
 };

@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
 #include "setora/controls/CEditShort.h"
 #include "setora/controls/CfgHelpText.h"
 #include "setora/controls/SpinButton.h"
@@ -80,7 +82,10 @@ public:
 class PropertySheet : public ::testing::Test {
 protected:
     void SetUp() override {
-        Cfg::setMessageSink([this](const QString& t) { messages << t; });
+        setMessageBoxResponder([this](const MessageBoxCall& call) {
+            messages << call.text;
+            return IDOK;
+        });
         static int docTag = 0;
         CCfgPropertyPage::hooks().document = [](const CCfgPropertyPage&) {
             return reinterpret_cast<CCfgDoc*>(&docTag);
@@ -95,11 +100,10 @@ protected:
         CCfgPropertySheet::hooks().scanning = [this] { return scanning; };
     }
     void TearDown() override {
-        Cfg::setMessageSink(nullptr);
+        setMessageBoxResponder(nullptr);
         CCfgPropertyPage::hooks() = {};
         CCfgPropertySheet::hooks() = {};
         Cfg::setStatusSink(nullptr);
-        Cfg::setStringLoader(nullptr);
     }
     QStringList messages;
     int configures = 0;
@@ -259,14 +263,9 @@ TEST_F(PropertySheet, SpinPositionsMapToScrollCodes) {
 TEST_F(PropertySheet, DialogHelpLineAndTooltips) {
     QStringList status;
     Cfg::setStatusSink([&](const QString& t) { status << t; });
-    Cfg::setStringLoader([](UINT id) -> std::optional<QString> {
-        if (id == 2001)
-            return QStringLiteral(
-                "Gain\nThe receiver gain in decibels, applied to every channel of the current set-up now");
-        if (id == 2002)
-            return QStringLiteral("\nStarts with a line feed");
-        return std::nullopt;
-    });
+    registerStringTable(
+        {{2001, "Gain\nThe receiver gain in decibels, applied to every channel of the current set-up now"},
+         {2002, "\nStarts with a line feed"}});
     CCfgDialog dialog(nullptr);
     auto* layout = new QVBoxLayout(&dialog);
     auto* a = new CEditShort(&dialog);
