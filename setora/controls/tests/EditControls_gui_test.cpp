@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "outside/corvat/CUTCaps.h"
 #include "platform/MessageBox.h"
 #include "setora/controls/CEditBaseGate.h"
 #include "setora/controls/CEditCaps.h"
@@ -13,8 +14,11 @@
 namespace {
 
 // An owner that records what its controls tell it.
-class Owner : public QWidget, public Cfg::MessageTarget {
+class Owner : public QWidget, public Cfg::MessageTarget, public Cfg::ContextOwner {
 public:
+    CUTContext* GetUTContextPtr() const override { return nullptr; }
+    CUTCaps* GetUTCaps() const override { return caps; }
+    CUTCaps* caps = nullptr;
     BOOL OnCommand(UINT id, UINT code, QWidget*) override {
         commands.append({id, code});
         return TRUE;
@@ -214,4 +218,26 @@ TEST_F(EditControls, StepsOfTheIntegerMembers) {
     CEditThreshold threshold(&owner);
     threshold.Set(short(50), " dB"); // its own suffix
     EXPECT_EQ(threshold.text(), "50 %");
+}
+
+TEST_F(EditControls, CapabilityLimitsComeFromTheOwnersRecord) {
+    CUTCaps caps;
+    caps.Record().MinGain = -10;
+    caps.Record().MaxGain = 80;
+    caps.Record().MinHT = 50;
+    caps.Record().MaxHT = 400;
+    caps.Record().HTResolution = 25;
+    owner.caps = &caps;
+    CEditGain gain(&owner);
+    gain.setText("81");
+    float g = 0;
+    EXPECT_FALSE(gain.Get(&g, 1));
+    EXPECT_EQ(messages, QStringList{"Please enter a Gain between -10dB and 80dB"});
+    CEditVoltage volts(&owner);
+    volts.Set(short(130), nullptr);
+    EXPECT_EQ(volts.text(), "125 V");
+    volts.OnVScroll(Cfg::SbLineUp, 1, nullptr);
+    EXPECT_EQ(volts.text(), "150 V");
+    volts.OnVScroll(Cfg::SbPageDown, -10, nullptr);
+    EXPECT_EQ(volts.text(), "50 V");
 }
