@@ -1,0 +1,336 @@
+#include "platform/MainFrame.h"
+
+#include "platform/ChildFrame.h"
+#include "platform/Document.h"
+#include "platform/View.h"
+#include "platform/WinApp.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+namespace {
+// A CmdUI that writes its state into actions.
+class ActionCmdUI : public CmdUI {
+public:
+    ActionCmdUI(UINT id, const QList<QAction*>& actions) : CmdUI(id), m_actions(actions) {}
+    void Enable(BOOL on) override {
+        CmdUI::Enable(on);
+        for (QAction* a : m_actions)
+            a->setEnabled(on != FALSE);
+    }
+    void SetCheck(int check) override {
+        CmdUI::SetCheck(check);
+        for (QAction* a : m_actions) {
+            a->setCheckable(true);
+            a->setChecked(check != 0);
+        }
+    }
+    void SetText(const QString& text) override {
+        CmdUI::SetText(text);
+        for (QAction* a : m_actions)
+            a->setText(text);
+    }
+
+private:
+    QList<QAction*> m_actions;
+};
+
+QString indicatorText(UINT id) {
+    switch (id) {
+    case ID_INDICATOR_CAPS:
+        return QStringLiteral("CAP");
+    case ID_INDICATOR_NUM:
+        return QStringLiteral("NUM");
+    case ID_INDICATOR_SCRL:
+        return QStringLiteral("SCRL");
+    default:
+        return QString();
+    }
+}
+} // namespace
+
+MainFrame::MainFrame(QWidget* parent)
+    : QMainWindow(parent), MessageTarget(this), m_mdiArea(new QMdiArea(this)) {
+    setCentralWidget(m_mdiArea);
+    QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, this,
+                     [this](QMdiSubWindow* w) { onSubWindowActivated(dynamic_cast<ChildFrame*>(w)); });
+    onCommand(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
+    onCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
+    onCommand(ID_WINDOW_TILE_VERT, [this] { m_mdiArea->tileSubWindows(); });
+    onCommand(ID_WINDOW_ARRANGE, [this] { m_mdiArea->tileSubWindows(); });
+    const UINT message[] = {0};
+    SetIndicators(message, 1);
+}
+
+MainFrame::~MainFrame() {
+    m_bDestroyed = true;
+    QObject::disconnect(m_mdiArea, nullptr, this, nullptr);
+    m_lastActive = nullptr;
+    WinApp* app = WinApp::instance();
+    if (app && app->m_pMainWnd == this)
+        app->m_pMainWnd = nullptr;
+}
+
+ChildFrame* MainFrame::MDIGetActive(BOOL* maximized) const {
+    auto* f = dynamic_cast<ChildFrame*>(m_mdiArea->currentSubWindow());
+    if (f && f->isDestroyed())
+        f = nullptr;
+    if (maximized)
+        *maximized = (f && f->isMaximized()) ? TRUE : FALSE;
+    return f;
+}
+
+View* MainFrame::GetActiveView() const {
+    ChildFrame* f = MDIGetActive();
+    return f ? f->GetActiveView() : nullptr;
+}
+
+Document* MainFrame::GetActiveDocument() const {
+    ChildFrame* f = MDIGetActive();
+    return f ? f->GetActiveDocument() : nullptr;
+}
+
+QList<ChildFrame*> MainFrame::childFrames() const {
+    QList<ChildFrame*> frames;
+    for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
+        if (auto* f = dynamic_cast<ChildFrame*>(w); f && !f->isDestroyed())
+            frames << f;
+    }
+    return frames;
+}
+
+void MainFrame::addChildFrame(ChildFrame* frame) {
+    m_mdiArea->addSubWindow(frame);
+}
+
+void MainFrame::MDIMaximize(ChildFrame* frame) {
+    if (frame)
+        frame->MDIMaximize();
+}
+
+void MainFrame::MDIRestore(ChildFrame* frame) {
+    if (frame)
+        frame->MDIRestore();
+}
+
+void MainFrame::MDIActivate(ChildFrame* frame) {
+    if (frame)
+        m_mdiArea->setActiveSubWindow(frame);
+}
+
+void MainFrame::childFrameGone(ChildFrame* frame) {
+    if (m_lastActive == frame)
+        m_lastActive = nullptr;
+}
+
+void MainFrame::onSubWindowActivated(ChildFrame* frame) {
+    ChildFrame* old = m_lastActive.data();
+    if (old == frame)
+        return;
+    m_lastActive = frame;
+    if (old && !old->isDestroyed())
+        old->OnMDIActivate(FALSE, frame, old);
+    if (frame)
+        frame->OnMDIActivate(TRUE, frame, old);
+    OnUpdateFrameTitle(TRUE);
+}
+
+BOOL MainFrame::OnCmdMsg(UINT id, int code, CmdUI* ui, bool probe) {
+    if (ChildFrame* f = MDIGetActive(); f && f->OnCmdMsg(id, code, ui, probe))
+        return TRUE;
+    if (dispatchOwnCmdMsg(id, code, ui, probe))
+        return TRUE;
+    WinApp* app = WinApp::instance();
+    return app ? app->OnCmdMsg(id, code, ui, probe) : FALSE;
+}
+
+BOOL MainFrame::OnCommand(WPARAM wParam, LPARAM) {
+    return routeCommand(static_cast<UINT>(wParam & 0xFFFF));
+}
+
+BOOL MainFrame::routeCommand(UINT id) {
+    CmdUI state(id);
+    state.DoUpdate(this, TRUE);
+    if (!state.m_bEnabled)
+        return TRUE; // a disabled command is swallowed
+    return OnCmdMsg(id, CN_COMMAND, nullptr);
+}
+
+void MainFrame::updateCommandUI(CmdUI& ui) {
+    ui.DoUpdate(this, TRUE);
+}
+
+void MainFrame::buildMenuBar(const std::vector<MenuItem>& table) {
+    QMenuBar* bar = new QMenuBar(this);
+    for (const MenuItem& top : table) {
+        QMenu* menu = bar->addMenu(top.text);
+        addMenuItems(menu, top.children);
+    }
+    setMenuBar(bar);
+}
+
+void MainFrame::addMenuItems(QMenu* menu, const std::vector<MenuItem>& items) {
+    QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateActions(menu->actions()); });
+    for (const MenuItem& item : items) {
+        if (!item.children.empty()) {
+            addMenuItems(menu->addMenu(item.text), item.children);
+        } else if (item.id == 0) {
+            menu->addSeparator();
+        } else {
+            const QString label = item.text.section(QLatin1Char('\t'), 0, 0);
+            const QString key = item.text.section(QLatin1Char('\t'), 1, 1);
+            QAction* a = makeAction(item.id, label);
+            if (!key.isEmpty())
+                a->setShortcut(QKeySequence(key));
+            menu->addAction(a);
+        }
+    }
+}
+
+QAction* MainFrame::makeAction(UINT id, const QString& text) {
+    auto* a = new QAction(text, this);
+    a->setData(id);
+    QObject::connect(a, &QAction::triggered, this, [this, id] { routeCommand(id); });
+    m_actions[id].append(a);
+    return a;
+}
+
+void MainFrame::setAccelerators(const std::vector<Accelerator>& table) {
+    for (QAction* a : std::as_const(m_accelActions)) {
+        m_actions[a->data().toUInt()].removeOne(a);
+        removeAction(a);
+        delete a;
+    }
+    m_accelActions.clear();
+    for (const Accelerator& acc : table) {
+        QAction* a = makeAction(acc.id, QString());
+        a->setShortcut(acc.key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        m_accelActions.append(a);
+    }
+}
+
+QList<QAction*> MainFrame::actionsFor(UINT id) const {
+    return m_actions.value(id);
+}
+
+QAction* MainFrame::commandAction(UINT id, const QString& text) {
+    return makeAction(id, text);
+}
+
+void MainFrame::updateActions(const QList<QAction*>& actions) {
+    for (QAction* a : actions) {
+        if (a->menu() || a->isSeparator())
+            continue;
+        bool ok = false;
+        const UINT id = a->data().toUInt(&ok);
+        if (!ok || id == 0)
+            continue;
+        ActionCmdUI ui(id, {a});
+        ui.DoUpdate(this, TRUE);
+    }
+}
+
+void MainFrame::OnIdleUpdateCmdUI() {
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        ActionCmdUI ui(it.key(), it.value());
+        ui.DoUpdate(this, TRUE);
+    }
+}
+
+void MainFrame::SetIndicators(const UINT* ids, int count) {
+    QStatusBar* bar = statusBar();
+    for (auto& pane : m_panes) {
+        bar->removeWidget(pane.second);
+        delete pane.second;
+    }
+    m_panes.clear();
+    for (int i = 0; ids && i < count; ++i) {
+        auto* label = new QLabel(indicatorText(ids[i]), bar);
+        if (i == 0)
+            bar->addWidget(label, 1);
+        else
+            bar->addPermanentWidget(label);
+        m_panes.emplace_back(ids[i], label);
+    }
+}
+
+UINT MainFrame::paneId(int index) const {
+    return (index >= 0 && index < paneCount()) ? m_panes[static_cast<size_t>(index)].first : 0;
+}
+
+void MainFrame::SetPaneText(int index, const QString& text) {
+    if (index >= 0 && index < paneCount())
+        m_panes[static_cast<size_t>(index)].second->setText(text);
+}
+
+QString MainFrame::paneText(int index) const {
+    return (index >= 0 && index < paneCount()) ? m_panes[static_cast<size_t>(index)].second->text()
+                                               : QString();
+}
+
+void MainFrame::SetTitle(const QString& title) {
+    m_strTitle = title;
+    OnUpdateFrameTitle(TRUE);
+}
+
+void MainFrame::OnUpdateFrameTitle(BOOL addToTitle) {
+    if (m_bDestroyed)
+        return;
+    BOOL maximized = FALSE;
+    Document* doc = nullptr;
+    if (ChildFrame* f = MDIGetActive(&maximized))
+        doc = f->GetActiveDocument();
+    if (addToTitle && maximized && doc && !doc->GetTitle().isEmpty())
+        setWindowTitle(m_strTitle + QStringLiteral(" - ") + doc->GetTitle());
+    else
+        setWindowTitle(m_strTitle);
+}
+
+void MainFrame::OnEnterIdle(UINT, QWidget*) {}
+
+void MainFrame::OnClose() {
+    WinApp* app = WinApp::instance();
+    if (app && app->m_pMainWnd == this) {
+        if (!app->SaveAllModified())
+            return;
+        app->CloseAllDocuments(FALSE);
+    }
+    DestroyWindow();
+}
+
+void MainFrame::OnDestroy() {}
+
+void MainFrame::DestroyWindow() {
+    if (m_bDestroyed)
+        return;
+    OnDestroy();
+    m_bDestroyed = true;
+    hide();
+    WinApp* app = WinApp::instance();
+    if (app && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+        app->PostQuitMessage(0);
+    }
+    deleteLater();
+}
+
+bool MainFrame::event(QEvent* e) {
+    if (handleWindowEvent(e))
+        return true;
+    return QMainWindow::event(e);
+}
+
+void MainFrame::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    if (!m_bDestroyed)
+        OnClose();
+}
