@@ -227,3 +227,24 @@ TEST_F(Documents, MatchDocTypeConfidence) {
     EXPECT_FALSE(tmpl->GetDocString(s, DocTemplate::windowTitle));
 }
 } // namespace
+
+namespace {
+TEST_F(Documents, FixedFrameIsNeverMaximisedAndFramesFollowTheTitle) {
+    auto* fixed = DocTemplate::create<SavingDoc, FixedChildFrame, CountingView>(8, "\nSetup\nSetup");
+    app->AddDocTemplate(fixed);
+    Document* doc = fixed->OpenDocumentFile(QString());
+    ChildFrame* frame = main->MDIGetActive();
+    ASSERT_NE(frame, nullptr);
+    frame->ActivateFrame(SW_SHOWMAXIMIZED);
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(frame->windowTitle(), "Setup1");
+    doc->SetTitle("Renamed");
+    EXPECT_EQ(frame->windowTitle(), "Renamed");
+    Document* scan = tmpl->OpenDocumentFile(QString());
+    ChildFrame* scanFrame = main->MDIGetActive();
+    scanFrame->ActivateFrame(SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(scanFrame->isMaximized());
+    main->SetTitle("Vaxo");
+    EXPECT_EQ(main->windowTitle(), "Vaxo - " + scan->GetTitle());
+}
+} // namespace
