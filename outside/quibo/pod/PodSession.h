@@ -40,8 +40,10 @@ public:
     bool isConnected() const { return m_link.isOpen(); }
     int error() const { return m_error.load(); }
     void clearError() { m_error = 0; }
+    void setFailure(int code);
 
-    // Called with true when blocks wait to be read and false when none do (any thread).
+    // Called with true when blocks wait to be read and false when none do (any thread). Once
+    // setDataHook returns, the previous hook is not running and is never called again.
     void setDataHook(std::function<void(bool)> hook);
 
     bool capabilities(std::vector<uint8_t>& block);
@@ -78,7 +80,6 @@ private:
     void stopReader();
     bool pollEncoders(std::array<int32_t, 8>& counts);
     bool pushMotorAxes();
-    void setFailure(int code);
     void signal();
 
     PodLink m_link;

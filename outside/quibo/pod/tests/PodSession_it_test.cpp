@@ -1,5 +1,6 @@
 #include "PodChannelConfig.h"
 #include "PodSession.h"
+#include "SimAxisTable.h"
 #include "SimokapoProcess.h"
 
 #include <gtest/gtest.h>
@@ -47,19 +48,21 @@ struct TwoChannels {
 // Waits, bounded, for the session's data hook to say that blocks are waiting.
 class DataWaiter {
 public:
-    explicit DataWaiter(PodSession& s) {
+    explicit DataWaiter(PodSession& s) : m_session(s) {
         s.setDataHook([this](bool ready) {
             std::lock_guard lock(m_mutex);
             m_ready = ready;
             m_cv.notify_all();
         });
     }
+    ~DataWaiter() { m_session.setDataHook({}); }
     bool wait(int ms) {
         std::unique_lock lock(m_mutex);
         return m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_ready; });
     }
 
 private:
+    PodSession& m_session;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_ready = false;
@@ -170,4 +173,36 @@ TEST_F(PodSessionIt, APodThatDiesMidReadIsAnErrorNotAHang) {
     std::array<int32_t, 8> got{};
     EXPECT_FALSE(session.encoders(got));
     EXPECT_FALSE(session.start(-1, -1));
+}
+
+TEST_F(PodSessionIt, AxesTheMotorDrivesAreWhatEncodersAndRecordsReport) {
+    SimAxisTable& axes = SimAxisTable::instance();
+    axes.setDriven(0, true, 20000.0);
+    const int32_t origin[1] = {0};
+    ASSERT_TRUE(session.presetEncoders(0x1, origin));
+    ASSERT_TRUE(configure(false));
+    DataWaiter waiter(session);
+    ASSERT_TRUE(session.start(-1, -1));
+    ASSERT_TRUE(axes.moveTo(0, 2000));
+
+    // Records follow the motor: counts only rise towards the target, never the pod's own raster.
+    int32_t last = -1;
+    bool reached = false;
+    const QDeadlineTimer deadline(10000);
+    while (!reached && !deadline.hasExpired()) {
+        ASSERT_TRUE(waiter.wait(2000));
+        PodSession::Block b;
+        if (!session.takeBlock(100000, b))
+            continue;
+        for (const PodRecord& r : b.records) {
+            EXPECT_GE(r.counts[0], last);
+            EXPECT_LE(r.counts[0], 2000);
+            last = r.counts[0];
+        }
+        std::array<int32_t, 8> got{};
+        ASSERT_TRUE(session.encoders(got));
+        reached = got[0] == 2000 && last == 2000;
+    }
+    EXPECT_TRUE(reached) << "last record count " << last;
+    axes.releaseAll();
 }

@@ -4,6 +4,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 SimokapoProcess::~SimokapoProcess() { kill(); }
 
 bool SimokapoProcess::start() {
@@ -15,6 +18,8 @@ bool SimokapoProcess::start() {
     }
     const QString bin = qEnvironmentVariable("VAXO_BIN_DIR") + QStringLiteral("/simokapo");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that dies must not leave its simulator behind.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process.start(bin, {QStringLiteral("quiet"), QStringLiteral("/port=%1").arg(m_port)});
     if (!m_process.waitForStarted(10000))
         return false;
