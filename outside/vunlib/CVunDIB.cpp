@@ -1,0 +1,141 @@
+#include "CVunDIB.h"
+
+#include "CDC.h"
+
+#include <new>
+
+namespace {
+// Largest side and pixel count a bitmap may have; a bigger request is refused, not attempted.
+constexpr int kMaxSide = 32768;
+constexpr long long kMaxPixels = 256LL * 1024 * 1024;
+
+QRgb toQRgb(const RGBQUAD& q) {
+    return qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+} // namespace
+
+CVunDIB::CVunDIB() = default;
+
+CVunDIB::CVunDIB(const CVunDIB& other) {
+    *this = other;
+}
+
+CVunDIB& CVunDIB::operator=(const CVunDIB& other) {
+    if (this == &other)
+        return *this;
+    m_info = other.m_info ? std::make_unique<BITMAPINFO>(*other.m_info) : nullptr;
+    m_bits = other.m_bits;
+    m_qtColours = other.m_qtColours;
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_background = other.m_background;
+    return *this;
+}
+
+CVunDIB::~CVunDIB() = default;
+
+void CVunDIB::ensureInfo() {
+    if (!m_info) {
+        m_info = std::make_unique<BITMAPINFO>();
+        MakePaletteBMI();
+    }
+}
+
+BOOL CVunDIB::MakePaletteBMI(CPalette* palette) {
+    return SetColours(palette);
+}
+
+BOOL CVunDIB::MakePaletteBMI() {
+    if (!m_info)
+        return FALSE;
+    m_qtColours.resize(256);
+    for (int i = 0; i < 256; ++i)
+        m_qtColours[i] = toQRgb(m_info->bmiColors[i]);
+    return TRUE;
+}
+
+BOOL CVunDIB::SetColours(CPalette* palette) {
+    if (!palette)
+        return FALSE;
+    ensureInfo();
+    int n = std::min(palette->GetEntryCount(), 256);
+    for (int i = 0; i < n; ++i) {
+        COLORREF c = palette->GetEntry(i);
+        m_info->bmiColors[i] = RGBQUAD{static_cast<BYTE>(GetBValue(c)), static_cast<BYTE>(GetGValue(c)),
+                                       static_cast<BYTE>(GetRValue(c)), 0};
+    }
+    m_info->bmiHeader.biClrUsed = m_info->bmiHeader.biClrImportant = static_cast<DWORD>(n);
+    return MakePaletteBMI();
+}
+
+BOOL CVunDIB::SetColours(const BITMAPINFO* info) {
+    if (!info)
+        return FALSE;
+    ensureInfo();
+    DWORD n = info->bmiHeader.biClrUsed;
+    if (n == 0 || n > 256)
+        n = 256;
+    for (DWORD i = 0; i < n; ++i) {
+        m_info->bmiColors[i] = info->bmiColors[i];
+        m_info->bmiColors[i].rgbReserved = 0;
+    }
+    m_info->bmiHeader.biClrUsed = m_info->bmiHeader.biClrImportant = n;
+    return MakePaletteBMI();
+}
+
+BOOL CVunDIB::Create(int width, int height) {
+    return Resize(width, height);
+}
+
+BOOL CVunDIB::Resize(int width, int height) {
+    if (height < 0)
+        height = -height;
+    if (width < 0 || width > kMaxSide || height > kMaxSide)
+        return FALSE;
+    long long stride = (static_cast<long long>(width) + 3) & ~3LL;
+    if (stride * height > kMaxPixels)
+        return FALSE;
+    try {
+        std::vector<BYTE> bits(static_cast<size_t>(stride * height), m_background);
+        m_bits.swap(bits);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    ensureInfo();
+    m_width = width;
+    m_height = height;
+    m_info->bmiHeader.biWidth = width;
+    m_info->bmiHeader.biHeight = -height;
+    m_info->bmiHeader.biSizeImage = static_cast<DWORD>(stride * height);
+    return TRUE;
+}
+
+void CVunDIB::Fill(BYTE value) {
+    std::fill(m_bits.begin(), m_bits.end(), value);
+}
+
+BYTE CVunDIB::GetPixelIndex(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return 0;
+    return m_bits[static_cast<size_t>(y) * static_cast<size_t>(BytesPerLine()) + static_cast<size_t>(x)];
+}
+
+COLORREF CVunDIB::GetColour(int x, int y) const {
+    if (!m_info || x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return 0;
+    const RGBQUAD& q = m_info->bmiColors[GetPixelIndex(x, y)];
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
+QImage CVunDIB::Image() const {
+    if (m_width == 0 || m_height == 0)
+        return QImage();
+    QImage img(m_bits.data(), m_width, m_height, BytesPerLine(), QImage::Format_Indexed8);
+    img.setColorTable(m_qtColours);
+    return img;
+}
+
+void CVunDIB::Draw(CDC* dc, int x, int y) {
+    if (dc && m_width > 0 && m_height > 0)
+        dc->DrawImage(x, y, Image());
+}

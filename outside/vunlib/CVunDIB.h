@@ -1,0 +1,65 @@
+#pragma once
+// An 8-bit palette-indexed bitmap, stored top-down (row 0 is the top row), with its 256-entry colour
+// table. It owns its pixels and draws itself on a device context as an indexed image.
+#include "CPalette.h"
+#include "VunBitmapInfo.h"
+#include "platform/WinTypes.h"
+
+#include <QImage>
+#include <memory>
+#include <vector>
+
+class CDC;
+
+class CVunDIB {
+public:
+    CVunDIB();
+    CVunDIB(const CVunDIB& other);
+    CVunDIB& operator=(const CVunDIB& other);
+    virtual ~CVunDIB();
+
+    // Rebuilds the colour table from a palette's entries (all 256 when the palette has that many).
+    virtual BOOL MakePaletteBMI(CPalette* palette);
+    // Brings the drawing form of the colour table up to date after the table was written directly.
+    virtual BOOL MakePaletteBMI();
+    virtual BOOL SetColours(CPalette* palette);
+    // Copies the used-colour count entries (at most 256; 256 when the count is 0) of a header's table.
+    virtual BOOL SetColours(const BITMAPINFO* info);
+    // Makes a new bitmap of width x |height| pixels, all of the background value; FALSE on failure.
+    virtual BOOL Create(int width, int height);
+    virtual void Draw(CDC* dc, int x, int y);
+    // Resizes the bitmap (contents become the background value); the colour table is kept.
+    virtual BOOL Resize(int width, int height);
+
+    int DibWidth() const { return m_width; }
+    int DibPixelHeight() const { return m_height; }
+    BITMAPINFO* GetBitmapInfoAddress() { return m_info.get(); }
+    const BITMAPINFO* GetBitmapInfoAddress() const { return m_info.get(); }
+    RGBQUAD* GetClrTabAddress() { return m_info ? m_info->bmiColors : nullptr; }
+    BYTE* GetBitsAddress() { return m_bits.empty() ? nullptr : m_bits.data(); }
+    const BYTE* GetBitsAddress() const { return m_bits.empty() ? nullptr : m_bits.data(); }
+    // Bytes from the start of one row to the next: the width rounded up to a multiple of 4.
+    int BytesPerLine() const { return (m_width + 3) & ~3; }
+
+    void Fill(BYTE value);
+    void Fill() { Fill(m_background); }
+    BYTE GetBackground() const { return m_background; }
+    void SetBackground(BYTE value) { m_background = value; }
+
+    // The colour (0x00BBGGRR) of a bitmap pixel through the colour table; 0 outside the bitmap.
+    COLORREF GetColour(int x, int y) const;
+    BYTE GetPixelIndex(int x, int y) const;
+
+    // The bitmap as an indexed image over this object's pixels (valid until the bitmap changes).
+    QImage Image() const;
+
+private:
+    void ensureInfo();
+
+    std::unique_ptr<BITMAPINFO> m_info;
+    std::vector<BYTE> m_bits;
+    QList<QRgb> m_qtColours;
+    int m_width = 0;
+    int m_height = 0;
+    BYTE m_background = 0;
+};

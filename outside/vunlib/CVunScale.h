@@ -1,0 +1,82 @@
+#pragma once
+// An axis ruler beside a plot: ticks and labels in real units over a pixel extent, with a mark that
+// follows the mouse. It is drawn by its owner's paint handler into its own rectangle of the parent.
+#include "CDC.h"
+#include "VunGeometry.h"
+#include "platform/WinTypes.h"
+
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+class CVunScale {
+public:
+    // Kinds: where the ruler stands against the plot.
+    enum Kind { Above = 1, Left = 2, Right = 4, Below = 8 };
+    // Flags: 0x80 compact (short ticks, labels at major ticks only); 0x400 a base line along the plot.
+    enum Flag : UINT { Compact = 0x80, BaseLine = 0x400 };
+
+    struct Tick {
+        int pixel;   // offset from the start of the extent
+        float value; // real value at the tick
+        bool major;  // labelled tick
+    };
+
+    CVunScale();
+    ~CVunScale();
+
+    // fontSize: label height in pixels on screen.
+    BOOL Create(int kind, UINT flags, const CRect& rect, QWidget* parent, float minValue, float maxValue,
+                int fontSize);
+    int GetKind() const { return m_kind; }
+    UINT GetFlags() const { return m_flags; }
+    bool IsHorizontal() const { return m_kind == Above || m_kind == Below; }
+
+    void SetRect(const CRect& rect) { m_rect = rect; }
+    const CRect& GetRect() const { return m_rect; }
+    void SetClipRect(const CRect& rect) { m_clip = rect; }
+    const CRect& GetClipRect() const { return m_clip; }
+    void SetParent(QWidget* parent) { m_parent = parent; }
+
+    // The real values at the start and the end of the ruler's extent.
+    void SetExtent(float minValue, float maxValue);
+    float GetExtentMin() const { return m_min; }
+    float GetExtentMax() const { return m_max; }
+    // Asks the parent to repaint the clip rectangle.
+    void Invalidate(bool erase);
+
+    // Puts the mouse mark at a client point of the parent (its coordinate along the ruler counts);
+    // a point outside the ruler's extent removes the mark.
+    void SetMousePoint(int x, int y);
+    void ClearMouse();
+    int GetMousePixel() const { return m_mouse; }
+
+    // Sets the label font size in points for a device (0: the device's default size); returns the
+    // previous size.
+    int MakeFont(int points, CDC* dc);
+    int GetFontSize() const { return m_fontSize; }
+
+    void Draw(CDC* dc);
+    // Draws the ruler into a logical rectangle of a printing context.
+    void Print(CDC* dc, const CRect& rect);
+
+    // Tick positions over an extent of `length` pixels from minValue to maxValue, with labelled ticks at
+    // least `spacing` pixels apart; none for an empty extent or a zero real range.
+    static std::vector<Tick> Ticks(float minValue, float maxValue, int length, int spacing);
+    static QString Label(float value, float step);
+
+private:
+    void drawInto(CDC* dc, const QRect& device, bool printing);
+
+    int m_kind = 0;
+    UINT m_flags = 0;
+    CRect m_rect;
+    CRect m_clip;
+    QWidget* m_parent = nullptr;
+    float m_min = 0.0f;
+    float m_max = 0.0f;
+    int m_fontSize = 9;
+    bool m_fontInPoints = false;
+    int m_mouse = -1;
+};
