@@ -13,6 +13,8 @@ function(vaxo_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${work}/runtime ${work}/config ${work}/data)
+  # Qt and the lock files expect a private runtime folder.
+  file(CHMOD ${work}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   add_test(NAME ${name} COMMAND ${name})
   set(env
     "VAXO_PROFILE=${work}/config/Vaxo.ini"
