@@ -130,6 +130,7 @@ TEST(Print, ChartPrintsTracesWithTitle) {
     QWidget parent;
     parent.setWindowTitle(QStringLiteral("Thickness chart"));
     parent.resize(400, 300);
+    CVunChart chart;
     BITMAPINFO bmi{};
     bmi.bmiHeader.biWidth = 100;
     bmi.bmiHeader.biHeight = -100;
