@@ -222,3 +222,45 @@ TEST(Items, SmallCrossRedrawnWithoutSavingUsesEachPixelsColour) {
         EXPECT_EQ(shownR & 0xFFFFFF, ~right & 0xFFFFFF) << j;
     }
 }
+
+namespace {
+// A parent that paints its plot from its paint event, as the scan views do.
+class PlotWindow : public QWidget {
+public:
+    CVunScrollPlot* plot = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        CPaintDC dc(this);
+        dc.Painter()->fillRect(rect(), Qt::gray);
+        if (plot)
+            plot->Draw(&dc, 1);
+    }
+};
+} // namespace
+
+TEST(Items, PaintEventShowsPlotAndItems) {
+    PlotWindow w;
+    w.resize(200, 100);
+    std::vector<unsigned char> data(100 * 50, 1);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biWidth = 100;
+    bmi.bmiHeader.biHeight = -50;
+    bmi.bmiHeader.biClrUsed = 2;
+    bmi.bmiColors[1] = RGBQUAD{0, 200, 0, 0};
+    CVunScrollPlot plot;
+    VUNSCROLLPLOT rec;
+    rec.rect = CRect(20, 10, 120, 60);
+    rec.parent = &w;
+    rec.data = data.data();
+    rec.bmi = &bmi;
+    ASSERT_TRUE(plot.Create(&rec));
+    auto* cross = new CItemCross(1000, CItemCross::SmallCross, RGB(255, 0, 0), 0);
+    cross->SetDataRect(CFloatRect(50, 25, 50, 25));
+    plot.GetItemList().Add(cross);
+    w.plot = &plot;
+    QImage shot = w.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(30, 20)), QColor(0, 200, 0));
+    EXPECT_EQ(QColor(shot.pixel(20 + 50 + 3, 10 + 25)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(Qt::gray));
+}
