@@ -1,6 +1,8 @@
 #include "CVunChart.h"
 
 #include "CDC.h"
+#include "platform/Document.h"
+#include "platform/View.h"
 
 #include <QWidget>
 #include <cmath>
@@ -198,10 +200,10 @@ void CVunChart::Draw(CDC* dc, int) {
 QString CVunChart::PrintTitle() const {
     if (!m_parent)
         return QString();
-    QString title = m_parent->windowTitle();
-    if (title.isEmpty() && m_parent->window())
-        title = m_parent->window()->windowTitle();
-    return title;
+    if (auto* view = dynamic_cast<View*>(m_parent))
+        return view->GetDocument() ? view->GetDocument()->GetTitle() : QString();
+    QWidget* frame = m_parent->window();
+    return frame ? frame->windowTitle() : QString();
 }
 
 void CVunChart::Print(CDC* dc, CPrintInfo* info, CRect* area) {

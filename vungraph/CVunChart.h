@@ -35,7 +35,8 @@ public:
     float GetYfromX(float x, short trace) const;
     BOOL OnMouseMove(UINT flags, CPoint point) { return CVunScrollPlot::OnMouseMove(flags, point); }
 
-    // The title a printed chart carries: the parent window's title, or its top-level window's.
+    // The title a printed chart carries: the document's title when the parent is a view, else the
+    // title of the parent's frame window.
     virtual QString PrintTitle() const;
 
 protected:

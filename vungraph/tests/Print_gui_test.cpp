@@ -128,7 +128,7 @@ TEST(Print, WritesAPdfFile) {
 
 TEST(Print, ChartPrintsTracesWithTitle) {
     QWidget parent;
-    parent.setWindowTitle(QStringLiteral("Thickness chart"));
+    parent.setWindowTitle(QStringLiteral("Thickness chart")); // a top-level parent is its own frame
     parent.resize(400, 300);
     CVunChart chart;
     BITMAPINFO bmi{};
