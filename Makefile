@@ -19,7 +19,7 @@ test: build
 	$(MAKE) --no-print-directory bench-smoke
 
 bench-smoke:
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.01 >/dev/null || exit 1; done
+	@for b in $(BUILD)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.01 >/dev/null || exit 1; done
 
 run: build
 	tools/run-suite $(BUILD)
