@@ -2,6 +2,7 @@
 
 #include "CUTContext.h"
 #include "SimAxisTable.h"
+#include "platform/Profile.h"
 
 #include <cmath>
 
@@ -83,7 +84,6 @@ BOOL SimMotorDrive::Stop(int axis) {
     return TRUE;
 }
 
-// The simulated scanner has no limit switches: neither is ever tripped.
 BOOL SimMotorDrive::GetLimits(int axis, int* first, int* second) {
     if (!valid(axis))
         return FALSE;
@@ -92,4 +92,11 @@ BOOL SimMotorDrive::GetLimits(int axis, int* first, int* second) {
     if (second)
         *second = 0;
     return TRUE;
+}
+
+SimMotorDrive::Stall SimMotorDrive::readStall() {
+    Stall s;
+    s.axis = Profile::getInt(QStringLiteral("SimMotor"), QStringLiteral("StallAxis"), -1);
+    s.at = Profile::getInt(QStringLiteral("SimMotor"), QStringLiteral("StallAt"), 0);
+    return s;
 }

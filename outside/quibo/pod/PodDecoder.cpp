@@ -46,6 +46,7 @@ void addPeak(PodRecordSet& out, PodRecord rec, int type, int32_t value, int32_t 
     w.u16(uint16_t(position));
     w.u16(0);
     out.bytes.insert(out.bytes.end(), w.bytes().begin(), w.bytes().end());
+    rec.size = uint32_t(w.size());
     out.records.push_back(rec);
 }
 
@@ -106,6 +107,7 @@ void decodeOne(const uint8_t* body, uint32_t len, const PodLayout& layout,
                 out.bytes.insert(out.bytes.end(), w.bytes().begin(), w.bytes().end());
                 for (int32_t i = 0; i < g.length; ++i)
                     out.bytes.push_back(uint8_t(toByteSample(s + size_t(i) * ch.sampleBytes, ch.sampleBytes)));
+                rec.size = uint32_t(out.bytes.size() - rec.payload);
                 out.records.push_back(rec);
             }
             s += size_t(g.length) * ch.sampleBytes;

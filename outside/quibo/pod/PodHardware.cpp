@@ -4,15 +4,15 @@
 #include "CUTContext.h"
 #include "PodCaps.h"
 #include "PodCommands.h"
+#include "PodBlock.h"
 #include "PodWire.h"
+#include "platform/MessageBox.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
-constexpr int MaxTraceSamples = PodLayout::MaxGateSamples;
-
 // Pulser power in mW of one channel firing at the voltage: V^2 / 50 ohm over the pulse width,
 // PRF times a second.
 double pulserMilliwatts(double volts, double pulseNs, double prf) {
@@ -20,12 +20,26 @@ double pulserMilliwatts(double volts, double pulseNs, double prf) {
 }
 } // namespace
 
-PodHardware::PodHardware() = default;
-PodHardware::~PodHardware() = default;
+PodHardware::PodHardware() {
+    SetDataEvent(&m_dataEvent);
+    m_session.setDataHook([this](bool ready) {
+        if (ready)
+            m_dataEvent.set();
+        else
+            m_dataEvent.reset();
+    });
+}
+
+PodHardware::~PodHardware() { m_session.setDataHook({}); }
+
+BOOL PodHardware::result(bool ok) {
+    SetError(m_session.error());
+    return ok ? TRUE : FALSE;
+}
 
 bool PodHardware::open(const std::string& host, uint16_t port) {
     m_address = host + ":" + std::to_string(port);
-    return m_session.connect(host, port);
+    return result(m_session.connect(host, port));
 }
 
 BOOL PodHardware::configure(CUTContext* context, bool live) {
@@ -35,16 +49,16 @@ BOOL PodHardware::configure(CUTContext* context, bool live) {
     PodSetup setup;
     if (!PodSetup::fromContext(*context, live, setup)) {
         m_session.setFailure(PodSession::BadConfiguration);
-        return FALSE;
+        return result(false);
     }
     std::vector<std::vector<uint8_t>> configs;
     for (const PodChannelConfig& c : setup.channels)
         configs.push_back(c.encode());
     if (!m_session.configure(setup.layout, configs, setup.encoderInvert, setup.scanConfig, m_compress))
-        return FALSE;
+        return result(false);
     m_setup = std::move(setup);
     m_session.clearError();
-    return TRUE;
+    return result(true);
 }
 
 BOOL PodHardware::Configure(CUTContext* context) { return configure(context, true); }
@@ -54,36 +68,37 @@ BOOL PodHardware::Prepare(CUTContext* context) { return configure(context, true)
 BOOL PodHardware::FillCaps(CUTCaps* caps) {
     std::vector<uint8_t> block;
     UTCAPS record;
-    if (!caps || !m_session.capabilities(block) || !PodCaps::toUtcaps(block.data(), block.size(), record))
+    if (!caps || !result(m_session.capabilities(block)) || !PodCaps::toUtcaps(block.data(), block.size(), record))
         return FALSE;
     caps->Set(record);
     return TRUE;
 }
 
-int PodHardware::ReadAscan(int channel, BYTE** samples, int* count) {
-    if (!samples || !count)
-        return 0;
-    *samples = nullptr;
-    *count = 0;
-    std::vector<uint8_t> trace;
-    if (!m_session.readTrace(channel - 1, trace) || trace.empty() || trace.size() > size_t(MaxTraceSamples))
-        return 0;
-    *samples = new BYTE[trace.size()];
-    std::copy(trace.begin(), trace.end(), *samples);
-    *count = int(trace.size());
-    return 1;
+BOOL PodHardware::ReadAscan(int channel, QuiboTrace& trace) {
+    trace.clear();
+    std::vector<uint8_t> samples;
+    if (!result(m_session.readTrace(channel, samples)) || samples.empty())
+        return FALSE;
+    trace.assign(samples.begin(), samples.end());
+    return TRUE;
 }
 
-PodSession::Block* PodHardware::takeBlock(int limit) {
-    auto block = std::make_unique<PodSession::Block>();
-    if (!m_session.takeBlock(limit, *block))
-        return nullptr;
-    return block.release();
+BOOL PodHardware::ReadBlock(CQuiboBlock** block, int recordLimit) {
+    if (!block)
+        return FALSE;
+    *block = nullptr;
+    PodSession::Block taken;
+    if (!m_session.takeBlock(recordLimit, taken))
+        return result(false);
+    *block = new PodBlock(std::move(taken));
+    return TRUE;
 }
+
+BOOL PodHardware::RequestNext() { return m_session.isConnected() ? TRUE : FALSE; }
 
 BOOL PodHardware::GetEncoders(DWORD mask, LONG* counts) {
     std::array<int32_t, 8> all{};
-    if (!counts || !m_session.encoders(all))
+    if (!counts || !result(m_session.encoders(all)))
         return FALSE;
     for (int e = 0, i = 0; e < 8; ++e)
         if (mask & (1u << e))
@@ -103,7 +118,7 @@ BOOL PodHardware::PresetEncoders(DWORD mask, const LONG* counts) {
     int32_t values[8] = {};
     const int n = __builtin_popcount(mask & 0xFF);
     std::copy(counts, counts + n, values);
-    return m_session.presetEncoders(mask & 0xFF, values) ? TRUE : FALSE;
+    return result(m_session.presetEncoders(mask & 0xFF, values));
 }
 
 BOOL PodHardware::PresetEncoder(int encoder, LONG counts) {
@@ -112,18 +127,20 @@ BOOL PodHardware::PresetEncoder(int encoder, LONG counts) {
     return PresetEncoders(1u << encoder, &counts);
 }
 
-BOOL PodHardware::Start(int first, int last, int /*mode*/) {
-    return m_session.start(first, last) ? TRUE : FALSE;
+BOOL PodHardware::Start(int first, int last, int /*mode: the pod always fires continuously*/) {
+    return result(m_session.start(first, last));
 }
-BOOL PodHardware::Pause() { return m_session.stop(true) ? TRUE : FALSE; }
-BOOL PodHardware::Disarm() { return m_session.stop(false) ? TRUE : FALSE; }
-BOOL PodHardware::PowerDown() { return m_session.powerDown() ? TRUE : FALSE; }
+BOOL PodHardware::Pause() { return result(m_session.stop(true)); }
+BOOL PodHardware::Disarm() { return result(m_session.stop(false)); }
+BOOL PodHardware::PowerDown() { return result(m_session.powerDown()); }
 
-BOOL PodHardware::IsBusy() const {
+BOOL PodHardware::IsBusy() {
     return (m_session.needsConfigure() || !m_session.isConnected()) ? TRUE : FALSE;
 }
 
-int PodHardware::CheckPulserPower(CUTContext* context, float* allowed) {
+int PodHardware::CheckPulserPower(CUTContext* context, float* allowed, float* second) {
+    if (second)
+        *second = 0.0f;
     if (!context)
         return 1;
     const CUTCaps* caps = context->GetCaps();
@@ -154,41 +171,60 @@ BOOL PodHardware::SetChannelGain(CUTContext* context, int /*mode*/, int channelI
         if (c.index != channelIndex || !ch)
             continue;
         c.gainHundredths = int(std::lround(std::clamp(ch->GetGain(), -300.0f, 300.0f) * 100.0f));
-        return m_session.command(PodCmd::ChanConfig, c.encode()) ? TRUE : FALSE;
+        return result(m_session.command(PodCmd::ChanConfig, c.encode()));
     }
     return FALSE;
 }
 
-BOOL PodHardware::SetLedDrive(short drive) { return m_session.setLed(drive) ? TRUE : FALSE; }
+BOOL PodHardware::ConfigureVideo(int, int, const QuiboRect&, int, int, int, short) { return FALSE; }
 
-// The pod keeps the brightness it is sent but never reports it back.
+BOOL PodHardware::GetVideoStatus(QuiboVideoStatus* status) {
+    if (status)
+        *status = QuiboVideoStatus{};
+    return FALSE;
+}
+
+BOOL PodHardware::GetVideoImage(BYTE*, int, int) { return FALSE; }
+
+BOOL PodHardware::SetLedDrive(short drive) { return result(m_session.setLed(drive)); }
+
 BOOL PodHardware::GetLed(short* percent) {
     if (percent)
         *percent = 0;
     return FALSE;
 }
 
-BOOL PodHardware::SerialExchange(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& reply) {
-    constexpr size_t MaxBytes = 1024;
-    if (bytes.size() > MaxBytes)
-        return FALSE;
+// The motor drive's serial line runs through the pod (MDU data): the channel is there while the pod
+// is connected.
+BOOL PodHardware::OpenSerialChannel(int /*id*/, const char* /*name*/) { return result(m_session.isConnected()); }
+
+int PodHardware::SerialExchange(const char* send, int sendLength, char* reply, int replyCapacity) {
+    constexpr int MaxBytes = 1024;
+    if (sendLength < 0 || sendLength > MaxBytes || (sendLength > 0 && !send) || replyCapacity < 0 ||
+        (replyCapacity > 0 && !reply))
+        return -1;
     PodWriter w;
     w.u32(0);
-    w.u16(uint16_t(bytes.size()));
+    w.u16(uint16_t(sendLength));
     w.u16(0);
     std::vector<uint8_t> request = w.take();
-    request.insert(request.end(), bytes.begin(), bytes.end());
+    request.insert(request.end(), send, send + sendLength);
     std::vector<uint8_t> answer;
-    if (!m_session.mduExchange(request, answer))
-        return FALSE;
+    if (!result(m_session.mduExchange(request, answer)))
+        return -1;
     PodReader r(answer.data(), answer.size());
     r.u32();
     const uint16_t n = r.u16();
     r.u16();
     if (!r.ok() || n > r.left())
-        return FALSE;
-    reply.insert(reply.end(), r.here(), r.here() + n);
-    return TRUE;
+        return -1;
+    const int copied = std::min<int>(n, replyCapacity);
+    std::copy(r.here(), r.here() + copied, reply);
+    return copied;
+}
+
+void PodHardware::ShowDiagnostics(QWidget* /*parent*/, CMotor* /*motor*/) {
+    messageBox(QString::fromStdString(diagnostics()), MB_OK | MB_ICONINFORMATION);
 }
 
 std::string PodHardware::diagnostics() {

@@ -1,71 +1,73 @@
 #pragma once
 // The hardware object of a pod: the acquisition calls of the suite answered over the pod protocol.
 // Configuration turns the inspection context into channel, encoder and scan configurations; data
-// blocks come from a background reader while the pod is armed; a lost pod makes every call fail
-// with an error code instead of waiting.
+// blocks come from a background reader while the pod is armed and signal the data event; a lost
+// pod makes every call fail with an error code instead of waiting.
+#include "CQuibo.h"
 #include "PodSession.h"
 #include "PodSetup.h"
-#include "platform/WinTypes.h"
 
-#include <functional>
 #include <mutex>
 #include <string>
 
-class CUTContext;
-class CUTCaps;
-
-class PodHardware {
+class PodHardware : public CQuibo {
 public:
-    enum Error : DWORD { BadSetup = PodSession::BadConfiguration };
-
     PodHardware();
-    ~PodHardware();
+    ~PodHardware() override;
 
     // Connects to the pod at host:port; false when nothing answers as a pod.
     bool open(const std::string& host, uint16_t port);
     // Live traces come compressed from the pod (expanded here) when set.
     void setCompressTraces(bool on) { m_compress = on; }
+    bool isConnected() const { return m_session.isConnected(); }
 
-    BOOL HasMotorPositions() const { return FALSE; }
-    BOOL Configure(CUTContext* context);
-    BOOL ConfigureScan(CUTContext* context);
-    BOOL Prepare(CUTContext* context);
-    BOOL FillCaps(CUTCaps* caps);
-    // The channel's live trace as signed 8-bit samples in a buffer from new[]; 0 without one.
-    int ReadAscan(int channel, BYTE** samples, int* count);
-    PodSession::Block* takeBlock(int limit);
-    BOOL RequestNext() { return m_session.isConnected() ? TRUE : FALSE; }
-    BOOL GetEncoders(DWORD mask, LONG* counts);
-    BOOL GetEncoder(int encoder, LONG* counts);
-    BOOL GetPositions(DWORD mask, LONG* counts) { return GetEncoders(mask, counts); }
-    BOOL PresetEncoders(DWORD mask, const LONG* counts);
-    BOOL PresetEncoder(int encoder, LONG counts);
-    BOOL Start(int first, int last, int mode);
-    BOOL Pause();
-    BOOL Disarm();
-    BOOL PowerDown();
-    BOOL IsBusy() const;
-    // 0 when the context's pulser voltage exceeds what the pod allows; *allowed gets that voltage.
-    int CheckPulserPower(CUTContext* context, float* allowed);
-    BOOL SetChannelGain(CUTContext* context, int mode, int channelIndex);
-    BOOL SetLedDrive(short drive);
-    BOOL GetLed(short* percent);
-    // Sends bytes to the motor drive's serial channel that the pod carries; the reply bytes the
-    // pod returns are appended to reply.
-    BOOL SerialExchange(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& reply);
-    BOOL OpenSerialChannel() const { return m_session.isConnected() ? TRUE : FALSE; }
-    // A text for the diagnostics dialog: the pod's address and what its self-test answered.
+    const char* GetRuntimeClassName() const override { return "CPodHw"; }
+    // The pod's encoders are the positions; a motor drive's axes reach it as encoder presets.
+    BOOL HasMotorPositions() override { return FALSE; }
+    BOOL Configure(CUTContext* context) override;
+    BOOL ConfigureScan(CUTContext* context) override;
+    BOOL Prepare(CUTContext* context) override;
+    BOOL FillCaps(CUTCaps* caps) override;
+    BOOL ReadAscan(int channel, QuiboTrace& trace) override;
+    BOOL ReadBlock(CQuiboBlock** block, int recordLimit) override;
+    // The reader fetches continuously while armed: nothing to ask for.
+    BOOL RequestNext() override;
+    BOOL GetEncoders(DWORD mask, LONG* counts) override;
+    BOOL GetEncoder(int encoder, LONG* counts) override;
+    BOOL PresetEncoders(DWORD mask, const LONG* counts) override;
+    BOOL PresetEncoder(int encoder, LONG counts) override;
+    BOOL Start(int first, int last, int mode) override;
+    BOOL Pause() override;
+    BOOL Disarm() override;
+    int CheckPulserPower(CUTContext* context, float* allowedVolts, float* second) override;
+    BOOL SetChannelGain(CUTContext* context, int mode, int channel) override;
+    // The pod has no camera: video calls answer FALSE, starting and stopping video do nothing.
+    BOOL ConfigureVideo(int frameWidth, int frameHeight, const QuiboRect& window, int rate, int p1, int p2,
+                        short ledDrive) override;
+    BOOL GetVideoStatus(QuiboVideoStatus* status) override;
+    // The pod keeps the LED drive it is sent but never reports the light: 0 %, FALSE.
+    BOOL GetLed(short* percent) override;
+    BOOL SetLedDrive(short drive) override;
+    BOOL GetVideoImage(BYTE* buffer, int width, int height) override;
+    BOOL StartVideo() override { return TRUE; }
+    BOOL StopVideo() override { return TRUE; }
+    void ShowDiagnostics(QWidget* parent, CMotor* motor) override;
+    BOOL OpenSerialChannel(int id, const char* name) override;
+    int SerialExchange(const char* send, int sendLength, char* reply, int replyCapacity) override;
+    BOOL PowerDown() override;
+    BOOL IsBusy() override;
+    const char* GetErrorText() override;
+
+    // The diagnostics text: the pod's address and what its self-test answered.
     std::string diagnostics();
-
-    DWORD GetError() const { return DWORD(m_session.error()) & 0xFFFF; }
-    const char* GetErrorText();
-    // Called with true while data blocks wait (or the pod is lost), false when none do.
-    void setDataHook(std::function<void(bool)> hook) { m_session.setDataHook(std::move(hook)); }
 
 private:
     BOOL configure(CUTContext* context, bool live);
+    // Publishes the session's error code through GetError and answers ok.
+    BOOL result(bool ok);
 
     PodSession m_session;
+    QuiboEvent m_dataEvent;
     std::mutex m_setupMutex;
     PodSetup m_setup;
     bool m_compress = true;

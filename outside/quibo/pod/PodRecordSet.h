@@ -12,6 +12,7 @@ struct PodRecord {
     short channelId = 0;
     int gateId = 0;
     uint32_t payload = 0; // offset into the byte store
+    uint32_t size = 0;    // payload bytes
     int32_t counts[2] = {0, 0};
     int countCount = 0;
     uint32_t sequence = 0; // firing cycle the record belongs to

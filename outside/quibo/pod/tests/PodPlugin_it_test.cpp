@@ -1,0 +1,301 @@
+// The pod and motor plug-ins loaded by name as the application loads them, against the simulator.
+#include "CHwNet.h"
+#include "CMotor.h"
+#include "CUTContext.h"
+#include "SimAxisTable.h"
+#include "SimokapoProcess.h"
+#include "platform/PluginLoader.h"
+#include "platform/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+namespace {
+constexpr int AscanSamples = 3000; // 30 µs at 100 MHz
+
+// Channel 1: the A-scan range over the first back wall at 25 µs, a peak gate on it and its A-scan
+// store; manipulator axis 0 on encoder 0, motorised, fast.
+std::unique_ptr<CUTContext> makeContext() {
+    auto ctx = std::make_unique<CUTContext>();
+    ctx->SetupDefaults(UT_PULSE_ECHO);
+    while (ctx->GetNumChannels() > 0)
+        ctx->RemoveChannel(ctx->GetChannelID(0));
+    UTFn7 ch(1);
+    ch.SetDigFreq(100.0f);
+    ch.SetGain(20.0f);
+    ch.SetUnits(GATE_US);
+    auto gate = [&](int id, int type, float start, float width) {
+        CUTGate* g = ch.AddGate(id);
+        g->SetGateType(type);
+        g->SetGateStart(start);
+        g->SetGateWidth(width);
+        g->SetThreshold(20);
+    };
+    gate(kGateAscan, GATE_RF, 0.0f, 30.0f);
+    gate(1, GATE_PEAK, 23.0f, 4.0f);
+    gate(11, GATE_RF, 23.0f, 4.0f);
+    ctx->SetChannelInfo(1, ch);
+    UTFn15* manip = ctx->GetManip();
+    manip->SetNumAxes(2);
+    for (int a = 0; a < 2; ++a) {
+        UTFn6* axis = manip->GetAxis(a);
+        axis->SetEncoder(short(a));
+        axis->SetDriveType(a == 0 ? DRIVE_MOTOR : DRIVE_ENCODER);
+        axis->SetCalibEncoderCounts(1000);
+        axis->SetCalibDistance(10.0f);
+        axis->SetVelocity(500.0f); // mm/s: 50,000 counts/s
+        ctx->GetScanInfo()->GetAxis(a)->SetAxisNumber(a);
+    }
+    return ctx;
+}
+
+struct NetDeleter {
+    void operator()(CHwNet* n) const { delete n; }
+};
+using NetPtr = std::unique_ptr<CHwNet, NetDeleter>;
+
+NetPtr loadNetwork(const QString& name) {
+    QString error;
+    auto create = PluginLoader::loadFunction<CreateHwNetFn>(name, "CreateHwNet", &error);
+    EXPECT_NE(create, nullptr) << name.toStdString() << ": " << error.toStdString();
+    return NetPtr(create ? create() : nullptr);
+}
+
+class PodPluginIt : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.start());
+        Profile::writeString(QStringLiteral("Hw0"), QStringLiteral("Address"), QStringLiteral("-1"));
+        Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Port"), sim.port());
+        Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Compress"), 1);
+        Profile::deleteSection(QStringLiteral("SimMotor"));
+    }
+    // A network on the simulator with hardware object 0 configured for the context.
+    CQuibo* openConfigured() {
+        net = loadNetwork(QStringLiteral("POD"));
+        if (!net || !net->Init(0))
+            return nullptr;
+        CQuibo* hw = net->GetHw(0);
+        return hw && hw->Configure(context.get()) ? hw : nullptr;
+    }
+    // Waits on the data event and reads blocks until `enough` says so or the time is up.
+    template <class F> bool readBlocks(CQuibo* hw, int ms, F enough) {
+        const QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            hw->GetDataEvent()->wait(1000);
+            CQuiboBlock* b = nullptr;
+            if (!hw->ReadBlock(&b, 100000))
+                continue;
+            std::unique_ptr<CQuiboBlock> owned(b);
+            if (enough(*b))
+                return true;
+        }
+        return false;
+    }
+    SimokapoProcess sim;
+    std::unique_ptr<CUTContext> context = makeContext();
+    NetPtr net;
+};
+} // namespace
+
+TEST_F(PodPluginIt, EveryNameHardwareDetectionWritesLoadsThePod) {
+    for (const char* name : {"POD", "OKAPO", "Okapo", "quibo_pod"}) {
+        NetPtr n = loadNetwork(QString::fromLatin1(name));
+        ASSERT_TRUE(n) << name;
+        EXPECT_STREQ(n->GetFamilyName(), "Pod");
+        EXPECT_TRUE(n->Init(0)) << name;
+        ASSERT_NE(n->GetHw(0), nullptr);
+        EXPECT_EQ(n->GetHw(1), nullptr);
+        EXPECT_EQ(CHwNet::VaxoCountPresent(), 1);
+        EXPECT_EQ(CHwNet::USBCountPresent(), 0);
+    }
+    EXPECT_EQ(CHwNet::VaxoCountPresent(), 0); // no network left
+}
+
+TEST_F(PodPluginIt, NothingAnsweringIsNoHardware) {
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Port"), probe.serverPort());
+    }
+    NetPtr n = loadNetwork(QStringLiteral("OKAPO"));
+    ASSERT_TRUE(n);
+    EXPECT_FALSE(n->Init(0));
+    EXPECT_EQ(n->GetHw(0), nullptr);
+}
+
+TEST_F(PodPluginIt, CapabilitiesFillTheContextsLimits) {
+    net = loadNetwork(QStringLiteral("POD"));
+    ASSERT_TRUE(net && net->Init(0));
+    CUTCaps caps;
+    ASSERT_TRUE(net->GetHw(0)->FillCaps(&caps));
+    EXPECT_EQ(caps.GetHwName().left(5), QByteArray("Va-xo"));
+    EXPECT_EQ(caps.GetNumChannels(), 16);
+    EXPECT_EQ(caps.GetNumDigFreq(), 6);
+    EXPECT_FLOAT_EQ(caps.GetDigFreq(1), 100.0f);
+    EXPECT_EQ(caps.GetMaxHT(), 270);
+}
+
+TEST_F(PodPluginIt, TheLiveAscanShowsTheBackWallCompressedOrNot) {
+    for (int compress : {1, 0}) {
+        Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Compress"), compress);
+        CQuibo* hw = openConfigured();
+        ASSERT_NE(hw, nullptr) << compress;
+        EXPECT_FALSE(hw->IsBusy());
+        QuiboTrace trace;
+        ASSERT_TRUE(hw->ReadAscan(0, trace)) << compress;
+        ASSERT_EQ(trace.size(), size_t(AscanSamples));
+        EXPECT_GT(std::abs(int(trace[2500])), 40) << compress;
+        EXPECT_FALSE(hw->ReadAscan(5, trace)); // a channel the context does not have
+        EXPECT_TRUE(trace.empty());
+        // Disarmed, the pod shows nothing until it is started again.
+        ASSERT_TRUE(hw->Disarm());
+        EXPECT_FALSE(hw->ReadAscan(0, trace));
+        net.reset();
+    }
+}
+
+TEST_F(PodPluginIt, BlocksWhileRunningCarryRecordsAndAdvancingCounts) {
+    CQuibo* hw = openConfigured();
+    ASSERT_NE(hw, nullptr);
+    ASSERT_TRUE(hw->ConfigureScan(context.get()));
+    ASSERT_NE(hw->GetDataEvent(), nullptr);
+    ASSERT_TRUE(hw->Start(-1, -1, 1));
+    std::set<int> types;
+    std::set<LONG> counts;
+    int lastSequence = 0;
+    const bool done = readBlocks(hw, 10000, [&](CQuiboBlock& b) {
+        short channel = 0;
+        int gate = 0;
+        BYTE* payload = nullptr;
+        LONG c[QUIBO_MAX_ENCODERS] = {};
+        for (int t; (t = b.GetNextRecord(&channel, &gate, &payload, c)) != QUIBO_REC_END;) {
+            types.insert(t);
+            counts.insert(c[0]);
+            EXPECT_EQ(channel, 1);
+            EXPECT_GE(b.GetSequence(), lastSequence);
+            lastSequence = b.GetSequence();
+            if (t == QUIBO_REC_ASCAN) {
+                EXPECT_EQ(gate, 11);
+                EXPECT_EQ(b.GetPayloadSize(), 4 + 400);
+                EXPECT_EQ(payload[0] | payload[1] << 8, 400);
+            } else if (t == QUIBO_REC_PEAK) {
+                EXPECT_EQ(gate, 1);
+                EXPECT_EQ(b.GetPayloadSize(), 8);
+                const int time = payload[4] | payload[5] << 8;
+                EXPECT_GE(time, 2300);
+                EXPECT_LT(time, 2700);
+            }
+        }
+        return counts.size() >= 3 && types.count(QUIBO_REC_ASCAN) && types.count(QUIBO_REC_PEAK);
+    });
+    EXPECT_TRUE(done) << counts.size() << " positions";
+    EXPECT_TRUE(hw->Pause());
+    EXPECT_TRUE(hw->Disarm());
+    CQuiboBlock* b = nullptr;
+    EXPECT_FALSE(hw->ReadBlock(&b, 100000));
+    EXPECT_EQ(hw->GetError() & 0xFFFF, 0);
+    // Powered down, the pod is busy until configured again.
+    EXPECT_TRUE(hw->PowerDown());
+    EXPECT_TRUE(hw->IsBusy());
+    EXPECT_FALSE(hw->Start(-1, -1, 1));
+    EXPECT_TRUE(hw->ConfigureScan(context.get()));
+    EXPECT_FALSE(hw->IsBusy());
+}
+
+TEST_F(PodPluginIt, EncodersPresetReadBackIncludingTwoAndThree) {
+    net = loadNetwork(QStringLiteral("POD"));
+    ASSERT_TRUE(net && net->Init(0));
+    CQuibo* hw = net->GetHw(0);
+    const LONG four[4] = {10, 20, 3000, -4000};
+    ASSERT_TRUE(hw->PresetEncoders(0xF, four));
+    LONG got[4] = {};
+    ASSERT_TRUE(hw->GetEncoders(0xC, got));
+    EXPECT_EQ(got[0], 3000);
+    EXPECT_EQ(got[1], -4000);
+    ASSERT_TRUE(hw->PresetEncoder(3, 77));
+    LONG one = 0;
+    ASSERT_TRUE(hw->GetEncoder(3, &one));
+    EXPECT_EQ(one, 77);
+    ASSERT_TRUE(hw->GetEncoder(2, &one));
+    EXPECT_EQ(one, 3000);
+    EXPECT_FALSE(hw->GetEncoder(8, &one));
+}
+
+TEST_F(PodPluginIt, AMotorGotoIsSeenByTheEncodersAndAStalledAxisStops) {
+    for (bool stall : {false, true}) {
+        if (stall) {
+            Profile::writeInt(QStringLiteral("SimMotor"), QStringLiteral("StallAxis"), 0);
+            Profile::writeInt(QStringLiteral("SimMotor"), QStringLiteral("StallAt"), 300);
+        }
+        CQuibo* hw = openConfigured();
+        ASSERT_NE(hw, nullptr);
+        auto create = PluginLoader::loadFunction<CreateMtrObjFn>(QStringLiteral("SIMMOTOR"), "CreateMtrObj");
+        ASSERT_NE(create, nullptr);
+        std::unique_ptr<CMotor> motor(create());
+        ASSERT_TRUE(motor->Init());
+        ASSERT_TRUE(motor->Configure(context.get(), -1));
+        EXPECT_FALSE(motor->IsStepDrive());
+        ASSERT_TRUE(hw->PresetEncoder(0, 0));
+        ASSERT_TRUE(motor->SetPosition(0, 0));
+        EXPECT_FALSE(motor->Goto(1, 100)); // an encoder axis is not the motor's
+        ASSERT_TRUE(motor->Goto(0, 1000));
+        ASSERT_TRUE(hw->Start(-1, -1, 1));
+
+        const QDeadlineTimer deadline(5000);
+        while (SimAxisTable::instance().isMoving(0) && !deadline.hasExpired())
+            hw->GetDataEvent()->wait(20);
+        ASSERT_FALSE(SimAxisTable::instance().isMoving(0));
+        LONG enc = 0, pos = 0;
+        ASSERT_TRUE(hw->GetEncoder(0, &enc));
+        ASSERT_TRUE(motor->GetPosition(0, &pos));
+        EXPECT_EQ(enc, stall ? 300 : 1000);
+        EXPECT_EQ(pos, enc);
+        // The records built now carry the motor's position too.
+        LONG recorded = -1;
+        EXPECT_TRUE(readBlocks(hw, 5000, [&](CQuiboBlock& b) {
+            LONG c[QUIBO_MAX_ENCODERS] = {};
+            while (b.GetNextRecord(nullptr, nullptr, nullptr, c) != QUIBO_REC_END)
+                recorded = c[0];
+            return recorded == enc;
+        })) << recorded;
+        // The hardware network goes first, then the motor.
+        net.reset();
+        EXPECT_TRUE(motor->Goto(0, 0));
+        EXPECT_TRUE(motor->Stop(0));
+        motor.reset();
+        EXPECT_FALSE(SimAxisTable::instance().anyDriven());
+    }
+}
+
+TEST_F(PodPluginIt, ASimulatorKilledMidReadIsAnErrorWithinBoundedTime) {
+    CQuibo* hw = openConfigured();
+    ASSERT_NE(hw, nullptr);
+    ASSERT_TRUE(hw->Start(-1, -1, 1));
+    ASSERT_TRUE(hw->GetDataEvent()->wait(5000));
+    sim.kill();
+    const QDeadlineTimer deadline(10000);
+    bool failed = false;
+    while (!failed && !deadline.hasExpired()) {
+        hw->GetDataEvent()->wait(1000);
+        CQuiboBlock* b = nullptr;
+        if (hw->ReadBlock(&b, 100000)) {
+            delete b;
+            continue;
+        }
+        failed = (hw->GetError() & 0xFFFF) != 0;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_NE(hw->GetErrorText(), nullptr);
+    EXPECT_TRUE(hw->IsBusy());
+    QuiboTrace trace;
+    EXPECT_FALSE(hw->ReadAscan(0, trace));
+    LONG c = 0;
+    EXPECT_FALSE(hw->GetEncoder(0, &c));
+    EXPECT_FALSE(hw->Configure(context.get()));
+}
