@@ -1,4 +1,6 @@
 // The simulated motor plug-in's export.
 #include "SimMotor.h"
 
-extern "C" __attribute__((visibility("default"))) CMotor* CreateMtrObj() { return new SimMotorDrive; }
+extern "C" __attribute__((visibility("default"))) CMotor* CreateMtrObj() {
+    return new SimMotorDrive;
+}

@@ -8,13 +8,17 @@
 
 namespace {
 constexpr double DefaultCountsPerSecond = 1000.0;
-bool valid(int axis) { return axis >= 0 && axis < SimAxisTable::AxisCount; }
+bool valid(int axis) {
+    return axis >= 0 && axis < SimAxisTable::AxisCount;
+}
 } // namespace
 
 SimMotorDrive::SimMotorDrive() = default;
 
 // The hardware network is gone by now; the table outlives both and just stops moving.
-SimMotorDrive::~SimMotorDrive() { SimAxisTable::instance().releaseAll(); }
+SimMotorDrive::~SimMotorDrive() {
+    SimAxisTable::instance().releaseAll();
+}
 
 BOOL SimMotorDrive::Init() {
     applyStall();

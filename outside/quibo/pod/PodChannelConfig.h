@@ -11,9 +11,9 @@ struct PodChannelConfig {
         PodGate layout;          // kind, start and length in samples, what its records are
         int32_t levelTenths = 0; // threshold in tenths of a percent of full scale
     };
-    int index = 0;       // 0 to 31: the channel id less one
+    int index = 0; // 0 to 31: the channel id less one
     short channelId = 1;
-    int sampleBits = 8;  // 8 or 16
+    int sampleBits = 8; // 8 or 16
     int gainHundredths = 0;
     int32_t lowPassHz = 0;  // first shaping frequency
     int32_t highPassHz = 0; // second shaping frequency

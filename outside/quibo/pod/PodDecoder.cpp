@@ -18,7 +18,8 @@ int8_t toByteSample(const uint8_t* p, int sampleBytes) {
     return int8_t(p[0]);
 }
 
-int32_t countOf(int encoder, int32_t ax0, int32_t ax1, uint32_t packed, const PodDecoder::KnownCounts& known) {
+int32_t countOf(int encoder, int32_t ax0, int32_t ax1, uint32_t packed,
+                const PodDecoder::KnownCounts& known) {
     switch (encoder) {
     case 0:
         return ax0;
@@ -106,7 +107,8 @@ void decodeOne(const uint8_t* body, uint32_t len, const PodLayout& layout,
                 w.i32(g.length);
                 out.bytes.insert(out.bytes.end(), w.bytes().begin(), w.bytes().end());
                 for (int32_t i = 0; i < g.length; ++i)
-                    out.bytes.push_back(uint8_t(toByteSample(s + size_t(i) * ch.sampleBytes, ch.sampleBytes)));
+                    out.bytes.push_back(
+                        uint8_t(toByteSample(s + size_t(i) * ch.sampleBytes, ch.sampleBytes)));
                 rec.size = uint32_t(out.bytes.size() - rec.payload);
                 out.records.push_back(rec);
             }

@@ -2,9 +2,9 @@
 
 #include "CUTCaps.h"
 #include "CUTContext.h"
+#include "PodBlock.h"
 #include "PodCaps.h"
 #include "PodCommands.h"
-#include "PodBlock.h"
 #include "PodWire.h"
 #include "platform/MessageBox.h"
 
@@ -30,7 +30,9 @@ PodHardware::PodHardware() {
     });
 }
 
-PodHardware::~PodHardware() { m_session.setDataHook({}); }
+PodHardware::~PodHardware() {
+    m_session.setDataHook({});
+}
 
 BOOL PodHardware::result(bool ok) {
     SetError(m_session.error());
@@ -61,14 +63,21 @@ BOOL PodHardware::configure(CUTContext* context, bool live) {
     return result(true);
 }
 
-BOOL PodHardware::Configure(CUTContext* context) { return configure(context, true); }
-BOOL PodHardware::ConfigureScan(CUTContext* context) { return configure(context, false); }
-BOOL PodHardware::Prepare(CUTContext* context) { return configure(context, true); }
+BOOL PodHardware::Configure(CUTContext* context) {
+    return configure(context, true);
+}
+BOOL PodHardware::ConfigureScan(CUTContext* context) {
+    return configure(context, false);
+}
+BOOL PodHardware::Prepare(CUTContext* context) {
+    return configure(context, true);
+}
 
 BOOL PodHardware::FillCaps(CUTCaps* caps) {
     std::vector<uint8_t> block;
     UTCAPS record;
-    if (!caps || !result(m_session.capabilities(block)) || !PodCaps::toUtcaps(block.data(), block.size(), record))
+    if (!caps || !result(m_session.capabilities(block)) ||
+        !PodCaps::toUtcaps(block.data(), block.size(), record))
         return FALSE;
     caps->Set(record);
     return TRUE;
@@ -94,7 +103,9 @@ BOOL PodHardware::ReadBlock(CQuiboBlock** block, int recordLimit) {
     return TRUE;
 }
 
-BOOL PodHardware::RequestNext() { return m_session.isConnected() ? TRUE : FALSE; }
+BOOL PodHardware::RequestNext() {
+    return m_session.isConnected() ? TRUE : FALSE;
+}
 
 BOOL PodHardware::GetEncoders(DWORD mask, LONG* counts) {
     std::array<int32_t, 8> all{};
@@ -130,9 +141,15 @@ BOOL PodHardware::PresetEncoder(int encoder, LONG counts) {
 BOOL PodHardware::Start(int first, int last, int /*mode: the pod always fires continuously*/) {
     return result(m_session.start(first, last));
 }
-BOOL PodHardware::Pause() { return result(m_session.stop(true)); }
-BOOL PodHardware::Disarm() { return result(m_session.stop(false)); }
-BOOL PodHardware::PowerDown() { return result(m_session.powerDown()); }
+BOOL PodHardware::Pause() {
+    return result(m_session.stop(true));
+}
+BOOL PodHardware::Disarm() {
+    return result(m_session.stop(false));
+}
+BOOL PodHardware::PowerDown() {
+    return result(m_session.powerDown());
+}
 
 BOOL PodHardware::IsBusy() {
     return (m_session.needsConfigure() || !m_session.isConnected()) ? TRUE : FALSE;
@@ -176,7 +193,9 @@ BOOL PodHardware::SetChannelGain(CUTContext* context, int /*mode*/, int channelI
     return FALSE;
 }
 
-BOOL PodHardware::ConfigureVideo(int, int, const QuiboRect&, int, int, int, short) { return FALSE; }
+BOOL PodHardware::ConfigureVideo(int, int, const QuiboRect&, int, int, int, short) {
+    return FALSE;
+}
 
 BOOL PodHardware::GetVideoStatus(QuiboVideoStatus* status) {
     if (status)
@@ -184,9 +203,13 @@ BOOL PodHardware::GetVideoStatus(QuiboVideoStatus* status) {
     return FALSE;
 }
 
-BOOL PodHardware::GetVideoImage(BYTE*, int, int) { return FALSE; }
+BOOL PodHardware::GetVideoImage(BYTE*, int, int) {
+    return FALSE;
+}
 
-BOOL PodHardware::SetLedDrive(short drive) { return result(m_session.setLed(drive)); }
+BOOL PodHardware::SetLedDrive(short drive) {
+    return result(m_session.setLed(drive));
+}
 
 BOOL PodHardware::GetLed(short* percent) {
     if (percent)
@@ -196,7 +219,9 @@ BOOL PodHardware::GetLed(short* percent) {
 
 // The motor drive's serial line runs through the pod (MDU data): the channel is there while the pod
 // is connected.
-BOOL PodHardware::OpenSerialChannel(int /*id*/, const char* /*name*/) { return result(m_session.isConnected()); }
+BOOL PodHardware::OpenSerialChannel(int /*id*/, const char* /*name*/) {
+    return result(m_session.isConnected());
+}
 
 int PodHardware::SerialExchange(const char* send, int sendLength, char* reply, int replyCapacity) {
     constexpr int MaxBytes = 1024;

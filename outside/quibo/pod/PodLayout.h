@@ -7,10 +7,10 @@
 
 struct PodGate {
     enum Kind : uint8_t { Sampled = 0, Peaks = 4 };
-    int gateId = 0;     // the context's gate id, handed back with the gate's records
+    int gateId = 0; // the context's gate id, handed back with the gate's records
     Kind kind = Peaks;
-    int32_t start = 0;  // samples from the trigger
-    int32_t length = 0; // samples
+    int32_t start = 0;         // samples from the trigger
+    int32_t length = 0;        // samples
     bool stored = true;        // sampled gate whose A-scans go into data blocks
     bool lossOfSignal = false; // peak gate that reports a missing echo as a lost-signal record
     int peaksWanted = 1;       // 1: the highest peak; 2: the first two echoes (difference modes)

@@ -57,7 +57,9 @@ int connectOne(const addrinfo* ai, int64_t deadlineMs) {
 }
 } // namespace
 
-PodLink::~PodLink() { close(); }
+PodLink::~PodLink() {
+    close();
+}
 
 bool PodLink::open(const std::string& host, uint16_t port, int timeoutMs) {
     std::lock_guard lock(m_mutex);

@@ -4,8 +4,8 @@
 // send or to receive a complete, well-formed reply in time closes the connection, so a lost pod
 // is reported to every later caller at once instead of hanging them.
 #include <atomic>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>

@@ -4,7 +4,9 @@
 
 #include <QSysInfo>
 
-PodNetwork::PodNetwork() { CHwNet::SetDeviceEnumerator(this); }
+PodNetwork::PodNetwork() {
+    CHwNet::SetDeviceEnumerator(this);
+}
 
 // The hardware object goes first: its reader stops and the connection closes here.
 PodNetwork::~PodNetwork() {
@@ -34,14 +36,22 @@ BOOL PodNetwork::Init(int /*flags*/) {
     return TRUE;
 }
 
-CQuibo* PodNetwork::GetHw(int i) { return i == 0 ? m_hw.get() : nullptr; }
+CQuibo* PodNetwork::GetHw(int i) {
+    return i == 0 ? m_hw.get() : nullptr;
+}
 
-BOOL PodNetwork::SetMode(int /*unit*/, int /*mode*/, int /*arg*/) { return m_hw ? TRUE : FALSE; }
+BOOL PodNetwork::SetMode(int /*unit*/, int /*mode*/, int /*arg*/) {
+    return m_hw ? TRUE : FALSE;
+}
 
-BOOL PodNetwork::EnableVideo(int /*unit*/, int /*on*/, int /*arg*/) { return FALSE; }
+BOOL PodNetwork::EnableVideo(int /*unit*/, int /*on*/, int /*arg*/) {
+    return FALSE;
+}
 
 // A connected pod is the acquisition device present; the pod family has no PCI cards and no USB pods.
-int PodNetwork::VaxoCountPresent() { return m_hw && m_hw->isConnected() ? 1 : 0; }
+int PodNetwork::VaxoCountPresent() {
+    return m_hw && m_hw->isConnected() ? 1 : 0;
+}
 
 BOOL PodNetwork::VaxoListDevices(int* /*devices*/, int /*capacity*/, int* count, int, int, int) {
     if (count)
@@ -49,4 +59,6 @@ BOOL PodNetwork::VaxoListDevices(int* /*devices*/, int /*capacity*/, int* count,
     return FALSE;
 }
 
-int PodNetwork::USBCountPresent(const char* /*nameFilter*/) { return 0; }
+int PodNetwork::USBCountPresent(const char* /*nameFilter*/) {
+    return 0;
+}

@@ -371,7 +371,8 @@ void PodSession::readerLoop() {
             break;
         auto set = std::make_shared<PodRecordSet>();
         std::lock_guard lock(m_stateMutex);
-        const bool ok = PodDecoder::decodeRecords(reply.data(), reply.size(), m_layout, m_known, m_sequence, *set);
+        const bool ok =
+            PodDecoder::decodeRecords(reply.data(), reply.size(), m_layout, m_known, m_sequence, *set);
         if (!set->records.empty()) {
             Block b;
             auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(set->bytes));

@@ -147,11 +147,14 @@ TEST(PodDecoder, MalformedRepliesAreRefusedWithoutReadingPastTheirEnd) {
     PodWriter overCount;
     overCount.u32(0xFFFFFFFF);
     addRecord(overCount, 2, 0, 0, 0, {0, 0, 0, 0}, {});
-    const Case cases[] = {{"empty", {}}, {"cut short", truncated}, {"record below its fixed size", tooShort.bytes()},
+    const Case cases[] = {{"empty", {}},
+                          {"cut short", truncated},
+                          {"record below its fixed size", tooShort.bytes()},
                           {"count beyond the records", overCount.bytes()}};
     for (const Case& c : cases) {
         PodRecordSet set;
-        EXPECT_FALSE(PodDecoder::decodeRecords(c.bytes.data(), c.bytes.size(), layout, known, seq, set)) << c.what;
+        EXPECT_FALSE(PodDecoder::decodeRecords(c.bytes.data(), c.bytes.size(), layout, known, seq, set))
+            << c.what;
     }
 
     // Unknown channels and sample areas of the wrong size are skipped, not misread.

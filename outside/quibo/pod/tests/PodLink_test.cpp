@@ -35,7 +35,8 @@ public:
     }
     uint16_t port() const { return m_port; }
 
-    static void reply(int fd, uint32_t tag, uint16_t code, uint16_t status, const std::vector<uint8_t>& payload) {
+    static void reply(int fd, uint32_t tag, uint16_t code, uint16_t status,
+                      const std::vector<uint8_t>& payload) {
         PodWriter w;
         w.u32(uint32_t(12 + payload.size()));
         w.u32(tag);
@@ -101,7 +102,8 @@ TEST(PodLink, FaultsCloseTheLinkAndAreReported) {
          [](int fd, uint32_t tag, uint16_t code) { ScriptedPeer::reply(fd, tag + 1, code | 0x8000, 0, {}); },
          PodLink::BadReply},
         {"reply without the reply bit",
-         [](int fd, uint32_t tag, uint16_t code) { ScriptedPeer::reply(fd, tag, code, 0, {}); }, PodLink::BadReply},
+         [](int fd, uint32_t tag, uint16_t code) { ScriptedPeer::reply(fd, tag, code, 0, {}); },
+         PodLink::BadReply},
         {"frame length beyond the bound",
          [](int fd, uint32_t, uint16_t) {
              PodWriter w;

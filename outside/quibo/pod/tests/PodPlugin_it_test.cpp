@@ -4,6 +4,7 @@
 #include "CUTContext.h"
 #include "SimAxisTable.h"
 #include "SimokapoProcess.h"
+#include "platform/MessageBox.h"
 #include "platform/PluginLoader.h"
 #include "platform/Profile.h"
 
@@ -298,4 +299,40 @@ TEST_F(PodPluginIt, ASimulatorKilledMidReadIsAnErrorWithinBoundedTime) {
     LONG c = 0;
     EXPECT_FALSE(hw->GetEncoder(0, &c));
     EXPECT_FALSE(hw->Configure(context.get()));
+}
+
+TEST_F(PodPluginIt, SerialChannelPulserCheckDiagnosticsAndVideoAnswers) {
+    CQuibo* hw = openConfigured();
+    ASSERT_NE(hw, nullptr);
+    ASSERT_TRUE(hw->OpenSerialChannel(100, "EZSERVO"));
+    char reply[198];
+    const char command[] = "\xff"
+                           "VER\r\n";
+    EXPECT_EQ(hw->SerialExchange(command, int(sizeof command - 1), reply, int(sizeof reply)), 0);
+    EXPECT_EQ(hw->SerialExchange(command, -1, reply, int(sizeof reply)), -1);
+
+    float allowed = 0, second = -1;
+    context->GetSystemInfo()->SetVoltage(100);
+    context->GetChannel(1)->SetPulseWidth(100);
+    EXPECT_EQ(hw->CheckPulserPower(context.get(), &allowed, &second), 1);
+    EXPECT_GE(allowed, 100.0f);
+    context->GetSystemInfo()->SetPrf(20000);
+    context->GetChannel(1)->SetPulseWidth(500);
+    context->GetSystemInfo()->SetVoltage(260);
+    EXPECT_EQ(hw->CheckPulserPower(context.get(), &allowed, &second), 0);
+    EXPECT_LT(allowed, 260.0f);
+    EXPECT_GT(allowed, 0.0f);
+
+    clearMessageBoxCalls();
+    hw->ShowDiagnostics(nullptr, nullptr);
+    const auto calls = messageBoxCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].text.contains(QStringLiteral("00-01-02-03-04-05"))) << calls[0].text.toStdString();
+
+    EXPECT_FALSE(hw->ConfigureVideo(768, 576, QuiboRect{}, 25, 1, 0, 50));
+    EXPECT_TRUE(hw->SetLedDrive(50));
+    short led = -1;
+    EXPECT_FALSE(hw->GetLed(&led));
+    EXPECT_EQ(led, 0);
+    EXPECT_FALSE(hw->HasMotorPositions());
 }

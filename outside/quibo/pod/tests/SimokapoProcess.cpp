@@ -1,5 +1,6 @@
 #include "SimokapoProcess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -7,7 +8,9 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-SimokapoProcess::~SimokapoProcess() { kill(); }
+SimokapoProcess::~SimokapoProcess() {
+    kill();
+}
 
 bool SimokapoProcess::start() {
     {
@@ -16,7 +19,10 @@ bool SimokapoProcess::start() {
             return false;
         m_port = probe.serverPort();
     }
-    const QString bin = qEnvironmentVariable("VAXO_BIN_DIR") + QStringLiteral("/simokapo");
+    QString dir = qEnvironmentVariable("VAXO_BIN_DIR");
+    if (dir.isEmpty()) // a benchmark runs from its own folder beside bin/
+        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+    const QString bin = dir + QStringLiteral("/simokapo");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that dies must not leave its simulator behind.
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
