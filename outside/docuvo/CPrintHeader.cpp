@@ -1,14 +1,29 @@
 #include "CPrintHeader.h"
 
+#include "platform/Profile.h"
+
 namespace {
 // Default captions by row and column, as the report page names its fields.
 const char* const kDefaultCaptions[CPrintHeader::kRows][CPrintHeader::kColumns] = {
-    {"Report", "Contract", "Client"},       {"Location", "Drawing", "Item"},
+    {"Report", "Contract", "Client"},        {"Location", "Drawing", "Item"},
     {"Weld Num.", "Material", "Dimensions"}, {"Nom. Thick.", "Datum", "Operator"},
     {"Procedure", "Equipment", "Probes"},    {"Scanner", "Scan Info", "Scan Area"}};
+QString sectionOr(const QString& section) {
+    return section.isEmpty() ? QString::fromLatin1(CPrintHeader::kDefaultSection) : section;
+}
+
+QString marginKey(int i) {
+    return QStringLiteral("Margin%1").arg(i);
+}
+QString captionKey(int r, int c) {
+    return QStringLiteral("Caption%1%2").arg(r).arg(c);
+}
+
 } // namespace
 
-CPrintHeader::CPrintHeader() { Reset(); }
+CPrintHeader::CPrintHeader(const PrintHeaderField* fields) : m_pFields(fields) {
+    Reset();
+}
 
 void CPrintHeader::Reset() {
     // 15 mm on every side, in 0.1 mm with y upwards.
@@ -31,4 +46,27 @@ QString CPrintHeader::GetCaption(int row, int column) const {
 void CPrintHeader::SetCaption(int row, int column, const QString& text) {
     if (row >= 1 && row <= kRows && column >= 1 && column <= kColumns)
         m_Captions[row - 1][column - 1] = text;
+}
+
+void CPrintHeader::LoadINI(const QString& section) {
+    Reset();
+    const QString s = sectionOr(section);
+    for (int i = 0; i < 4; ++i)
+        m_Margins[i] = Profile::getInt(s, marginKey(i), m_Margins[i]);
+    for (int r = 1; r <= kRows; ++r) {
+        for (int c = 1; c <= kColumns; ++c)
+            m_Captions[r - 1][c - 1] = Profile::getString(s, captionKey(r, c), m_Captions[r - 1][c - 1]);
+    }
+}
+
+BOOL CPrintHeader::SaveINI(const QString& section) const {
+    const QString s = sectionOr(section);
+    BOOL ok = TRUE;
+    for (int i = 0; i < 4; ++i)
+        ok = Profile::writeInt(s, marginKey(i), m_Margins[i]) && ok;
+    for (int r = 1; r <= kRows; ++r) {
+        for (int c = 1; c <= kColumns; ++c)
+            ok = Profile::writeString(s, captionKey(r, c), m_Captions[r - 1][c - 1]) && ok;
+    }
+    return ok;
 }

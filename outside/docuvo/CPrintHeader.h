@@ -1,15 +1,28 @@
 #pragma once
 // CPrintHeader: the page set-up of printed settings and reports: four page margins and the
-// captions of the 18 report header fields (six rows of three columns).
+// captions of the 18 report header fields (six rows of three columns), built on a table of the
+// report header fields, and kept in the application profile.
 #include "platform/WinTypes.h"
 #include <QString>
+
+// One report header field: its name, the byte offset of its text in the report record (-1 when the
+// field is not stored there) and its largest length in characters. A table ends with a null name.
+struct PrintHeaderField {
+    const char* name;
+    int offset;
+    int length;
+};
 
 class CPrintHeader {
 public:
     static constexpr int kRows = 6;
     static constexpr int kColumns = 3;
+    // The profile section used when LoadINI or SaveINI is given none.
+    static constexpr const char* kDefaultSection = "PageSetup";
 
-    CPrintHeader();
+    explicit CPrintHeader(const PrintHeaderField* fields = nullptr);
+    // The field table the header was built on, or null.
+    const PrintHeaderField* GetFields() const { return m_pFields; }
     // Margin i (0 left, 1 top, 2 right, 3 bottom), added to the page rectangle's edges in the
     // page's units (0.1 mm, y upwards): left + m0, top - m1, right + m2, bottom + m3.
     int GetMargin(int i) const { return (i >= 0 && i < 4) ? m_Margins[i] : 0; }
@@ -23,7 +36,14 @@ public:
     // Captions and margins back to their defaults.
     void Reset();
 
+    // Reads the margins and captions from the application profile (section empty: the default
+    // section); a value missing there keeps its default.
+    void LoadINI(const QString& section = QString());
+    // Writes them to the application profile; FALSE when the profile could not be written.
+    BOOL SaveINI(const QString& section = QString()) const;
+
 private:
+    const PrintHeaderField* m_pFields;
     int m_Margins[4];
     QString m_Captions[kRows][kColumns];
 };
