@@ -233,7 +233,7 @@ bool PodSession::pushMotorAxes() {
     }
     if (mask == 0)
         return true;
-    bool same = mask == m_lastPushedMask;
+    bool same = mask == m_lastPushedMask.load();
     for (int k = 0; same && k < 8; ++k)
         same = !(mask & (1u << k)) || value[size_t(k)] == m_lastPushed[size_t(k)];
     if (same)

@@ -101,5 +101,5 @@ private:
     std::thread m_reader;
     std::atomic<bool> m_readerStop{false};
     std::array<int32_t, 8> m_lastPushed{};
-    uint32_t m_lastPushedMask = 0;
+    std::atomic<uint32_t> m_lastPushedMask{0}; // 0 after a preset: push the motor axes again
 };
