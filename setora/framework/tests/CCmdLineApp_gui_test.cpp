@@ -1,5 +1,7 @@
 #include "setora/framework/CCmdLineApp.h"
 
+#include "platform/DocManager.h"
+#include "platform/Document.h"
 #include "platform/RegisteredMessage.h"
 
 #include <QApplication>
@@ -219,6 +221,36 @@ TEST_F(CmdLineAppTest, WithoutReportModeTheFrameworkCommandRuns) {
     CCommandLineInfo fresh;
     EXPECT_TRUE(app.ProcessShellCommand(fresh)); // FileNew with a main window
     app.m_pMainWnd = nullptr;
+}
+
+// A document manager whose every open succeeds with one document, recording the paths.
+class OpeningDocManager : public DocManager {
+public:
+    Document* OpenDocumentFile(const QString& path) override {
+        opened << path;
+        return &doc;
+    }
+    Document doc;
+    QStringList opened;
+};
+
+TEST_F(CmdLineAppTest, PrintingOpensTheFileHiddenSendsPrintAndEndsStartUp) {
+    for (const char* flag : {"/p", "/pt"}) {
+        CCmdLineApp app;
+        auto* manager = new OpeningDocManager;
+        app.SetDocManager(manager);
+        app.setArguments({QString::fromLatin1(flag), "/scans/a.scn", "Printer"});
+        RecordingWindow window;
+        app.m_pMainWnd = &window;
+        CCommandLineInfo info;
+        app.ParseCommandLine(info);
+        EXPECT_TRUE(app.IsPrinting());
+        EXPECT_FALSE(app.ProcessShellCommand(info));
+        EXPECT_EQ(manager->opened, QStringList{"/scans/a.scn"});
+        EXPECT_EQ(app.m_nCmdShow, 0);
+        EXPECT_EQ(window.commands, std::vector<UINT>{ID_FILE_PRINT_DIRECT});
+        app.m_pMainWnd = nullptr;
+    }
 }
 
 TEST_F(CmdLineAppTest, ShiftAtStartSetsOfflineWhateverTheCommandLineSays) {
