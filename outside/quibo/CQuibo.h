@@ -11,6 +11,7 @@
 
 #include "platform/WinTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -103,5 +104,5 @@ protected:
 
 private:
     QuiboEvent* m_pDataEvent = nullptr;
-    int m_nError = 0;
+    std::atomic<int> m_nError{0};
 };
