@@ -1,10 +1,7 @@
 #include "SimShell.h"
 
-#include "SimProfile.h"
-
-#include <QMessageBox>
-
-#include <cstdio>
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
 
 SimCommandLine parseSimCommandLine(const QStringList& args) {
     SimCommandLine cl;
@@ -24,21 +21,14 @@ SimCommandLine parseSimCommandLine(const QStringList& args) {
     return cl;
 }
 
-void simMessageBox(const QString& text) {
-    if (qEnvironmentVariable("VAXO_NONINTERACTIVE") == QLatin1String("1")) {
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        return;
-    }
-    QMessageBox::warning(nullptr, QString(), text);
-}
-
 SimServerAddress simServerAddress(const QString& subPath, quint16 defPort, const SimCommandLine& cl) {
     SimServerAddress s;
-    const QString address = simProfileString(subPath, QStringLiteral("Server"), QStringLiteral("Address"),
-                                             QStringLiteral("127.0.0.1"));
+    const Profile profile(Profile::userProfilePath(subPath));
+    const QString section = QStringLiteral("Server");
+    const QString address = profile.stringValue(section, QStringLiteral("Address"), QStringLiteral("127.0.0.1"));
     if (!s.address.setAddress(address))
         s.address = QHostAddress::LocalHost;
-    int port = simProfileInt(subPath, QStringLiteral("Server"), QStringLiteral("Port"), defPort);
+    int port = profile.intValue(section, QStringLiteral("Port"), defPort);
     if (cl.port >= 0)
         port = cl.port;
     s.port = port >= 0 && port <= 65535 ? quint16(port) : defPort;

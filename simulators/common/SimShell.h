@@ -15,11 +15,9 @@ struct SimCommandLine {
 // Switches are whole arguments: "quiet", "debug", "/port=N" (N from 0 to 65535).
 SimCommandLine parseSimCommandLine(const QStringList& args);
 
-// A message box through the platform's service; with VAXO_NONINTERACTIVE=1 written to stderr instead.
-void simMessageBox(const QString& text);
-
-// Listening address and port of a simulator: profile section "Server", keys "Address" (default the
-// loop-back address) and "Port" (default defPort), the command line's port overriding the profile.
+// Listening address and port of a simulator from its own profile ($XDG_CONFIG_HOME/<subPath>/<subPath>.ini):
+// section "Server", keys "Address" (default the loop-back address) and "Port" (default defPort), the
+// command line's port overriding the profile.
 struct SimServerAddress {
     QHostAddress address;
     quint16 port;

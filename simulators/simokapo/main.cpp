@@ -5,6 +5,7 @@
 #include "CSimOkapoView.h"
 #include "SimModelCommands.h"
 #include "SimShell.h"
+#include "platform/MessageBox.h"
 
 #include <QApplication>
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
     CInstanceMutex guard;
     if (!guard.Create(QStringLiteral("SimOkapo"))) {
         if (!cl.quiet)
-            simMessageBox(QStringLiteral("SimOkapo is already running!"));
+            messageBox(QStringLiteral("SimOkapo is already running!"));
         return 1;
     }
 

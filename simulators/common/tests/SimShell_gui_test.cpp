@@ -4,11 +4,15 @@
 #include "SimModelCommands.h"
 #include "SimShell.h"
 #include "SimSockets.h"
+#include "platform/Profile.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -29,6 +33,38 @@ TEST(SimShell, CommandLineSwitchesAreWholeArguments) {
     EXPECT_FALSE(b.quiet);
     EXPECT_FALSE(b.debug);
     EXPECT_EQ(b.port, -1);
+}
+
+TEST(SimShell, ServerAddressFromTheSimulatorsOwnProfile) {
+    const QString name = QStringLiteral("SimAddressTest");
+    const QString path = Profile::userProfilePath(name);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    struct Case {
+        const char* text; // profile file contents; null: no file
+        QStringList args;
+        const char* address;
+        int port;
+    };
+    const Case cases[] = {
+        {nullptr, {}, "127.0.0.1", 6000},
+        {"[Server]\r\nAddress=0.0.0.0\r\nPort=6100\r\n", {}, "0.0.0.0", 6100},
+        {"[server]\nADDRESS = \"::1\"\nport=0x1771\n", {}, "::1", 6001},
+        {"[Server]\nPort=6100\n", {"sim", "/port=6200"}, "127.0.0.1", 6200},
+        {"[Server]\nAddress=pod.local\nPort=70000\n", {}, "127.0.0.1", 6000},
+        {"[Other]\nAddress=0.0.0.0\nPort=6100\n", {}, "127.0.0.1", 6000},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(path);
+        if (c.text) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text);
+        }
+        const SimServerAddress a = simServerAddress(name, 6000, parseSimCommandLine(c.args));
+        EXPECT_EQ(a.address, QHostAddress(QString::fromLatin1(c.address))) << (c.text ? c.text : "no file");
+        EXPECT_EQ(a.port, c.port) << (c.text ? c.text : "no file");
+    }
+    QFile::remove(path);
 }
 
 TEST(SimShell, InstanceGuardIsExclusive) {

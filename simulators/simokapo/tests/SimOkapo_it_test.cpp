@@ -2,14 +2,15 @@
 #include "CBaseSocket.h"
 #include "OkapoProtocol.h"
 #include "OkapoRequests.h"
+#include "platform/Profile.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTcpServer>
 
 namespace {
@@ -151,10 +152,9 @@ TEST_F(SimOkapoProcess, ProfileNamesThePort) {
     sim.kill();
     sim.waitForFinished(5000);
     const quint16 p = freePort();
-    const QString dir =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("SimOkapo");
-    QDir().mkpath(dir);
-    QFile ini(dir + "/SimOkapo.ini");
+    const QString path = Profile::userProfilePath(QStringLiteral("SimOkapo"));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile ini(path);
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ini.write(QStringLiteral("[server]\r\naddress=127.0.0.1\r\nPORT=%1\r\n").arg(p).toLatin1());
     ini.close();
