@@ -1,11 +1,16 @@
 #include "VaxoCodec.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "samples are gathered as little-endian words");
 
 constexpr unsigned kHeader = 0xA7;
 constexpr int kGrowStep = 256;
@@ -87,34 +92,85 @@ constexpr std::array<Decoded, 1u << kLongestSymbol> makeDecodeTable() {
 
 constexpr auto kDecode = makeDecodeTable();
 
-// Bit writer over a buffer from the C allocator that grows in fixed steps.
+// Decoding of the next twelve bits in one step: the symbols that lie wholly inside them (at most three,
+// none past an end code). The change table holds in bits 0 to 23 the running value's change after the
+// first, second and third symbol (one byte each) and in bits 24 to 31 the change after the last of them;
+// the step table holds the bits they take in bits 0 to 5 (the shift count as the processor masks it) and
+// how many there are in bits 6 and 7. A count of 0 means
+// the first symbol is the end code (every symbol fits in twelve bits).
+constexpr int kMultiBits = 12;
+constexpr int kMultiSymbols = 3;
+
+struct MultiStep {
+    std::uint32_t change;
+    std::uint8_t step;
+};
+
+constexpr MultiStep multiPeek(unsigned window) {
+    unsigned used = 0, change = 0, count = 0;
+    std::uint32_t changes = 0;
+    while (count < kMultiSymbols) {
+        const unsigned rest = (window << used) & ((1u << kMultiBits) - 1);
+        const Decoded d = kDecode[rest >> (kMultiBits - kLongestSymbol)];
+        if (d.end || used + d.length > kMultiBits)
+            break;
+        used += d.length;
+        change = (change + d.delta) & 0xFFu;
+        changes |= change << (8 * count);
+        ++count;
+    }
+    return {changes | change << 24, static_cast<std::uint8_t>(used | count << 6)};
+}
+
+template <typename T, typename F> constexpr std::array<T, 1u << kMultiBits> makeMultiTable(F field) {
+    std::array<T, 1u << kMultiBits> t{};
+    for (unsigned i = 0; i < t.size(); ++i)
+        t[i] = field(multiPeek(i));
+    return t;
+}
+
+constexpr auto kMultiChange = makeMultiTable<std::uint32_t>([](MultiStep m) { return m.change; });
+constexpr auto kMultiStep = makeMultiTable<std::uint8_t>([](MultiStep m) { return m.step; });
+
+// The byte-wise sum of two words of three bytes, each byte modulo 256.
+inline std::uint32_t addBytes(std::uint32_t a, std::uint32_t b) {
+    return ((a & 0x7F7F7Fu) + (b & 0x7F7F7Fu)) ^ ((a ^ b) & 0x808080u);
+}
+
+// Bit writer into a buffer from the C allocator that holds the whole stream: its size is known before
+// the first bit is written, and the buffer is that size rounded up to the growth step.
 class BitWriter {
 public:
-    bool start() {
-        m_buffer = static_cast<unsigned char*>(std::malloc(kGrowStep));
-        m_capacity = m_buffer ? kGrowStep : 0;
+    // False when no buffer of that size could be had.
+    bool start(std::uint64_t bits) {
+        const std::uint64_t bytes = (bits + 7) / 8;
+        if (bytes > std::uint64_t(INT_MAX) - kGrowStep)
+            return false;
+        const std::uint64_t capacity =
+            std::max<std::uint64_t>(kGrowStep, (bytes + kGrowStep - 1) / kGrowStep * kGrowStep);
+        m_buffer = static_cast<unsigned char*>(std::malloc(std::size_t(capacity)));
         return m_buffer != nullptr;
     }
 
-    // Appends the low count bits of value, highest first; a non-positive count flushes a partly
-    // filled byte with zero bits.
+    // Appends the count bits of value (1 to 24, no higher bits set), highest first.
     void writeBits(unsigned value, int count) {
-        if (count <= 0) {
-            if (m_pending > 0)
-                appendByte(static_cast<unsigned char>((m_acc << (8 - m_pending)) & 0xFFu));
-            m_pending = 0;
-            return;
-        }
-        m_acc = (m_acc << count) | (value & ((1u << count) - 1));
+        m_acc = (m_acc << count) | value;
         m_pending += count;
-        while (m_pending >= 8) {
-            m_pending -= 8;
-            appendByte(static_cast<unsigned char>((m_acc >> m_pending) & 0xFFu));
+        if (m_pending >= 32) {
+            m_pending -= 32;
+            const std::uint32_t word = __builtin_bswap32(std::uint32_t(m_acc >> m_pending));
+            std::memcpy(m_buffer + m_length, &word, 4);
+            m_length += 4;
         }
     }
 
-    bool failed() const { return m_buffer == nullptr; }
-    unsigned char* take(int* length) {
+    // Writes out what is left, the last byte filled with zero bits, and hands over the buffer.
+    unsigned char* finish(int* length) {
+        for (; m_pending >= 8; m_pending -= 8)
+            m_buffer[m_length++] = static_cast<unsigned char>(m_acc >> (m_pending - 8));
+        if (m_pending > 0)
+            m_buffer[m_length++] = static_cast<unsigned char>(m_acc << (8 - m_pending));
+        m_pending = 0;
         *length = m_length;
         unsigned char* b = m_buffer;
         m_buffer = nullptr;
@@ -122,26 +178,7 @@ public:
     }
 
 private:
-    void appendByte(unsigned char byte) {
-        if (!m_buffer)
-            return;
-        if (m_length == m_capacity) {
-            auto* grown = static_cast<unsigned char*>(std::realloc(m_buffer, m_capacity + kGrowStep));
-            if (!grown) {
-                // No room to finish the stream: hand back nothing rather than a cut stream.
-                std::free(m_buffer);
-                m_buffer = nullptr;
-                m_length = 0;
-                return;
-            }
-            m_buffer = grown;
-            m_capacity += kGrowStep;
-        }
-        m_buffer[m_length++] = byte;
-    }
-
     unsigned char* m_buffer = nullptr;
-    int m_capacity = 0;
     int m_length = 0;
     std::uint64_t m_acc = 0;
     int m_pending = 0;
@@ -151,6 +188,18 @@ private:
 class BitReader {
 public:
     BitReader(const unsigned char* data, int length) : m_p(data), m_end(data + length) {}
+
+    // True while a whole 8-byte word of input is left, so that fill() tops up to 56 bits or more.
+    bool wordLeft() const { return m_end - m_p >= 8; }
+    void fill() {
+        std::uint64_t w;
+        std::memcpy(&w, m_p, 8);
+        w = __builtin_bswap64(w);
+        m_acc |= w >> m_have;
+        const int take = (63 - m_have) >> 3;
+        m_p += take;
+        m_have += take * 8;
+    }
 
     // Keeps at least eleven bits in hand while the input has them.
     void refill() {
@@ -173,6 +222,7 @@ public:
     }
 
     unsigned peek11() const { return unsigned(m_acc >> (64 - kLongestSymbol)); }
+    unsigned peek12() const { return unsigned(m_acc >> (64 - kMultiBits)); }
     int available() const { return m_have; }
     void consume(int n) {
         m_acc <<= n;
@@ -195,24 +245,25 @@ void VAXOCompress(const unsigned char* input, int length, unsigned char** output
         return;
     *output = nullptr;
     *outputLength = 0;
+    // Header, one symbol per sample, trailer.
+    std::uint64_t bits = 8 + 10;
+    unsigned char previous = 0;
+    for (int i = 0; i < length; ++i) {
+        bits += kSymbols[static_cast<unsigned char>(input[i] - previous)].length;
+        previous = input[i];
+    }
     BitWriter w;
-    if (!w.start())
+    if (!w.start(bits))
         return;
     w.writeBits(kHeader, 8);
-    unsigned char previous = 0;
-    for (int i = 0; i < length && !w.failed(); ++i) {
+    previous = 0;
+    for (int i = 0; i < length; ++i) {
         const Symbol& s = kSymbols[static_cast<unsigned char>(input[i] - previous)];
         w.writeBits(s.bits, s.length);
         previous = input[i];
     }
     w.writeBits(0x200, 10);
-    w.writeBits(0, 0);
-    if (w.failed())
-        return;
-    int n = 0;
-    unsigned char* b = w.take(&n);
-    *output = b;
-    *outputLength = n;
+    *output = w.finish(outputLength);
 }
 
 int VAXODecompress(const unsigned char* input, int length, unsigned char* output, int count) {
@@ -221,18 +272,52 @@ int VAXODecompress(const unsigned char* input, int length, unsigned char* output
     if (length < 1 || input[0] != kHeader)
         return 0;
     BitReader r(input + 1, length - 1);
-    unsigned char value = 0;
+    unsigned value = 0;
     int stored = 0;
+
+    // While whole words of input and at least twelve samples to go are left, up to three symbols at a
+    // time. Samples are gathered in a small buffer first, so that nothing beyond the decoded samples is
+    // ever written to the output.
+    constexpr int kChunk = 4096;
+    constexpr int kSteps = 4; // of at most twelve bits each: they stay inside the 56 bits in hand
+    unsigned char chunk[kChunk + 4 * kSteps];
+    int held = 0;
+    while (r.wordLeft() && count - stored - held >= kSteps * kMultiSymbols) {
+        r.fill();
+        for (int step = 0; step < kSteps; ++step) {
+            const unsigned window = r.peek12();
+            const unsigned meta = kMultiStep[window];
+            const std::uint32_t change = kMultiChange[window];
+            if (meta < 64) { // no symbol: the end code
+                std::memcpy(output + stored, chunk, size_t(held));
+                return 0;
+            }
+            const std::uint32_t samples = addBytes(value * 0x010101u, change);
+            std::memcpy(chunk + held, &samples, 4);
+            held += int(meta >> 6);
+            value = (value + (change >> 24)) & 0xFFu;
+            r.consume(int(meta & 63u));
+        }
+        if (held >= kChunk) {
+            std::memcpy(output + stored, chunk, size_t(held));
+            stored += held;
+            held = 0;
+        }
+    }
+    std::memcpy(output + stored, chunk, size_t(held));
+    stored += held;
+
+    // The rest one symbol at a time, never past the end of the input.
     for (;;) {
         r.refill();
         const Decoded& d = kDecode[r.peek11()];
         if (d.length > r.available() || d.end)
             return 0;
         r.consume(d.length);
-        value = static_cast<unsigned char>(value + d.delta);
+        value = (value + d.delta) & 0xFFu;
         if (stored == count)
             return 1;
-        output[stored++] = value;
+        output[stored++] = static_cast<unsigned char>(value);
     }
 }
 

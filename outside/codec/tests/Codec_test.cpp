@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -70,8 +71,8 @@ TEST(Codec, SymbolClassBoundaries) {
     struct Case {
         int d;
         int bits;
-    } cases[] = {{0, 1},  {1, 5},   {2, 5},   {-2, 5},  {3, 7},   {10, 7},    {-10, 7},
-                 {11, 8}, {25, 8},  {-25, 8}, {26, 11}, {-26, 11}, {127, 11}, {-128, 11}};
+    } cases[] = {{0, 1},  {1, 5},  {2, 5},   {-2, 5},  {3, 7},    {10, 7},   {-10, 7},
+                 {11, 8}, {25, 8}, {-25, 8}, {26, 11}, {-26, 11}, {127, 11}, {-128, 11}};
     for (const Case& c : cases) {
         std::vector<unsigned char> in;
         int v = 0;
@@ -181,6 +182,134 @@ TEST(Codec, RandomRoundTrips) {
             ASSERT_EQ(VAXODecompress(src.data(), int(z.size()), dst.data(), n), 1) << n << "/" << spread;
             ASSERT_EQ(std::memcmp(dst.data(), in.data(), size_t(n)), 0) << n << "/" << spread;
         }
+    }
+}
+
+// The format read bit by bit, as written down: the decoder's reference.
+int referenceDecompress(const unsigned char* in, int length, unsigned char* out, int count) {
+    if (length < 1 || in[0] != 0xA7)
+        return 0;
+    long long pos = 8;
+    const long long end = 8ll * length;
+    bool ok = true;
+    auto bits = [&](int n) {
+        unsigned v = 0;
+        for (int i = 0; i < n; ++i) {
+            if (pos >= end) {
+                ok = false;
+                return v;
+            }
+            v = v << 1 | ((in[pos >> 3] >> (7 - (pos & 7))) & 1u);
+            ++pos;
+        }
+        return v;
+    };
+    unsigned char value = 0;
+    int stored = 0;
+    for (;;) {
+        const unsigned first = bits(1);
+        if (!ok)
+            return 0;
+        if (first == 0) {
+            const unsigned cls = bits(2);
+            if (cls == 3) {
+                const unsigned raw = bits(8);
+                if (!ok || raw == 0)
+                    return 0;
+                value = static_cast<unsigned char>(value + raw);
+            } else {
+                const unsigned negative = bits(1);
+                const unsigned field = bits(cls == 0 ? 1 : cls == 1 ? 3 : 4);
+                if (!ok)
+                    return 0;
+                const int m = int(field) + (cls == 0 ? 1 : cls == 1 ? 3 : 10);
+                value = static_cast<unsigned char>(value + (negative ? -m : m));
+            }
+        }
+        if (stored == count)
+            return 1;
+        out[stored++] = value;
+    }
+}
+
+// The format written bit by bit, as written down: the compressor's reference.
+std::vector<unsigned char> referenceCompress(const std::vector<unsigned char>& in) {
+    std::vector<bool> b;
+    auto put = [&](unsigned v, int n) {
+        for (int i = n - 1; i >= 0; --i)
+            b.push_back((v >> i) & 1u);
+    };
+    put(0xA7, 8);
+    unsigned char p = 0;
+    for (unsigned char s : in) {
+        const int d = static_cast<signed char>(static_cast<unsigned char>(s - p));
+        const int m = d < 0 ? -d : d;
+        const unsigned g = d < 0;
+        if (d == 0)
+            put(1, 1);
+        else if (m <= 2)
+            put(g << 1 | unsigned(m - 1), 5);
+        else if (m <= 10)
+            put(1u << 4 | g << 3 | unsigned(m - 3), 7);
+        else if (m <= 25)
+            put(2u << 5 | g << 4 | unsigned(m - 10), 8);
+        else
+            put(3u << 8 | static_cast<unsigned char>(s - p), 11);
+        p = s;
+    }
+    put(0x200, 10);
+    while (b.size() % 8)
+        b.push_back(false);
+    std::vector<unsigned char> out(b.size() / 8);
+    for (size_t i = 0; i < b.size(); ++i)
+        out[i / 8] |= static_cast<unsigned char>(b[i] << (7 - i % 8));
+    return out;
+}
+
+// Streams of every kind (made by the compressor, cut short, with bits flipped, with an end code, or
+// random) and counts below, at and above their sample count: the decoder gives the reference's result
+// and leaves exactly the reference's bytes in the whole output buffer; the compressor writes the
+// reference's stream.
+TEST(Codec, MatchesTheFormatBitByBit) {
+    std::mt19937 rng(4321);
+    for (int round = 0; round < 3000; ++round) {
+        const int n = int(rng() % (round % 10 == 0 ? 5000 : 300));
+        const int spread = int(std::vector<int>{0, 1, 2, 5, 12, 30, 256}[rng() % 7]);
+        std::vector<unsigned char> in(static_cast<size_t>(n));
+        int v = int(rng() & 0xFF);
+        for (auto& x : in) {
+            v += rng() % 5 == 0 ? 0 : (spread ? int(rng() % unsigned(2 * spread + 1)) - spread : 0);
+            x = static_cast<unsigned char>(v);
+        }
+        auto z = compress(in);
+        ASSERT_EQ(z, referenceCompress(in)) << n << "/" << spread;
+        switch (rng() % 5) {
+        case 0: // as made
+            break;
+        case 1: // cut short
+            z.resize(1 + rng() % z.size());
+            break;
+        case 2: // bits flipped
+            for (int k = 0; k < 3; ++k)
+                z[1 + rng() % (z.size() - 1)] ^= static_cast<unsigned char>(1u << (rng() % 8));
+            break;
+        case 3: { // an end code at a symbol-sized offset
+            const size_t at = 1 + rng() % (z.size() - 1);
+            z[at] = 0x60;
+            if (at + 1 < z.size())
+                z[at + 1] = 0x00;
+            break;
+        }
+        default: // random bytes behind the header
+            for (size_t i = 1; i < z.size(); ++i)
+                z[i] = static_cast<unsigned char>(rng());
+            break;
+        }
+        const int count = std::max(0, n + int(rng() % 41) - 20);
+        std::vector<unsigned char> want(size_t(count) + 8, 0xCD), got(size_t(count) + 8, 0xCD);
+        const int expected = referenceDecompress(z.data(), int(z.size()), want.data(), count);
+        ASSERT_EQ(VAXODecompress(z.data(), int(z.size()), got.data(), count), expected) << round;
+        ASSERT_EQ(got, want) << round;
     }
 }
 
