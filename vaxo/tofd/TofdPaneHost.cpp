@@ -1,0 +1,7 @@
+#include "TofdPaneHost.h"
+
+#include <QWidget>
+
+TofdPaneHost* TofdPaneHost::Of(QWidget* window) {
+    return dynamic_cast<TofdPaneHost*>(window);
+}
