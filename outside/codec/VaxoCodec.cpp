@@ -37,14 +37,15 @@ constexpr Symbol makeSymbol(unsigned diffByte) {
     return {static_cast<std::uint16_t>((3u << 8) | (diffByte & 0xFFu)), 11};
 }
 
-constexpr std::array<Symbol, 256> makeSymbolTable() {
-    std::array<Symbol, 256> t{};
-    for (unsigned i = 0; i < 256; ++i)
-        t[i] = makeSymbol(i);
+// The table of f(i) for every index i below N.
+template <typename T, unsigned N, typename F> constexpr std::array<T, N> tabulate(F f) {
+    std::array<T, N> t{};
+    for (unsigned i = 0; i < N; ++i)
+        t[i] = f(i);
     return t;
 }
 
-constexpr auto kSymbols = makeSymbolTable();
+constexpr auto kSymbols = tabulate<Symbol, 256>(makeSymbol);
 
 // Decoding of the next eleven bits of the stream: how many bits the symbol takes, the change it makes
 // to the running value, and whether it is the end code.
@@ -83,14 +84,7 @@ constexpr Decoded decodePeek(unsigned b) {
     return {length, static_cast<std::uint8_t>(delta), false};
 }
 
-constexpr std::array<Decoded, 1u << kLongestSymbol> makeDecodeTable() {
-    std::array<Decoded, 1u << kLongestSymbol> t{};
-    for (unsigned i = 0; i < t.size(); ++i)
-        t[i] = decodePeek(i);
-    return t;
-}
-
-constexpr auto kDecode = makeDecodeTable();
+constexpr auto kDecode = tabulate<Decoded, 1u << kLongestSymbol>(decodePeek);
 
 // Decoding of the next twelve bits in one step: the symbols that lie wholly inside them (at most three,
 // none past an end code). The change table holds in bits 0 to 23 the running value's change after the
@@ -122,15 +116,10 @@ constexpr MultiStep multiPeek(unsigned window) {
     return {changes | change << 24, static_cast<std::uint8_t>(used | count << 6)};
 }
 
-template <typename T, typename F> constexpr std::array<T, 1u << kMultiBits> makeMultiTable(F field) {
-    std::array<T, 1u << kMultiBits> t{};
-    for (unsigned i = 0; i < t.size(); ++i)
-        t[i] = field(multiPeek(i));
-    return t;
-}
-
-constexpr auto kMultiChange = makeMultiTable<std::uint32_t>([](MultiStep m) { return m.change; });
-constexpr auto kMultiStep = makeMultiTable<std::uint8_t>([](MultiStep m) { return m.step; });
+constexpr auto kMultiChange =
+    tabulate<std::uint32_t, 1u << kMultiBits>([](unsigned i) { return multiPeek(i).change; });
+constexpr auto kMultiStep =
+    tabulate<std::uint8_t, 1u << kMultiBits>([](unsigned i) { return multiPeek(i).step; });
 
 // The byte-wise sum of two words of three bytes, each byte modulo 256.
 inline std::uint32_t addBytes(std::uint32_t a, std::uint32_t b) {
