@@ -59,8 +59,13 @@ void interpolatedFill(const Source& src, const Target& dst) {
             const int a = spanFrom[size_t(c)], b = spanTo[size_t(c)];
             if (b <= a)
                 continue;
-            const int v = rampValue(prev[c], cur[c], j, k, std::max(n, 1));
-            std::memset(out + a, v, size_t(b - a));
+            const BYTE v = BYTE(rampValue(prev[c], cur[c], j, k, std::max(n, 1)));
+            if (b - a <= 8) {
+                for (int x = a; x < b; ++x)
+                    out[x] = v;
+            } else {
+                std::memset(out + a, v, size_t(b - a));
+            }
         }
     }
 }

@@ -14,12 +14,20 @@ bool buildImage(const int8_t* samples, int ascans, int samplesPerAscan, BYTE* bi
     BYTE lut[256];
     for (int s = -128; s < 128; ++s)
         lut[uint8_t(int8_t(s))] = sampleIndex(s);
+    // Blocks of A-scans: each A-scan is read in order and each image row written in runs, so
+    // neither side strides across the whole buffer byte by byte.
+    constexpr int kBlock = 64;
     const size_t n = size_t(samplesPerAscan);
-    for (int c = 0; c < ascans; ++c) {
-        const uint8_t* src = reinterpret_cast<const uint8_t*>(samples) + size_t(c) * n;
-        BYTE* dst = bits + c;
-        for (size_t r = 0; r < n; ++r)
-            dst[r * size_t(stride)] = lut[src[r]];
+    const size_t pitch = size_t(stride);
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(samples);
+    for (int c0 = 0; c0 < ascans; c0 += kBlock) {
+        const int c1 = std::min(c0 + kBlock, ascans);
+        for (size_t r = 0; r < n; ++r) {
+            BYTE* dst = bits + r * pitch;
+            const uint8_t* src = base + r;
+            for (int c = c0; c < c1; ++c)
+                dst[c] = lut[src[size_t(c) * n]];
+        }
     }
     return true;
 }
