@@ -4,10 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 
-#if __has_include("setora/framework/CCfgApp.h")
 #include "setora/framework/CCfgApp.h"
-#define VAXO_HAVE_CFGAPP 1
-#endif
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -59,30 +56,24 @@ void CCfgDoc::SetServices(const Services& s) {
 CQuibo* CCfgDoc::Hardware0() {
     if (services().hardware)
         return services().hardware();
-#ifdef VAXO_HAVE_CFGAPP
     if (CCfgApp* app = CCfgApp::GetApp())
         return app->GetHw(0);
-#endif
     return nullptr;
 }
 
 bool CCfgDoc::HasHwNet() {
     if (services().hasHwNet)
         return services().hasHwNet();
-#ifdef VAXO_HAVE_CFGAPP
     if (CCfgApp* app = CCfgApp::GetApp())
         return app->GetHwNet() != nullptr;
-#endif
     return false;
 }
 
 int CCfgDoc::NewTechnique() {
     if (services().newTechnique)
         return services().newTechnique();
-#ifdef VAXO_HAVE_CFGAPP
     if (CCfgApp* app = CCfgApp::GetApp())
         return int(app->GetNewTechnique());
-#endif
     return 0;
 }
 

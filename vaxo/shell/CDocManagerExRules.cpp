@@ -2,6 +2,7 @@
 
 #include "parsova/FilterText.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace docmanager {
@@ -47,6 +48,32 @@ int templateForTechnique(const QList<int32_t>& masks, int technique) {
             return i;
     }
     return remembered;
+}
+
+QString cleanOpenPath(const QString& path) {
+    QString p = path;
+    if (p.startsWith(QLatin1Char('"')))
+        p.remove(0, 1);
+    const qsizetype quote = p.lastIndexOf(QLatin1Char('"'));
+    if (quote >= 0)
+        p.truncate(quote);
+    return p.isEmpty() ? p : QFileInfo(p).absoluteFilePath();
+}
+
+QStringList nameFiltersOf(const QString& filterText) {
+    QStringList out;
+    const QStringList parts = filterText.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        if (description.isEmpty() && patterns.isEmpty())
+            continue;
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        const qsizetype paren = description.indexOf(QLatin1String(" ("));
+        const QString name = paren > 0 ? description.left(paren) : description;
+        out << QStringLiteral("%1 (%2)").arg(name, patterns);
+    }
+    return out;
 }
 
 } // namespace docmanager

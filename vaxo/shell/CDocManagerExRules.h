@@ -31,4 +31,12 @@ int chosenPluginFilter(int filterIndex, int templateFilters, int pluginFilters);
 // other template matches. -1 when there is none.
 int templateForTechnique(const QList<int32_t>& masks, int technique);
 
+// A path as the open command takes it: one leading double quote dropped, the text cut at the last
+// double quote, made absolute. Paths are never shortened.
+QString cleanOpenPath(const QString& path);
+
+// A dialog filter text ("Description|*.a;*.b|", possibly several pairs) as Qt name filters
+// ("Description (*.a *.b)"); a description that already lists its patterns keeps them.
+QStringList nameFiltersOf(const QString& filterText);
+
 } // namespace docmanager

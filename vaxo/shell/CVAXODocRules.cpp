@@ -1,7 +1,5 @@
 #include "shell/CVAXODocRules.h"
 
-#include <QFileInfo>
-
 namespace scandoc {
 
 QString techniqueName(int technique) {
@@ -51,15 +49,6 @@ QString unsupportedFileSuffix(const QByteArray& start) {
     if (shown.isEmpty())
         return {};
     return QLatin1String("\n\n[Header: ") + shown + QLatin1Char(']');
-}
-
-bool samePath(const QString& a, const QString& b) {
-    const auto canonical = [](const QString& path) {
-        const QFileInfo info(path);
-        const QString c = info.canonicalFilePath();
-        return c.isEmpty() ? info.absoluteFilePath() : c;
-    };
-    return canonical(a) == canonical(b);
 }
 
 } // namespace scandoc

@@ -19,8 +19,4 @@ QString markedTitle(const QString& text, bool modified);
 // ends the text.
 QString unsupportedFileSuffix(const QByteArray& start);
 
-// True when two paths name the same file for ConfirmOverwriteImported: the same canonical path (or the
-// same absolute path where a file does not exist), compared with regard to case.
-bool samePath(const QString& a, const QString& b);
-
 } // namespace scandoc

@@ -1,12 +1,16 @@
 #include "shell/CDocManagerExRules.h"
 #include "shell/CVAXODocRules.h"
 
+#include "platform/DocTemplate.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
 
 using namespace docmanager;
 using namespace scandoc;
@@ -46,8 +50,8 @@ TEST(DocManagerRules, TemplateForEveryTechnique) {
     // chart, 3-D.
     const QList<int32_t> masks = {0x1, 0x4, 0x80, 0x3C28, -1, -1, -1, -1};
     const int tofd = 0, line = 1, lineTofd = 2, pe = 3, browse = 5;
-    const int expected[] = {tofd,   browse, line, pe,     browse, pe, browse, lineTofd,
-                            browse, browse, pe,   pe,     pe,     pe, browse, browse};
+    const int expected[] = {tofd,   browse, line, pe, browse, pe, browse, lineTofd,
+                            browse, browse, pe,   pe, pe,     pe, browse, browse};
     for (int t = 0; t < 16; ++t)
         EXPECT_EQ(templateForTechnique(masks, t), expected[t]) << t;
     EXPECT_EQ(templateForTechnique(masks, -1), browse) << "-1 is bit 31";
@@ -59,9 +63,21 @@ TEST(DocManagerRules, TemplateForEveryTechnique) {
 }
 
 TEST(ScanDocRules, TechniqueNames) {
-    const char* names[] = {"TOFD", "Encoded Corrosion", "Multi-TOFD", "Multi-PE", "Encoded Corrosion",
-                           "Camera Corrosion", "", "PE/TOFD Line", "", "", "Encoded Corrosion",
-                           "Polar Corrosion", "Camera Corrosion", "Polar Corrosion", ""};
+    const char* names[] = {"TOFD",
+                           "Encoded Corrosion",
+                           "Multi-TOFD",
+                           "Multi-PE",
+                           "Encoded Corrosion",
+                           "Camera Corrosion",
+                           "",
+                           "PE/TOFD Line",
+                           "",
+                           "",
+                           "Encoded Corrosion",
+                           "Polar Corrosion",
+                           "Camera Corrosion",
+                           "Polar Corrosion",
+                           ""};
     for (int t = 0; t < 15; ++t)
         EXPECT_EQ(techniqueName(t), QLatin1String(names[t])) << t;
     EXPECT_EQ(techniqueName(-1), "");
@@ -80,11 +96,12 @@ TEST(ScanDocRules, HeaderSuffixOfAnUnreadableFile) {
     EXPECT_EQ(unsupportedFileSuffix("ABCD\r"), "\n\n[Header: ABCD ]");
     EXPECT_EQ(unsupportedFileSuffix(""), "");
     EXPECT_EQ(unsupportedFileSuffix("\x01rest"), "");
-    EXPECT_EQ(unsupportedFileSuffix("5\xe6s\xb5\x7f\x80tail"), QString("\n\n[Header: 5") + QChar(0xB5) + "s" +
-                                                                    QChar(0xB5) + QChar(0x7f) + "]");
+    EXPECT_EQ(unsupportedFileSuffix("5\xe6s\xb5\x7f\x80tail"),
+              QString("\n\n[Header: 5") + QChar(0xB5) + "s" + QChar(0xB5) + QChar(0x7f) + "]");
     EXPECT_EQ(unsupportedFileSuffix(QByteArray(100, 'x')), "\n\n[Header: " + QString(79, 'x') + "]");
 }
 
+// The path comparison of open documents and of ConfirmOverwriteImported.
 TEST(ScanDocRules, SamePathIsCanonicalAndCaseSensitive) {
     QTemporaryDir dir;
     QFile f(dir.filePath("Scan.scn"));

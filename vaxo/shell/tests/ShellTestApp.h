@@ -1,0 +1,39 @@
+#pragma once
+// The application the scan-document and document-manager tests run in: the configuration base with
+// the scan document's flags, the program's document manager and the eight templates in their order.
+#include "shell/CVAXODoc.h"
+
+#include "setora/framework/CCfgApp.h"
+
+#include <QString>
+
+class CDocManagerEx;
+
+class ShellTestApp : public CCfgApp, public CVAXODocHost {
+public:
+    ShellTestApp();
+
+    BOOL IsShuttingDown() const override { return shuttingDown; }
+    BOOL IsSkippingAscans() const override { return skippingAscans; }
+    BOOL StopTimerLiveAscan() override {
+        ++liveStops;
+        return TRUE;
+    }
+    void RestartLiveAscan() override { ++liveRestarts; }
+
+    CDocManagerEx* manager() const;
+    // Registers the program's eight templates (resource id, technique mask) with plain frames and views.
+    void addTemplates();
+
+    BOOL shuttingDown = FALSE;
+    BOOL skippingAscans = FALSE;
+    int liveStops = 0;
+    int liveRestarts = 0;
+
+    // The one application of the test process (made with its QApplication on first use).
+    static ShellTestApp& get();
+};
+
+// A settings file or a scan file of a technique written by the data model.
+QString writeOwnFile(const QString& path, int technique);
+void writeBytes(const QString& path, const QByteArray& bytes);
