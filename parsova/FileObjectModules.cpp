@@ -61,6 +61,9 @@ CFileObject* createFileObject(const QString& folder, const QString& name) {
     if (file.isEmpty())
         return nullptr;
     QLibrary library(file);
+    // The objects' code lives in the module: a later discovery pass that loads and frees the same
+    // module must not take it out of the process.
+    library.setLoadHints(QLibrary::PreventUnloadHint);
     if (!library.load())
         return nullptr;
     CreateFileObjFn factory = factoryOf(library);
