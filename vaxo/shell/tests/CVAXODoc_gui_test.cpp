@@ -213,6 +213,26 @@ TEST_F(ScanDocument, OpeningStopsATimerLiveAscanAndReadsSettingsFilesWithoutScan
     EXPECT_EQ(int(doc.GetUTContext()->GetTechnique()), 3);
 }
 
+TEST_F(ScanDocument, ViewerRefusesSettingsFilesAndReportModeKeepsNoRecentFiles) {
+    writeOwnFile(path("v.set"), 0);
+    app->setViewer(TRUE);
+    {
+        CVAXODoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(path("v.set")));
+    }
+    app->setViewer(FALSE);
+    ASSERT_EQ(messageBoxCalls().size(), 1u);
+    EXPECT_EQ(messageBoxCalls()[0].text, "Operation not supported by Viewer!");
+
+    CVAXODoc doc;
+    app->Report(TRUE);
+    doc.SetPathName(path("report.scn"), TRUE);
+    EXPECT_FALSE(app->recentFiles().contains(path("report.scn")));
+    app->Report(FALSE);
+    doc.SetPathName(path("shown.scn"), TRUE);
+    EXPECT_TRUE(app->recentFiles().contains(path("shown.scn")));
+}
+
 TEST_F(ScanDocument, TitleCarriesOneStarWhileModified) {
     CVAXODoc doc;
     doc.SetTitle("Scan.scn");

@@ -20,6 +20,7 @@ public:
         return TRUE;
     }
     void RestartLiveAscan() override { ++liveRestarts; }
+    void setViewer(BOOL on) { m_bViewer = on; }
 
     CDocManagerEx* manager() const;
     // Registers the program's eight templates (resource id, technique mask) with plain frames and views.
