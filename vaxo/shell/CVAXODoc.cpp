@@ -262,6 +262,15 @@ void CVAXODoc::OnCloseDocument() {
     CCfgDoc::OnCloseDocument();
 }
 
+BOOL CVAXODoc::OnSaveDocument(const QString& path) {
+    if (ConfirmOverwriteImported(path, TRUE))
+        return FALSE;
+    if (!CCfgDoc::OnSaveDocument(path))
+        return FALSE;
+    m_pFileObject = nullptr;
+    return TRUE;
+}
+
 BOOL CVAXODoc::SaveModified() {
     CVAXODocHost* h = host();
     if (h && h->IsShuttingDown() && GetPathName().isEmpty())

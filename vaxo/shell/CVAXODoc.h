@@ -66,6 +66,9 @@ public:
     // During shutdown, records the settings set-up ("Settings"/"LastSetup"), saving an unnamed one
     // as the default set-up; then closes.
     void OnCloseDocument() override;
+    // Refuses to re-save an imported file the operator did not agree to overwrite; a save in the
+    // program's own format drops the file object.
+    BOOL OnSaveDocument(const QString& path) override;
     // During shutdown a document without a path is not asked about.
     BOOL SaveModified() override;
     // Empties the scan data as well.

@@ -264,6 +264,24 @@ TEST_F(ScanDocument, OverwritingAnImportedFileAsksFirst) {
     EXPECT_FALSE(doc.ConfirmOverwriteImported(path("imp.dat"), TRUE));
     ASSERT_FALSE(messageBoxCalls().empty());
     EXPECT_TRUE(messageBoxCalls().back().text.contains("re-saved in Vaxo format"));
+
+    // Saving through the save question asks the same before the file is overwritten.
+    doc.GetUTContext()->SetupDefaults(0);
+    clearMessageBoxCalls();
+    setMessageBoxResponder(
+        [](const MessageBoxCall& c) { return (c.type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDYES : IDCANCEL; });
+    EXPECT_FALSE(doc.SaveModified());
+    EXPECT_EQ(messageBoxCalls().size(), 2u);
+    QFile kept(path("imp.dat"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "x");
+    kept.close();
+    setMessageBoxResponder(
+        [](const MessageBoxCall& c) { return (c.type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDYES : IDOK; });
+    EXPECT_TRUE(doc.SaveModified());
+    EXPECT_EQ(doc.GetFileObject(), nullptr);
+    CUTContext written;
+    EXPECT_TRUE(written.Load(path("imp.dat")));
 }
 
 TEST_F(ScanDocument, ReportVelocitiesAndTofdRecords) {
