@@ -84,6 +84,124 @@ long long SimModel::sampledBytes(const SimChannel& ch) {
     return n;
 }
 
+namespace {
+
+// What follows the echo signal in every sample: noise, gain and amplitude, shaping, and the cut to the
+// sample width.
+struct SampleFinish {
+    double noiseScale;
+    double gainScale;
+    float f1, f2;
+    bool wide;
+
+    bool operator==(const SampleFinish&) const = default;
+
+    // The sample value for signal v and noise draw r; shaped: the sample lies 0.5 us or more after the
+    // trigger.
+    int value(double v, int r, bool shaped) const {
+        v = v + double(r) / 32767.0 * noiseScale - 2.5;
+        v = v * gainScale;
+        if (shaped && f1 != 0.0f) {
+            v = v * double(f1) / 25.0;
+            if (f2 != 0.0f)
+                v = v * (1.0 - double(f2) / 20.0);
+        }
+        if (wide)
+            return int(std::clamp(std::trunc(256.0 * v), -32768.0, 32767.0));
+        return int(std::clamp(std::trunc(v), -128.0, 127.0));
+    }
+};
+
+// Samples away from every echo are the noise alone, a function of the draw: tables of it by draw for
+// the settings last used, kept per thread.
+class NoiseTables {
+public:
+    static constexpr int kDraws = 32768;
+    // Shorter runs of noise-only samples are made one by one unless a table is there.
+    static constexpr std::int32_t kWorthATable = 256;
+
+    // The table for these settings, or null when there is none and wanted is false.
+    const std::int16_t* find(const SampleFinish& f, bool shaped, bool wanted) {
+        for (Table& t : m_tables)
+            if (!t.values.empty() && t.finish == f && t.shaped == shaped)
+                return t.values.data();
+        if (!wanted)
+            return nullptr;
+        Table& t = m_tables[m_next];
+        m_next = (m_next + 1) % m_tables.size();
+        t.finish = f;
+        t.shaped = shaped;
+        t.values.resize(kDraws);
+        for (int r = 0; r < kDraws; ++r)
+            t.values[std::size_t(r)] = std::int16_t(f.value(0.0, r, shaped));
+        return t.values.data();
+    }
+
+private:
+    struct Table {
+        SampleFinish finish{};
+        bool shaped = false;
+        std::vector<std::int16_t> values;
+    };
+    std::array<Table, 4> m_tables;
+    std::size_t m_next = 0;
+};
+
+// The samples under an echo: a gate's start and the channel's rate with the run of indices, the echo
+// position factor and the pulse shape.
+struct EchoKey {
+    std::int32_t start;
+    float rateMHz;
+    float p1;
+    std::uint8_t shape;
+    std::int32_t begin, end;
+
+    bool operator==(const EchoKey&) const = default;
+};
+
+// The echo signal before noise of the runs under an echo last made, kept per thread: the same gates
+// are made again and again while the settings stay.
+class EchoSignals {
+public:
+    // The signal of samples key.begin to key.end - 1, made with signalAt(i) when not kept.
+    template <typename F> const double* find(const EchoKey& key, F signalAt) {
+        for (Entry& e : m_entries)
+            if (!e.values.empty() && e.key == key)
+                return e.values.data();
+        Entry& e = m_entries[m_next];
+        m_next = (m_next + 1) % m_entries.size();
+        e.key = key;
+        e.values.resize(std::size_t(key.end - key.begin));
+        for (std::int32_t i = key.begin; i < key.end; ++i)
+            e.values[std::size_t(i - key.begin)] = signalAt(i);
+        return e.values.data();
+    }
+
+private:
+    struct Entry {
+        EchoKey key{};
+        std::vector<double> values;
+    };
+    std::array<Entry, 32> m_entries;
+    std::size_t m_next = 0;
+};
+
+// The first index in [0, n) for which pred holds, or n; pred must be false and then true along the
+// indices.
+template <typename Pred> std::int32_t firstWhere(std::int32_t n, Pred pred) {
+    std::int32_t lo = 0, hi = n;
+    while (lo < hi) {
+        const std::int32_t mid = lo + (hi - lo) / 2;
+        if (pred(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+} // namespace
+
 int SimModel::makeAscan(unsigned char* out, const SimChannel& ch, const SimGate& gate) const {
     if (gate.length <= 0 || ch.rateMHz <= 0)
         return 0;
@@ -96,12 +214,20 @@ int SimModel::makeAscan(unsigned char* out, const SimChannel& ch, const SimGate&
         a *= 0.7f;
     }
     const float flaw = 15.0f * p1;
-    const bool wide = ch.width == 16;
-    const double noiseScale = 5.0 * (256.0 - double(ch.noise)) / 256.0;
-    const double gainScale = double(p2) * double(ch.gainDb) / 20.0;
-    unsigned char* o = out;
-    for (std::int32_t i = 0; i < gate.length; ++i) {
-        const double t = (double(gate.start) + double(i)) / double(ch.rateMHz);
+    const SampleFinish finish{5.0 * (256.0 - double(ch.noise)) / 256.0, double(p2) * double(ch.gainDb) / 20.0,
+                              ch.f1, ch.f2, ch.width == 16};
+    const std::int32_t n = gate.length;
+    auto timeAt = [&](std::int32_t i) { return (double(gate.start) + double(i)) / double(ch.rateMHz); };
+
+    // One noise draw per sample, in sample order.
+    thread_local std::vector<std::uint16_t> noiseBuffer;
+    noiseBuffer.resize(std::size_t(n));
+    std::uint16_t* const noise = noiseBuffer.data();
+    simRandFill(noise, int(n));
+
+    // The echo signal of sample i, before noise.
+    auto echoSignal = [&](std::int32_t i) {
+        const double t = timeAt(i);
         double v = 0;
         for (int k = 0; k < 5; ++k) {
             const double d = t - double(centre[k]);
@@ -111,32 +237,80 @@ int SimModel::makeAscan(unsigned char* out, const SimChannel& ch, const SimGate&
         const double df = t - double(flaw);
         if (df >= -0.25 && df <= 0.25)
             v = -32.0 * carrier(ch.shape, df) * std::cos(kTwoPi * df);
-        v = v + double(simRand()) / 32767.0 * noiseScale - 2.5;
-        v = v * gainScale;
-        if (t >= 0.5 && ch.f1 != 0.0f) {
-            v = v * double(ch.f1) / 25.0;
-            if (ch.f2 != 0.0f)
-                v = v * (1.0 - double(ch.f2) / 20.0);
+        return v;
+    };
+
+    // Time grows with the index, so each echo covers one run of samples, and the shaping starts at one
+    // index. Between these cuts a run is either under an echo or noise alone throughout.
+    struct Run {
+        std::int32_t begin, end;
+    };
+    Run echoes[6];
+    for (int k = 0; k < 6; ++k) {
+        const double c = k < 5 ? double(centre[k]) : double(flaw);
+        const double half = k < 5 ? 0.5 : 0.25;
+        echoes[k] = {firstWhere(n, [&](std::int32_t i) { return timeAt(i) - c >= -half; }),
+                     firstWhere(n, [&](std::int32_t i) { return timeAt(i) - c > half; })};
+    }
+    const std::int32_t shapedFrom = firstWhere(n, [&](std::int32_t i) { return timeAt(i) >= 0.5; });
+    std::int32_t cuts[15];
+    int cutCount = 0;
+    cuts[cutCount++] = 0;
+    cuts[cutCount++] = n;
+    cuts[cutCount++] = shapedFrom;
+    for (const Run& e : echoes) {
+        cuts[cutCount++] = e.begin;
+        cuts[cutCount++] = e.end;
+    }
+    std::sort(cuts, cuts + cutCount);
+    cutCount = int(std::unique(cuts, cuts + cutCount) - cuts);
+
+    thread_local NoiseTables tableCache;
+    NoiseTables& tables = tableCache;
+    thread_local EchoSignals echoSignalCache;
+    EchoSignals& echoCache = echoSignalCache;
+    auto put = [out, wide = finish.wide](std::int32_t i, int value) {
+        if (wide)
+            le::put16(out + 2 * std::size_t(i), std::uint32_t(value));
+        else
+            out[i] = static_cast<unsigned char>(std::int8_t(value));
+    };
+    for (int c = 0; c + 1 < cutCount; ++c) {
+        const std::int32_t begin = cuts[c], end = cuts[c + 1];
+        const bool underEcho = std::any_of(std::begin(echoes), std::end(echoes),
+                                           [&](const Run& e) { return e.begin <= begin && begin < e.end; });
+        if (underEcho) {
+            const EchoKey key{gate.start, ch.rateMHz, p1, ch.shape, begin, end};
+            const double* signal = echoCache.find(key, echoSignal);
+            for (std::int32_t i = begin; i < end; ++i)
+                put(i, finish.value(signal[i - begin], noise[i], i >= shapedFrom));
+            continue;
         }
-        if (wide) {
-            const double s = std::clamp(std::trunc(256.0 * v), -32768.0, 32767.0);
-            le::put16(o, std::uint32_t(std::int32_t(s)));
-            o += 2;
+        const bool shaped = begin >= shapedFrom;
+        const std::int16_t* table = tables.find(finish, shaped, end - begin >= NoiseTables::kWorthATable);
+        if (table && finish.wide) {
+            for (std::int32_t i = begin; i < end; ++i)
+                le::put16(out + 2 * std::size_t(i), std::uint32_t(table[noise[i]]));
+        } else if (table) {
+            for (std::int32_t i = begin; i < end; ++i)
+                out[i] = static_cast<unsigned char>(table[noise[i]]);
         } else {
-            *o++ = static_cast<unsigned char>(std::int8_t(std::clamp(std::trunc(v), -128.0, 127.0)));
+            for (std::int32_t i = begin; i < end; ++i)
+                put(i, finish.value(0.0, noise[i], shaped));
         }
     }
-    return int(o - out);
+    return int(n) * ch.bytesPerSample();
 }
 
 void SimModel::appendPeaks(unsigned char* block, const SimChannel& ch, int scale) const {
     // Peak gates are bounded to the scratch room when configured.
-    thread_local std::vector<unsigned char> scratch(kScratchBytes);
+    thread_local std::vector<unsigned char> scratchBuffer(kScratchBytes);
+    unsigned char* const scratch = scratchBuffer.data();
     for (int g = 0; g < ch.gateCount; ++g) {
         const SimGate& gate = ch.gates[std::size_t(g)];
         if (gate.type != kGatePeaks || gate.length <= 0)
             continue;
-        makeAscan(scratch.data(), ch, gate);
+        makeAscan(scratch, ch, gate);
         const int t = int(std::trunc(double(scale) * double(gate.level) / 100.0));
         const bool wide = ch.width == 16;
         int count = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,7 +20,8 @@ SimChannel channel(std::uint16_t width, float gain, std::uint16_t noise = 0) {
     return ch;
 }
 
-SimGate gate(std::int32_t start, std::int32_t length, std::uint32_t type = SimModel::kGateSampled, float level = 0) {
+SimGate gate(std::int32_t start, std::int32_t length, std::uint32_t type = SimModel::kGateSampled,
+             float level = 0) {
     SimGate g;
     g.start = start;
     g.length = length;
@@ -76,7 +78,8 @@ TEST(SimModel, SamplesClampToTheWidth) {
     EXPECT_EQ(v16[0], -32768);
     auto mid16 = samples(m, channel(16, 20), gate(0, 1));
     EXPECT_NEAR(mid16[0], -25600, 256 * 3.5);
-    EXPECT_EQ(samples(m, channel(8, 0), gate(0, 300)), std::vector<int>(300, 0)) << "gain 0 silences the noise too";
+    EXPECT_EQ(samples(m, channel(8, 0), gate(0, 300)), std::vector<int>(300, 0))
+        << "gain 0 silences the noise too";
     EXPECT_EQ(m.makeAscan(nullptr, channel(8, 20), gate(0, 0)), 0);
     EXPECT_EQ(m.makeAscan(nullptr, channel(8, 20), gate(0, -5)), 0);
 }
@@ -160,6 +163,115 @@ TEST(SimModel, GeneratorIsTheClassicSequence) {
     EXPECT_EQ(simRand(), 41);
     EXPECT_EQ(simRand(), 18467);
     EXPECT_EQ(simRand(), 6334);
+}
+
+TEST(SimModel, GeneratorFillsAsItsCallsWould) {
+    for (int n : {0, 1, 3, 4, 5, 7, 8, 9, 1000, 4099}) {
+        simRandReset();
+        for (int k = 0; k < n % 5; ++k)
+            simRand();
+        std::vector<int> want(static_cast<std::size_t>(n));
+        for (int& r : want)
+            r = simRand();
+        const int after = simRand();
+        simRandReset();
+        for (int k = 0; k < n % 5; ++k)
+            simRand();
+        std::vector<std::uint16_t> got(static_cast<std::size_t>(n));
+        simRandFill(got.data(), n);
+        EXPECT_EQ(std::vector<int>(got.begin(), got.end()), want) << n;
+        EXPECT_EQ(simRand(), after) << n;
+    }
+}
+
+// The synthetic A-scan computed sample by sample, every step in the order of its definition.
+std::vector<unsigned char> referenceAscan(const SimModel& m, const SimChannel& ch, const SimGate& g) {
+    std::vector<unsigned char> out;
+    if (g.length <= 0 || ch.rateMHz <= 0)
+        return out;
+    auto carrier = [&](double d) {
+        return ch.shape == 0 ? std::cos(6.2831854820251465 * 5.0 * d) : ch.shape == 1 ? 1.0 : -1.0;
+    };
+    for (std::int32_t i = 0; i < g.length; ++i) {
+        const double t = (double(g.start) + double(i)) / double(ch.rateMHz);
+        double v = 0;
+        float a = 100.0f;
+        for (int k = 0; k < 5; ++k) {
+            const double d = t - double(25.0f * float(k) * m.p1);
+            if (d >= -0.5 && d <= 0.5)
+                v = -double(a) * carrier(d) * std::cos(3.14159265358979323846 * d);
+            a *= 0.7f;
+        }
+        const double df = t - double(15.0f * m.p1);
+        if (df >= -0.25 && df <= 0.25)
+            v = -32.0 * carrier(df) * std::cos(6.2831854820251465 * df);
+        v = v + double(simRand()) / 32767.0 * (5.0 * (256.0 - double(ch.noise)) / 256.0) - 2.5;
+        v = v * double(m.p2) * double(ch.gainDb) / 20.0;
+        if (t >= 0.5 && ch.f1 != 0.0f) {
+            v = v * double(ch.f1) / 25.0;
+            if (ch.f2 != 0.0f)
+                v = v * (1.0 - double(ch.f2) / 20.0);
+        }
+        if (ch.width == 16) {
+            const int s = int(std::clamp(std::trunc(256.0 * v), -32768.0, 32767.0));
+            out.push_back(static_cast<unsigned char>(s));
+            out.push_back(static_cast<unsigned char>(s >> 8));
+        } else {
+            out.push_back(static_cast<unsigned char>(std::int8_t(std::clamp(std::trunc(v), -128.0, 127.0))));
+        }
+    }
+    return out;
+}
+
+// Every byte of the A-scan and the noise draws it takes, over sample rates, gate positions, echo
+// positions, shapes, widths, gains, noise levels and shaping, gates short and long, one after another
+// (so tables made for earlier gates are used again).
+TEST(SimModel, AscanBytesFollowTheDefinition) {
+    struct Case {
+        float rate;
+        std::int32_t start, length;
+        float p1, p2;
+        std::uint8_t shape;
+        std::uint16_t width;
+        float gain;
+        std::uint16_t noise;
+        float f1, f2;
+    };
+    const Case cases[] = {
+        {100.0f, 0, 10100, 1.0f, 1.0f, 0, 0, 20.0f, 0, 0, 0},
+        {100.0f, 0, 10100, 1.0f, 1.0f, 0, 0, 20.0f, 0, 0, 0},
+        {100.0f, 0, 4096, 1.0f, 1.0f, 0, 0, 20.0f, 0, 5.0f, 2.0f},
+        {100.0f, 0, 2048, 1.0f, 1.0f, 0, 0, 20.0f, 0, 5.0f, 2.0f},
+        {200.0f, -300, 9000, 0.37f, 0.8f, 1, 16, 33.0f, 100, 2.25f, 0},
+        {6.25f, 5, 400, 0.0f, 1.0f, 2, 8, 40.0f, 300, 1.0f, 7.0f},
+        {12.5f, 100, 3000, 1.0f, 0.0f, 0, 16, -12.0f, 256, 23.0f, 15.0f},
+        {50.0f, 0, 70000, 0.5f, 1.0f, 0, 16, 60.0f, 65535, 0, 3.0f},
+        {3.0f, 0, 200, 1.0f, 1.0f, 0, 0, 0.0f, 0, 0, 0},
+        {175.0f, 4370, 1, 1.0f, 1.0f, 0, 0, 20.0f, 0, 0, 0},
+        {100.0f, 2450, 101, 1.0f, 1.0f, 0, 0, 20.0f, 0, 0.55f, 0},
+        {0.000001f, -2, 5, 1.0f, 1.0f, 1, 16, 20.0f, 0, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SimModel m;
+        m.p1 = c.p1;
+        m.p2 = c.p2;
+        SimChannel ch = channel(c.width, c.gain, c.noise);
+        ch.rateMHz = c.rate;
+        ch.shape = c.shape;
+        ch.f1 = c.f1;
+        ch.f2 = c.f2;
+        const SimGate g = gate(c.start, c.length);
+        simRandReset();
+        simRand();
+        const auto want = referenceAscan(m, ch, g);
+        const int next = simRand();
+        simRandReset();
+        simRand();
+        std::vector<unsigned char> got(want.size());
+        ASSERT_EQ(m.makeAscan(got.data(), ch, g), int(want.size()));
+        EXPECT_EQ(got, want) << c.rate << " MHz, start " << c.start << ", p1 " << c.p1;
+        EXPECT_EQ(simRand(), next) << "one draw per sample";
+    }
 }
 
 } // namespace
