@@ -1,5 +1,7 @@
 #include "SimRandom.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr std::uint32_t kMul = 214013u;
@@ -25,24 +27,32 @@ int simRand() {
 }
 
 void simRandFill(std::uint16_t* out, int n) {
+    // Eight interleaved sequences, each eight steps apart, stepped together as vectors.
+    using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    using Results = std::uint16_t __attribute__((vector_size(8)));
+    constexpr std::uint32_t kMul8 = kMul4 * kMul4;
+    constexpr std::uint32_t kAdd8 = kAdd4 * (1u + kMul4);
     int i = 0;
-    if (n >= 4) {
-        // Four interleaved sequences, each four steps apart, so the steps do not wait on one another.
-        std::uint32_t s0 = next(g_state), s1 = next(s0), s2 = next(s1), s3 = next(s2);
+    if (n >= 8) {
+        std::uint32_t first[8];
+        std::uint32_t s = g_state;
+        for (std::uint32_t& f : first)
+            f = s = next(s);
+        Lanes lo, hi;
+        std::memcpy(&lo, first, sizeof lo);
+        std::memcpy(&hi, first + 4, sizeof hi);
         for (;;) {
-            out[i] = result(s0);
-            out[i + 1] = result(s1);
-            out[i + 2] = result(s2);
-            out[i + 3] = result(s3);
-            i += 4;
-            if (i + 4 > n)
+            const Results a = __builtin_convertvector((lo >> 16) & 0x7FFFu, Results);
+            const Results b = __builtin_convertvector((hi >> 16) & 0x7FFFu, Results);
+            std::memcpy(out + i, &a, sizeof a);
+            std::memcpy(out + i + 4, &b, sizeof b);
+            i += 8;
+            if (i + 8 > n)
                 break;
-            s0 = s0 * kMul4 + kAdd4;
-            s1 = s1 * kMul4 + kAdd4;
-            s2 = s2 * kMul4 + kAdd4;
-            s3 = s3 * kMul4 + kAdd4;
+            lo = lo * kMul8 + kAdd8;
+            hi = hi * kMul8 + kAdd8;
         }
-        g_state = s3;
+        g_state = hi[3];
     }
     for (; i < n; ++i)
         out[i] = std::uint16_t(simRand());
