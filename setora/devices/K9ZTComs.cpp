@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <arpa/inet.h>
@@ -237,4 +239,47 @@ void K9ZTComs::Log(const char* format, ...) {
     const size_t size = std::min(static_cast<size_t>(length), sizeof line - 1);
     [[maybe_unused]] const ssize_t written = ::write(fd, line, size);
     ::close(fd);
+}
+
+QString K9ZTComs::ExpandPath(const QString& path) {
+    static const QRegularExpression variable(QStringLiteral(R"(%([A-Za-z_][A-Za-z0-9_]*)%|\$\{([A-Za-z_][A-Za-z0-9_]*)\}|\$([A-Za-z_][A-Za-z0-9_]*))"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = variable.globalMatch(path); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += path.mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        QString name = m.captured(1);
+        if (name.isEmpty())
+            name = m.captured(2);
+        if (name.isEmpty())
+            name = m.captured(3);
+        if (qEnvironmentVariableIsSet(name.toLocal8Bit().constData()))
+            out += qEnvironmentVariable(name.toLocal8Bit().constData());
+        else if (name.compare(QStringLiteral("USERPROFILE"), Qt::CaseInsensitive) == 0)
+            out += QDir::homePath();
+        else
+            out += m.captured(0);
+    }
+    out += path.mid(last);
+    out.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return out;
+}
+
+namespace {
+
+QString k9ztFile(const QString& key, const QString& name) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString def = documents + QStringLiteral("/K9ZT/") + name;
+    return K9ZTComs::ExpandPath(Profile::getString(kSection, key, def));
+}
+
+} // namespace
+
+QString K9ZTComs::GetSetFile() {
+    return k9ztFile(QStringLiteral("SetFile"), QStringLiteral("auto.set"));
+}
+
+QString K9ZTComs::GetScanFile() {
+    return k9ztFile(QStringLiteral("ScanFile"), QStringLiteral("auto.scn"));
 }

@@ -69,6 +69,15 @@ public:
     // Non-zero stops a pending receive and signals the thread to end; 0 clears the signal.
     void Terminate(int on);
 
+    // The settings file a capture request opens ("K9ZT"/"SetFile") and the file a captured scan is
+    // saved to ("K9ZT"/"ScanFile"), expanded; by default auto.set and auto.scn in the user's
+    // Documents/K9ZT folder.
+    static QString GetSetFile();
+    static QString GetScanFile();
+    // Expands %NAME%, ${NAME} and $NAME from the environment (USERPROFILE defaulting to the home
+    // folder; unknown names stay as written) and turns backslashes into slashes.
+    static QString ExpandPath(const QString& path);
+
     // Whether a received datagram's text (up to its first NUL) asks for a capture.
     static bool IsCaptureText(const char* text);
 

@@ -266,3 +266,34 @@ TEST_F(K9ZTComsTest, LogRecordsSendsInTheStateFolderAndFollowsNoLink) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(K9ZTComsFiles, VariablesAreExpandedAndTheDefaultsLieInDocuments) {
+    qputenv("K9ZT_TEST_DIR", "/data/cap");
+    qunsetenv("USERPROFILE");
+    const struct {
+        const char* in;
+        QString out;
+    } cases[] = {{"%K9ZT_TEST_DIR%\\auto.set", "/data/cap/auto.set"},
+                 {"${K9ZT_TEST_DIR}/a.scn", "/data/cap/a.scn"},
+                 {"$K9ZT_TEST_DIR/a.scn", "/data/cap/a.scn"},
+                 {"%USERPROFILE%\\Documents\\K9ZT\\auto.set", QDir::homePath() + "/Documents/K9ZT/auto.set"},
+                 {"%K9ZT_UNKNOWN_NAME%/x", "%K9ZT_UNKNOWN_NAME%/x"},
+                 {"/plain/100%.set", "/plain/100%.set"},
+                 {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(K9ZTComs::ExpandPath(QString::fromLatin1(c.in)), c.out) << c.in;
+
+    QFile::remove(Profile::path());
+    EXPECT_TRUE(K9ZTComs::GetSetFile().endsWith("/K9ZT/auto.set"));
+    EXPECT_TRUE(K9ZTComs::GetScanFile().endsWith("/K9ZT/auto.scn"));
+    EXPECT_FALSE(K9ZTComs::GetSetFile().contains('%'));
+    Profile::writeString("K9ZT", "SetFile", "%K9ZT_TEST_DIR%\\run.set");
+    EXPECT_EQ(K9ZTComs::GetSetFile(), "/data/cap/run.set");
+    Profile::writeString("K9ZT", "SetFile", "");
+    EXPECT_EQ(K9ZTComs::GetSetFile(), "");
+    QFile::remove(Profile::path());
+}
+
+} // namespace
