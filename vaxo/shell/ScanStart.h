@@ -14,6 +14,8 @@ class Document;
 class DocTemplate;
 class View;
 
+// Scan > Start.
+constexpr UINT ID_SCAN_START = 40001;
 // Shown when the new scan document or its frame could not be made.
 constexpr UINT IDS_CANNOT_OPEN_SCAN_VIEW = 61466;
 
