@@ -112,3 +112,28 @@ TEST(ScanDocRules, SamePathIsCanonicalAndCaseSensitive) {
     EXPECT_TRUE(samePath(dir.filePath("Scan.scn"), dir.filePath("link.scn")));
     EXPECT_FALSE(samePath(dir.filePath("Scan.scn"), dir.filePath("scan.scn")));
 }
+
+TEST(DocManagerRules, OpenPathDropsQuotesAndIsNeverShortened) {
+    const QString longName = "/data/" + QString(300, 'a') + ".scn";
+    const struct {
+        QString given;
+        QString expected;
+    } cases[] = {
+        {"\"/data/x.scn\"", "/data/x.scn"},
+        {"\"/data/x.scn", "/data/x.scn"},
+        {"/data/x.scn\" /r report", "/data/x.scn"},
+        {"/data/./y/../x.scn", "/data/x.scn"},
+        {longName, longName},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cleanOpenPath(c.given), c.expected) << c.given.toStdString();
+    EXPECT_EQ(cleanOpenPath("rel.scn"), QDir::current().absoluteFilePath("rel.scn"));
+}
+
+TEST(DocManagerRules, DialogFilterTextsBecomeNameFilters) {
+    EXPECT_EQ(nameFiltersOf("Sweepora CSV Files (*.csv)|*.csv|"), QStringList{"Sweepora CSV Files (*.csv)"});
+    EXPECT_EQ(nameFiltersOf("Text|*.txt;*.asc|Data (*.dat)|*.dat|"),
+              (QStringList{"Text (*.txt *.asc)", "Data (*.dat)"}));
+    EXPECT_TRUE(nameFiltersOf("").isEmpty());
+}
