@@ -1,6 +1,7 @@
 #include "shell/CDocManagerEx.h"
 
 #include "shell/CDocManagerExRules.h"
+#include "shell/CVAXODoc.h"
 #include "shell/CVAXODocTemplate.h"
 
 #include "parsova/CFileObject.h"
@@ -95,6 +96,14 @@ BOOL CDocManagerEx::LoadFileObjects(BOOL report) {
 void CDocManagerEx::DeleteFileObjects() {
     if (m_FileObjects.contains(m_pCurFileObject))
         m_pCurFileObject = nullptr;
+    // Open documents keep no pointer to an object that goes.
+    for (const DocTemplate* t : m_templateList) {
+        for (Document* d : t->documents()) {
+            auto* doc = dynamic_cast<CVAXODoc*>(d);
+            if (doc && m_FileObjects.contains(doc->GetFileObject()))
+                doc->SetFileObject(nullptr);
+        }
+    }
     for (CFileObject* object : std::as_const(m_FileObjects))
         delete object;
     m_FileObjects.clear();

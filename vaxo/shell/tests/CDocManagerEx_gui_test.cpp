@@ -141,6 +141,15 @@ TEST_F(DocumentManager, RecognitionOrderAndTemplates) {
     EXPECT_TRUE(messageBoxCalls().empty());
 }
 
+TEST_F(DocumentManager, ReloadingThePluginsLeavesNoDocumentWithADeletedObject) {
+    auto* doc = dynamic_cast<CVAXODoc*>(manager->OpenDocumentFile(foreign("held.tst", "TESTFMT 3")));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->GetFileObject(), nullptr);
+    ASSERT_EQ(manager->ScanFileFormatLibraries(FALSE), TRUE);
+    EXPECT_EQ(doc->GetFileObject(), nullptr);
+    EXPECT_EQ(manager->GetCurFileObject(), nullptr);
+}
+
 TEST_F(DocumentManager, AnOpenPathActivatesItsDocument) {
     const QString file = own("twice.scn", 0);
     Document* first = manager->OpenDocumentFile(file);
