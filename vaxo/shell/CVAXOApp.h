@@ -1,0 +1,107 @@
+#pragma once
+// CVAXOApp: the application object of the main program. Start-up prepares the profile, the
+// hardware and the auxiliary devices, registers the eight document templates, creates the main
+// window, loads the file-format plug-ins, handles the shell command and reopens the last set-up;
+// shutdown records the open set-up, resets the port output and releases what start-up loaded. It
+// also restarts the program, makes chart views and writes the output port for the rest of the
+// program.
+#include "shell/CInstanceMutex.h"
+#include "shell/CVAXODoc.h"
+
+#include "outside/flowen/CProApp.h"
+#include "outside/flowen/CProList.h"
+
+class CVAXODocTemplate;
+class View;
+
+// Strings of the start-up.
+constexpr UINT IDS_ANOTHER_COPY = 62512;
+constexpr UINT IDS_NO_MOTOR = 62451;
+constexpr UINT IDS_ASSOCIATE_FILES = 62485;
+
+// Resource ids of the main frame and of the single-instance guard's icon.
+constexpr UINT IDR_MAINFRAME = 102;
+
+class CVAXOApp : public CProApp, public CVAXODocHost {
+public:
+    CVAXOApp();
+    ~CVAXOApp() override;
+
+    // The application object, when it is the main program's.
+    static CVAXOApp* GetVAXOApp();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    // The framework's save-all with the shutdown flag set; a cancel clears it. Without a settings
+    // document open, "Settings"/"LastSetup" is deleted.
+    BOOL SaveAllModified() override;
+    BOOL ProcessShellCommand(CCommandLineInfo& info) override;
+
+    // A new chart document in the chart template with its frame; answers the frame's view, or null.
+    virtual View* CreateChartView();
+    // Starts a new instance of the program without arguments and closes this one's main window.
+    void RestartApplication();
+    // "IO"/"Serial": no motor drive and no multiplexer boards are loaded.
+    int IsSerialIO() const;
+    // "Hardware"/"SystemSerial".
+    int GetSystemSerial() const;
+    // Writes value, exclusive-or "IO"/"Xor", to the port at "IO"/"Address" (1 to 65534) through the
+    // port-output module; FALSE when the module is not loaded or the address is out of range.
+    BOOL WritePortOutput(BYTE value);
+    BOOL IsPortOutputLoaded() const { return m_hInpOut ? TRUE : FALSE; }
+    // The print dialog's flags: a first print selects "selection, no page numbers"; later prints
+    // take the remembered options.
+    void ApplyPrintOptions(DWORD* flags) const;
+    void SetPrintOptions(DWORD flags) { m_dwPrintOptions = flags; }
+
+    // The maximise-views flag ("Settings"/"MaxView").
+    int GetMaxView() const { return m_nMaxView; }
+    void SetMaxView(int on) { m_nMaxView = on; }
+    BOOL IsSerialMode() const { return m_bSerialIO; }
+    BOOL IsShutdown() const { return m_bShutdown; }
+    void SetSkipAscans(BOOL on) { m_bSkipAscans = on; }
+    CProList& GetProList() { return m_ProList; }
+    CVAXODocTemplate* GetTofdTemplate() const { return m_pTofdTemplate; }
+    CVAXODocTemplate* GetLineTemplate() const { return m_pLineTemplate; }
+    CVAXODocTemplate* GetLineRasterTemplate() const { return m_pLineRasterTemplate; }
+    CVAXODocTemplate* GetPulseEchoTemplate() const { return m_pPulseEchoTemplate; }
+    CVAXODocTemplate* GetBrowseTemplate() const { return m_pBrowseTemplate; }
+    CVAXODocTemplate* GetChartTemplate() const { return m_pChartTemplate; }
+    CVAXODocTemplate* Get3DTemplate() const { return m_p3DTemplate; }
+
+    // CVAXODocHost
+    BOOL IsShuttingDown() const override { return m_bShutdown; }
+    BOOL IsSkippingAscans() const override { return m_bSkipAscans; }
+    BOOL StopTimerLiveAscan() override;
+    void RestartLiveAscan() override;
+
+    // The eight templates in registration order (the document manager takes them).
+    void RegisterTemplates();
+    // Reopens the set-up named by "Settings"/"LastSetup" when it exists, is larger than 64 bytes and
+    // the program is in hardware mode; answers the document opened, or null.
+    Document* ReopenLastSetup();
+    // The desktop's associations of the program's files, per "Settings"/"RegisterFileTypes".
+    void RegisterFileTypes();
+
+protected:
+    // Whether the command line selects analysis-only mode for the file it opens or prints.
+    void ApplyHardwareSwitches(const CCommandLineInfo& info);
+    void LoadPortOutput();
+
+    CVAXODocTemplate* m_pLineRasterTemplate = nullptr;
+    CVAXODocTemplate* m_pTofdTemplate = nullptr;
+    CVAXODocTemplate* m_pLineTemplate = nullptr;
+    CVAXODocTemplate* m_pPulseEchoTemplate = nullptr;
+    CVAXODocTemplate* m_pBrowseTemplate = nullptr;
+    CVAXODocTemplate* m_pChartTemplate = nullptr;
+    CVAXODocTemplate* m_p3DTemplate = nullptr;
+    CProList m_ProList;
+    BOOL m_bShutdown = FALSE;
+    DWORD m_dwPrintOptions = 0;
+    CInstanceMutex m_InstanceMutex;
+    BOOL m_bSkipAscans = FALSE;
+    void* m_hInpOut = nullptr;
+    int m_nMaxView = 1;
+    BOOL m_bSerialIO = FALSE;
+    BOOL m_bShiftAtStart = FALSE;
+};

@@ -1,0 +1,91 @@
+#include "CVAXOView.h"
+
+#include "outside/vunlib/CVunDIB.h"
+#include "platform/CursorClip.h"
+#include "platform/WinApp.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// The first ten entries of the system palette: the display's fixed colours.
+constexpr COLORREF kSystemColours[10] = {
+    RGB(0, 0, 0),     RGB(128, 0, 0),   RGB(0, 128, 0),     RGB(128, 128, 0),   RGB(0, 0, 128),
+    RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192), RGB(192, 220, 192), RGB(166, 202, 240)};
+
+struct CursorState {
+    QRect clip;
+    QPointer<QWidget> capture;
+    QPoint position;
+};
+CursorState g_cursor;
+
+} // namespace
+
+CVAXOView::CVAXOView(QWidget* parent) : CProView(parent) {}
+
+CVAXOView::~CVAXOView() = default;
+
+CVunDIB* CVAXOView::CreateScanBitmap(int) {
+    return nullptr;
+}
+
+void CVAXOView::ApplyPalette(int, int) {}
+
+RGBQUAD* CVAXOView::CopySystemPalette(CVunDIB* dib) {
+    RGBQUAD* table = dib ? dib->GetClrTabAddress() : nullptr;
+    if (!table)
+        return nullptr;
+    for (int i = 0; i < 10; ++i) {
+        table[i].rgbBlue = static_cast<BYTE>(GetBValue(kSystemColours[i]));
+        table[i].rgbGreen = static_cast<BYTE>(GetGValue(kSystemColours[i]));
+        table[i].rgbRed = static_cast<BYTE>(GetRValue(kSystemColours[i]));
+        table[i].rgbReserved = 0;
+    }
+    return table;
+}
+
+QWidget* CVAXOView::StatusBarMirror() {
+    WinApp* app = WinApp::instance();
+    QWidget* main = app ? app->GetMainWnd() : nullptr;
+    return main ? main->findChild<QWidget*>(QStringLiteral("StatusBarMirror")) : nullptr;
+}
+
+void CVAXOView::OnBeginPrinting(QPainter*, CPrintInfo*) {
+    m_bMirrorHidden = FALSE;
+    if (QWidget* mirror = StatusBarMirror(); mirror && mirror->isVisible()) {
+        mirror->hide();
+        m_bMirrorHidden = TRUE;
+    }
+}
+
+void CVAXOView::OnEndPrinting(QPainter*, CPrintInfo*) {
+    if (m_bMirrorHidden) {
+        if (QWidget* mirror = StatusBarMirror())
+            mirror->show();
+    }
+    m_bMirrorHidden = FALSE;
+}
+
+void CVAXOView::OnEndPrintPreview(QPainter* dc, CPrintInfo* info) {
+    OnEndPrinting(dc, info);
+}
+
+void SaveRestoreCursorState(BOOL save) {
+    if (save) {
+        g_cursor.clip = cursorclip::getClipCursor();
+        g_cursor.capture = cursorclip::getCapture();
+        g_cursor.position = cursorclip::getCursorPos();
+        cursorclip::clipCursor(nullptr);
+        cursorclip::releaseCapture();
+        return;
+    }
+    if (g_cursor.clip.isNull())
+        cursorclip::clipCursor(nullptr);
+    else
+        cursorclip::clipCursor(&g_cursor.clip);
+    if (g_cursor.capture)
+        cursorclip::setCapture(g_cursor.capture);
+    cursorclip::setCursorPos(g_cursor.position);
+}

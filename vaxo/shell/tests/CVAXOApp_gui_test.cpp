@@ -1,0 +1,452 @@
+#include "shell/CVAXOApp.h"
+
+#include "shell/CChildFrame.h"
+#include "shell/CDocManagerExRules.h"
+#include "shell/CMainFrame.h"
+#include "shell/CVAXODocTemplate.h"
+#include "shell/CVAXOView.h"
+
+#include "outside/vunlib/CVunDIB.h"
+#include "parsova/ShellRegistry.h"
+#include "platform/MessageBox.h"
+#include "platform/NamedMutex.h"
+#include "platform/PluginLoader.h"
+#include "platform/Profile.h"
+#include "platform/StringTable.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication& qtApp() {
+    static int argc = 1;
+    static char name[] = "vaxoapp_test";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: the platform's input devices go with the process.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+QString workFile(const QString& name) {
+    return QDir(qEnvironmentVariable("VAXO_TEST_WORK", QDir::tempPath())).filePath(name);
+}
+
+QString portLog() {
+    return workFile(QStringLiteral("port.log"));
+}
+
+QStringList portWrites() {
+    QFile f(portLog());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The application with the start-up's inner steps reachable.
+class TestApp : public CVAXOApp {
+public:
+    using CVAXOApp::ApplyHardwareSwitches;
+    using CVAXOApp::m_InstanceMutex;
+};
+
+class VaxoAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qtApp();
+        QFile::remove(Profile::path());
+        QFile::remove(portLog());
+        qputenv("VAXO_PORT_LOG", portLog().toLocal8Bit());
+        PluginLoader::addAlias(QStringLiteral("inpout32"), QStringLiteral("inpout32_record"));
+        clearMessageBoxCalls();
+        CCmdLineApp::SetShiftKeyQuery([this] { return shift; });
+        // The shell association question is answered in the profile unless a test asks for it.
+        Profile::writeInt("Settings", "RegisterFileTypes", 0);
+    }
+    void TearDown() override {
+        close();
+        setMessageBoxResponder({});
+        CCmdLineApp::SetShiftKeyQuery({});
+        QFile::remove(Profile::path());
+    }
+    TestApp& start(const QStringList& args = {}) {
+        app = std::make_unique<TestApp>();
+        app->setArguments(args);
+        return *app;
+    }
+    void hardware() { Profile::writeString("Hardware", "Hw", "quibotest_hwnet"); }
+    void close() {
+        if (!app)
+            return;
+        app->CloseAllDocuments(TRUE);
+        delete app->m_pMainWnd;
+        app.reset();
+    }
+    bool shown(UINT stringId) const {
+        for (const MessageBoxCall& call : messageBoxCalls())
+            if (call.text == loadString(stringId))
+                return true;
+        return false;
+    }
+    static QString settingsFile(const QString& name) {
+        CUTContext context;
+        context.SetupDefaults(UT_PULSE_ECHO);
+        const QString path = workFile(name);
+        EXPECT_TRUE(context.Save(path));
+        return path;
+    }
+
+    bool shift = false;
+    std::unique_ptr<TestApp> app;
+};
+
+TEST_F(VaxoAppTest, AnalysisOnlyStartShowsTheMainWindowWithoutGuardOrHardware) {
+    hardware();
+    ASSERT_TRUE(start({"/offline"}).InitInstance());
+    EXPECT_TRUE(app->IsOffline());
+    auto* frame = dynamic_cast<CMainFrame*>(app->GetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), "Vaxo");
+    EXPECT_FALSE(app->m_InstanceMutex.IsHeld());
+    EXPECT_EQ(app->GetHw(0), nullptr);
+    EXPECT_FALSE(app->IsPortOutputLoaded());
+    EXPECT_TRUE(portWrites().isEmpty());
+    EXPECT_EQ(app->GetMaxView(), 1);
+}
+
+TEST_F(VaxoAppTest, TemplatesInRegistrationOrderWithTheirMasks) {
+    ASSERT_TRUE(start().InitInstance());
+    const auto& templates = app->docTemplates();
+    ASSERT_EQ(templates.size(), 8u);
+    const UINT ids[] = {129, 134, 134, 155, 10128, 130, 110, 111};
+    const int32_t masks[] = {0x1, 0x4, 0x80, 0x3C28, -1, -1, -1, -1};
+    QList<int32_t> maskList;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(templates[size_t(i)]->GetResourceId(), ids[i]) << i;
+        EXPECT_EQ(CVAXODocTemplate::MaskOf(templates[size_t(i)]), masks[i]) << i;
+        maskList << CVAXODocTemplate::MaskOf(templates[size_t(i)]);
+    }
+    EXPECT_EQ(app->GetSettingsTemplate(), templates[4]);
+    EXPECT_EQ(app->GetBrowseTemplate(), templates[5]);
+    EXPECT_EQ(app->GetChartTemplate(), templates[6]);
+    EXPECT_EQ(app->Get3DTemplate(), templates[7]);
+    EXPECT_EQ(templates[0]->docString(DocTemplate::filterExt), ".SCN");
+    EXPECT_EQ(templates[4]->docString(DocTemplate::filterExt), ".SET");
+
+    // Every technique 0 to 31 and -1 over the registered templates: the bit masks first, the browse
+    // template for the rest (the settings template is passed over).
+    for (int t = -1; t < 32; ++t) {
+        int expected = 5;
+        if (t == 0)
+            expected = 0;
+        else if (t == 2)
+            expected = 1;
+        else if (t == 7)
+            expected = 2;
+        else if (t == 3 || t == 5 || (t >= 10 && t <= 13))
+            expected = 3;
+        EXPECT_EQ(docmanager::templateForTechnique(maskList, t), expected) << t;
+    }
+}
+
+TEST_F(VaxoAppTest, CommandLineChoosesTheModeByWholeArgumentsAndTheExtension) {
+    struct Case {
+        QStringList args;
+        int offline;
+    } cases[] = {
+        {{"a.scn"}, 1},
+        {{"a.scn", "/offline", "/hw"}, 0},
+        {{"a.scn", "/hardware"}, 0},
+        {{"A.SET"}, 0},
+        {{"a.set", "/offline"}, 1},
+        {{"/data/hw/a.scn"}, 1},
+        {{"/hwx", "a.scn"}, 1},
+        {{}, 0},
+    };
+    for (const Case& c : cases) {
+        TestApp& a = start(c.args);
+        CCommandLineInfo info;
+        a.ParseCommandLine(info);
+        a.ApplyHardwareSwitches(info);
+        EXPECT_EQ(a.IsOffline(), c.offline) << c.args.join(' ').toStdString();
+        app.reset();
+    }
+}
+
+TEST_F(VaxoAppTest, HardwareModeLoadsTheHardwareTakesTheGuardAndWritesPortZero) {
+    hardware();
+    Profile::writeInt("IO", "Address", 888);
+    Profile::writeInt("IO", "Xor", 255);
+    ASSERT_TRUE(start().InitInstance());
+    EXPECT_FALSE(app->IsOffline());
+    ASSERT_NE(app->GetHw(0), nullptr);
+    EXPECT_TRUE(app->GetHw(0)->IsBusy()) << "powered down at start";
+    EXPECT_TRUE(app->m_InstanceMutex.IsHeld());
+    EXPECT_FALSE(shown(IDS_NO_MOTOR)) << "no motor named is no failure";
+    EXPECT_TRUE(app->IsPortOutputLoaded());
+    EXPECT_EQ(portWrites(), QStringList{"888 255"});
+    EXPECT_TRUE(app->WritePortOutput(1));
+    EXPECT_EQ(portWrites().last(), "888 254");
+
+    NamedMutex other;
+    EXPECT_FALSE(other.tryLock(app->m_InstanceMutex.GetName())) << "a second instance is kept out";
+}
+
+TEST_F(VaxoAppTest, PortAddressOutsideTheRangeWritesNothing) {
+    hardware();
+    ASSERT_TRUE(start().InitInstance());
+    for (int address : {0, 65535, -1}) {
+        Profile::writeInt("IO", "Address", address);
+        EXPECT_FALSE(app->WritePortOutput(0)) << address;
+    }
+    EXPECT_TRUE(portWrites().isEmpty());
+    Profile::writeInt("IO", "Address", 65534);
+    EXPECT_TRUE(app->WritePortOutput(3)) << "read on every call";
+    EXPECT_EQ(portWrites(), QStringList{"65534 3"});
+}
+
+TEST_F(VaxoAppTest, FailingMotorIsReportedAndSerialModeSkipsIt) {
+    hardware();
+    Profile::writeString("Hardware", "Motor", "quibotest_badmotor");
+    ASSERT_TRUE(start().InitInstance());
+    EXPECT_TRUE(shown(IDS_NO_MOTOR));
+    close();
+
+    clearMessageBoxCalls();
+    Profile::writeInt("IO", "Serial", 1);
+    ASSERT_TRUE(start().InitInstance());
+    EXPECT_TRUE(app->IsSerialMode());
+    EXPECT_FALSE(shown(IDS_NO_MOTOR));
+    EXPECT_EQ(app->GetMotor(), nullptr);
+}
+
+TEST_F(VaxoAppTest, AHardwarePluginThatCannotLoadMeansAnalysisOnly) {
+    Profile::writeString("Hardware", "Hw", "quibotest_noexport");
+    ASSERT_TRUE(start().InitInstance());
+    EXPECT_TRUE(app->IsOffline());
+    EXPECT_EQ(app->GetHwNet(), nullptr);
+    EXPECT_TRUE(app->m_InstanceMutex.IsHeld()) << "a plain start takes the guard before the plug-in loads";
+}
+
+TEST_F(VaxoAppTest, SecondInstanceIsRefusedInHardwareModeOnly) {
+    hardware();
+    ASSERT_TRUE(start().InitInstance());
+    const QString name = app->m_InstanceMutex.GetName();
+    NamedMutex first;
+    close();
+    ASSERT_TRUE(first.tryLock(name)) << "the guard goes with the application";
+
+    EXPECT_FALSE(start().InitInstance());
+    EXPECT_TRUE(shown(IDS_ANOTHER_COPY));
+    EXPECT_EQ(messageBoxCalls().back().type & MB_ICONMASK, MB_ICONERROR);
+    delete app->m_pMainWnd;
+    app.reset();
+
+    clearMessageBoxCalls();
+    EXPECT_TRUE(start({"/offline"}).InitInstance());
+    EXPECT_FALSE(shown(IDS_ANOTHER_COPY));
+}
+
+TEST_F(VaxoAppTest, ShiftAtStartForcesAnalysisOnlyBeforeTheGuard) {
+    hardware();
+    shift = true;
+    Profile::writeString("Settings", "LastSetup", settingsFile("shift.set"));
+    ASSERT_TRUE(start().InitInstance());
+    EXPECT_TRUE(app->IsOffline());
+    EXPECT_FALSE(app->m_InstanceMutex.IsHeld());
+    EXPECT_TRUE(app->GetSettingsTemplate()->documents().isEmpty()) << "nothing reopened";
+}
+
+TEST_F(VaxoAppTest, LastSetupIsReopenedOnlyAbove64BytesInHardwareMode) {
+    hardware();
+    QFile small(workFile("small.set"));
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    small.write(QByteArray(64, 'x'));
+    small.close();
+    Profile::writeString("Settings", "LastSetup", small.fileName());
+    ASSERT_TRUE(start().InitInstance());
+    EXPECT_TRUE(app->GetSettingsTemplate()->documents().isEmpty());
+    EXPECT_TRUE(messageBoxCalls().empty()) << "a 64-byte file is not even tried";
+    close();
+
+    // 65 bytes are tried: the load fails, shows its message, and no document stays.
+    ASSERT_TRUE(small.open(QIODevice::Append));
+    small.write("x");
+    small.close();
+    ASSERT_TRUE(start().InitInstance());
+    EXPECT_FALSE(messageBoxCalls().empty());
+    EXPECT_TRUE(app->GetSettingsTemplate()->documents().isEmpty());
+    EXPECT_TRUE(app->GetMainWnd()->findChildren<ChildFrame*>().isEmpty());
+    close();
+
+    const QString good = settingsFile("good.set");
+    Profile::writeString("Settings", "LastSetup", good);
+    ASSERT_TRUE(start().InitInstance());
+    ASSERT_EQ(app->GetSettingsTemplate()->documents().size(), 1);
+    Document* doc = app->GetSettingsTemplate()->documents().first();
+    EXPECT_TRUE(samePath(doc->GetPathName(), good));
+    EXPECT_EQ(app->recentFiles().size(), 1);
+    close();
+
+    Profile::writeString("Hardware", "Hw", "*");
+    ASSERT_TRUE(start().InitInstance());
+    EXPECT_TRUE(app->GetSettingsTemplate()->documents().isEmpty()) << "not in analysis-only mode";
+}
+
+TEST_F(VaxoAppTest, TheBareDefaultSetupNameOpensTheDefaultFileWithoutAPath) {
+    hardware();
+    const QString path = CVAXODoc::DefaultSetupPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(settingsFile("default-src.set"), path));
+    Profile::writeString("Settings", "LastSetup", "DefaultSetup");
+    ASSERT_TRUE(start().InitInstance());
+    ASSERT_EQ(app->GetSettingsTemplate()->documents().size(), 1);
+    Document* doc = app->GetSettingsTemplate()->documents().first();
+    EXPECT_EQ(doc->GetTitle(), "DefaultSetup");
+    EXPECT_TRUE(doc->GetPathName().isEmpty());
+    QFile::remove(path);
+}
+
+TEST_F(VaxoAppTest, SaveAllModifiedSetsTheShutdownFlagAndForgetsAMissingSetup) {
+    ASSERT_TRUE(start().InitInstance());
+    Profile::writeString("Settings", "LastSetup", "/somewhere/a.set");
+    EXPECT_TRUE(app->SaveAllModified());
+    EXPECT_TRUE(app->IsShuttingDown());
+    EXPECT_FALSE(Profile::getString("Settings", "LastSetup").size()) << "no settings document was open";
+    close();
+
+    ASSERT_TRUE(start().InitInstance());
+    Profile::writeString("Settings", "LastSetup", "/somewhere/a.set");
+    Document* doc = app->GetSettingsTemplate()->OpenDocumentFile(settingsFile("open.set"), TRUE);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    setMessageBoxResponder([](const MessageBoxCall&) { return IDCANCEL; });
+    EXPECT_FALSE(app->SaveAllModified());
+    EXPECT_FALSE(app->IsShuttingDown()) << "a cancel clears the flag";
+    EXPECT_EQ(Profile::getString("Settings", "LastSetup"), "/somewhere/a.set");
+    setMessageBoxResponder([](const MessageBoxCall&) { return IDNO; });
+    EXPECT_TRUE(app->SaveAllModified());
+    EXPECT_TRUE(app->IsShuttingDown());
+}
+
+TEST_F(VaxoAppTest, FileExitEndsTheLoopAndShutdownResetsThePortAndWritesMaxView) {
+    hardware();
+    Profile::writeInt("IO", "Address", 888);
+    Profile::writeString("Settings", "LastSetup", "/somewhere/a.set");
+    ASSERT_TRUE(start().InitInstance());
+    app->SetMaxView(0);
+    auto* frame = dynamic_cast<CMainFrame*>(app->GetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    QTimer::singleShot(0, frame, [frame] { frame->routeCommand(ID_APP_EXIT); });
+    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(app->GetMainWnd(), nullptr) << "the main window is gone";
+    EXPECT_EQ(Profile::getInt("Settings", "MaxView", 1), 0);
+    EXPECT_TRUE(Profile::getString("Settings", "LastSetup").isEmpty());
+    EXPECT_EQ(portWrites(), (QStringList{"888 0", "888 0"})) << "0 at start and at exit";
+    EXPECT_FALSE(app->IsPortOutputLoaded());
+    app.reset();
+}
+
+TEST_F(VaxoAppTest, RegisterFileTypesAsksOnceWhileNegative) {
+    struct Case {
+        int setting;
+        int answer;
+        bool asked;
+        int stored;
+    } cases[] = {{0, IDYES, false, 0}, {1, IDYES, false, 1}, {-1, IDYES, true, 1}, {-5, IDNO, true, 0}};
+    const parsova::ShellRegistry registry;
+    for (const Case& c : cases) {
+        registry.unregisterExtension(".scn");
+        registry.unregisterExtension(".set");
+        Profile::writeInt("Settings", "RegisterFileTypes", c.setting);
+        clearMessageBoxCalls();
+        setMessageBoxResponder([&](const MessageBoxCall& call) {
+            EXPECT_EQ(call.type & MB_DEFMASK, MB_DEFBUTTON2);
+            return c.answer;
+        });
+        ASSERT_TRUE(start().InitInstance());
+        EXPECT_EQ(shown(IDS_ASSOCIATE_FILES), c.asked) << c.setting;
+        EXPECT_EQ(Profile::getInt("Settings", "RegisterFileTypes", -1), c.stored) << c.setting;
+        const bool registered = !registry.registeredType(".scn").isEmpty();
+        EXPECT_EQ(registered, c.asked && c.answer == IDYES) << c.setting;
+        EXPECT_EQ(!registry.registeredType(".set").isEmpty(), registered) << c.setting;
+        close();
+    }
+    registry.unregisterExtension(".scn");
+    registry.unregisterExtension(".set");
+}
+
+TEST_F(VaxoAppTest, PrintOptionsAndTheProfileAccessors) {
+    ASSERT_TRUE(start().InitInstance());
+    DWORD flags = 0x04 | 0x100;
+    app->ApplyPrintOptions(&flags);
+    EXPECT_EQ(flags, 0x109u) << "first print: selection, no page numbers";
+    app->SetPrintOptions(0xFF);
+    flags = 0x1FF;
+    app->ApplyPrintOptions(&flags);
+    EXPECT_EQ(flags, 0x1BFu);
+    Profile::writeInt("IO", "Serial", 2);
+    Profile::writeInt("Hardware", "SystemSerial", 4711);
+    EXPECT_EQ(app->IsSerialIO(), 2);
+    EXPECT_EQ(app->GetSystemSerial(), 4711);
+}
+
+TEST_F(VaxoAppTest, ChartViewsAndMaximisedChildFrames) {
+    ASSERT_TRUE(start().InitInstance());
+    app->SetMaxView(0);
+    View* first = app->CreateChartView();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(app->GetChartTemplate()->documents().size(), 1);
+    EXPECT_FALSE(app->GetChartTemplate()->documents().first()->IsModified());
+    ASSERT_NE(first->GetParentFrame(), nullptr);
+    EXPECT_FALSE(first->GetParentFrame()->isMaximized()) << "MaxView off: the framework's behaviour";
+    first->GetParentFrame()->showNormal();
+
+    app->SetMaxView(1);
+    View* second = app->CreateChartView();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->GetParentFrame()->isMaximized()) << "MaxView on: the default show command maximises";
+    first->GetParentFrame()->showNormal();
+    first->GetParentFrame()->MDIActivate();
+    EXPECT_TRUE(first->GetParentFrame()->isMaximized()) << "an activated frame is maximised again";
+}
+
+TEST_F(VaxoAppTest, ViewBasePrintingHidesAShownMirrorOnly) {
+    ASSERT_TRUE(start().InitInstance());
+    QWidget* main = app->GetMainWnd();
+    auto* mirror = new QWidget(main, Qt::Tool);
+    mirror->setObjectName("StatusBarMirror");
+    mirror->show();
+    CVAXOView view;
+    view.OnBeginPrinting(nullptr, nullptr);
+    EXPECT_FALSE(mirror->isVisible());
+    view.OnEndPrinting(nullptr, nullptr);
+    EXPECT_TRUE(mirror->isVisible());
+
+    mirror->hide();
+    view.OnBeginPrinting(nullptr, nullptr);
+    view.OnEndPrinting(nullptr, nullptr);
+    EXPECT_FALSE(mirror->isVisible()) << "a hidden mirror stays hidden";
+
+    EXPECT_EQ(view.CreateScanBitmap(0), nullptr);
+    CVunDIB dib;
+    ASSERT_TRUE(dib.Create(4, 4));
+    dib.GetClrTabAddress()[10].rgbRed = 77;
+    RGBQUAD* table = view.CopySystemPalette(&dib);
+    ASSERT_EQ(table, dib.GetClrTabAddress());
+    EXPECT_EQ(table[1].rgbRed, 128);
+    EXPECT_EQ(table[1].rgbBlue, 0);
+    EXPECT_EQ(table[9].rgbBlue, 240);
+    EXPECT_EQ(table[10].rgbRed, 77) << "the rest of the table is left alone";
+}
+
+} // namespace
