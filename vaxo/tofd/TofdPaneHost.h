@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class CUTContext;
 class CUTTofd;
 class CVunScrollPlot;
 class QWidget;
@@ -16,6 +17,8 @@ public:
 
     // The record shown, or null.
     virtual CUTTofd* GetTofdRecord() const = 0;
+    // The inspection context of the document shown (its markers hold the overlays), or null.
+    virtual CUTContext* GetContext() const = 0;
     // The B-scan plot whose view the echodynamic profiles follow.
     virtual CVunScrollPlot* GetMainPlot() = 0;
     // The "InterpolateTofd" flag: interpolated image fill and slice traces drawn as lines.

@@ -33,6 +33,7 @@ public:
     std::vector<BYTE> image;
 
     CUTTofd* GetTofdRecord() const override { return const_cast<CUTTofd*>(&rec); }
+    CUTContext* GetContext() const override { return nullptr; }
     CVunScrollPlot* GetMainPlot() override { return &plot; }
     BOOL GetInterpolate() const override { return interpolate; }
     int GetSliceAscan() const override { return sliceAscan; }

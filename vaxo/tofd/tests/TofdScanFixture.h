@@ -1,0 +1,20 @@
+#pragma once
+// TOFD contexts and scan files made by the tests: one TOFD channel whose record holds M A-scans of
+// N samples with a known pattern.
+#include "outside/corvat/CUTContext.h"
+
+#include <QString>
+
+namespace tofdtest {
+
+// The sample the pattern puts at A-scan c, sample r.
+constexpr int8_t patternSample(int c, int r) {
+    return int8_t(((c * 37 + r * 11) % 256) - 128);
+}
+
+// A TOFD context; with M and N above 0 channel 1's record holds the pattern.
+CUTContext makeContext(int M, int N);
+// The context saved as a scan file at path; false when the save failed.
+bool writeScanFile(const CUTContext& context, const QString& path);
+
+} // namespace tofdtest
