@@ -62,12 +62,6 @@ using Out32Fn = void (*)(short, short);
 Inp32Fn g_pInp32 = nullptr;
 Out32Fn g_pOut32 = nullptr;
 
-// Opens the capture link where the link offers an open.
-template <class Link> void openCaptureLink(Link* link) {
-    if constexpr (requires { link->Open(); })
-        link->Open();
-}
-
 } // namespace
 
 CVAXOApp::CVAXOApp() : CProApp(QStringLiteral("Vaxo")) {}
@@ -176,7 +170,7 @@ BOOL CVAXOApp::InitInstance() {
     if (!IsOffline() && GetProfileInt(QStringLiteral("K9ZT"), QStringLiteral("Enable"), 0) != 0) {
         auto* link = new K9ZTComs;
         SetK9ZT(link);
-        openCaptureLink(link);
+        link->Open(); // a link that does not open is not reported
         frame->SetTitle(appName() + QStringLiteral(" - K9ZT"));
         frame->OnUpdateFrameTitle(TRUE);
     }

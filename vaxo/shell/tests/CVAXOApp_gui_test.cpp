@@ -6,8 +6,11 @@
 #include "shell/CVAXODocTemplate.h"
 #include "shell/CVAXOView.h"
 
+#include "setora/devices/K9ZTComs.h"
+
 #include "outside/vunlib/CVunDIB.h"
 #include "parsova/ShellRegistry.h"
+#include "platform/CursorClip.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
 #include "platform/PluginLoader.h"
@@ -447,6 +450,36 @@ TEST_F(VaxoAppTest, ViewBasePrintingHidesAShownMirrorOnly) {
     EXPECT_EQ(table[1].rgbBlue, 0);
     EXPECT_EQ(table[9].rgbBlue, 240);
     EXPECT_EQ(table[10].rgbRed, 77) << "the rest of the table is left alone";
+}
+
+TEST_F(VaxoAppTest, TheCaptureLinkIsMadeInHardwareModeAndClosedAtExit) {
+    Profile::writeInt("K9ZT", "Enable", 1);
+    Profile::writeInt("K9ZT", "Port", 0);
+    ASSERT_TRUE(start({"/offline"}).InitInstance());
+    EXPECT_EQ(app->GetK9ZT(), nullptr) << "not in analysis-only mode";
+    close();
+
+    hardware();
+    ASSERT_TRUE(start().InitInstance());
+    ASSERT_NE(app->GetK9ZT(), nullptr);
+    EXPECT_EQ(app->GetMainWnd()->windowTitle(), "Vaxo - K9ZT");
+    app->ExitInstance();
+    EXPECT_EQ(app->GetK9ZT(), nullptr);
+}
+
+TEST_F(VaxoAppTest, CursorStateIsFreedAroundADialogAndRestoredAfterwards) {
+    const QRect clip(10, 10, 100, 100);
+    cursorclip::clipCursor(&clip);
+    QWidget owner;
+    cursorclip::setCapture(&owner);
+    SaveRestoreCursorState(TRUE);
+    EXPECT_TRUE(cursorclip::getClipCursor().isNull());
+    EXPECT_EQ(cursorclip::getCapture(), nullptr);
+    SaveRestoreCursorState(FALSE);
+    EXPECT_EQ(cursorclip::getClipCursor(), clip);
+    EXPECT_EQ(cursorclip::getCapture(), &owner);
+    cursorclip::releaseCapture();
+    cursorclip::clipCursor(nullptr);
 }
 
 } // namespace
