@@ -359,6 +359,35 @@ TEST_F(VaxoAppTest, FileExitEndsTheLoopAndShutdownResetsThePortAndWritesMaxView)
     app.reset();
 }
 
+TEST_F(VaxoAppTest, ExitRecordsTheOpenSetupAndTheNextStartReopensIt) {
+    hardware();
+    const QString named = settingsFile("named.set");
+    ASSERT_TRUE(start().InitInstance());
+    ASSERT_NE(app->GetSettingsTemplate()->OpenDocumentFile(named, TRUE), nullptr);
+    QTimer::singleShot(0, app->GetMainWnd(), [this] { app->OnCmdMsg(ID_APP_EXIT, CN_COMMAND, nullptr); });
+    app->Run();
+    EXPECT_TRUE(samePath(Profile::getString("Settings", "LastSetup"), named));
+    app.reset();
+
+    // An unnamed set-up is kept as the default set-up in the user's data folder.
+    const QString defaultPath = CVAXODoc::DefaultSetupPath();
+    QFile::remove(defaultPath);
+    ASSERT_TRUE(start().InitInstance());
+    ASSERT_EQ(app->GetSettingsTemplate()->documents().size(), 1) << "the named set-up was reopened";
+    app->CloseAllDocuments(FALSE);
+    ASSERT_NE(app->GetSettingsTemplate()->OpenDocumentFile(QString(), TRUE), nullptr);
+    QTimer::singleShot(0, app->GetMainWnd(), [this] { app->OnCmdMsg(ID_APP_EXIT, CN_COMMAND, nullptr); });
+    app->Run();
+    EXPECT_EQ(Profile::getString("Settings", "LastSetup"), defaultPath);
+    EXPECT_GT(QFileInfo(defaultPath).size(), 64);
+    app.reset();
+
+    ASSERT_TRUE(start().InitInstance());
+    ASSERT_EQ(app->GetSettingsTemplate()->documents().size(), 1);
+    EXPECT_TRUE(samePath(app->GetSettingsTemplate()->documents().first()->GetPathName(), defaultPath));
+    QFile::remove(defaultPath);
+}
+
 TEST_F(VaxoAppTest, RegisterFileTypesAsksOnceWhileNegative) {
     struct Case {
         int setting;
