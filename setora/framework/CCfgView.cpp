@@ -1,0 +1,334 @@
+#include "CCfgView.h"
+
+#include "CCfgApp.h"
+#include "CCfgMainFrame.h"
+#include "CCfgPropertyPage.h"
+#include "CCfgPropertySheet.h"
+#include "CCfgViewPages.h"
+
+#include "setora/controls/CfgWindow.h"
+#include "setora/pages/CCfgChanPanPage.h"
+
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The message pane and the Caps Lock, Num Lock and Scroll Lock indicators.
+const UINT kPanes[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+CCfgView* enclosingView(const QWidget* w) {
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto* view = dynamic_cast<const CCfgView*>(p))
+            return const_cast<CCfgView*>(view);
+    }
+    return nullptr;
+}
+
+// The pages and sheets inside a settings view edit its document; others the active document.
+void installPageHooks() {
+    auto& page = CCfgPropertyPage::hooks();
+    if (!page.document) {
+        page.document = [](const CCfgPropertyPage& p) -> CCfgDoc* {
+            if (CCfgView* view = enclosingView(&p))
+                return view->GetDocument();
+            return dynamic_cast<CCfgDoc*>(CCfgApp::GetActiveDoc());
+        };
+    }
+    if (!page.context)
+        page.context = [](CCfgDoc* doc) { return doc->GetUTContext(); };
+    if (!page.caps)
+        page.caps = [](CCfgDoc* doc) { return doc->GetUTCaps(); };
+    auto& sheet = CCfgPropertySheet::hooks();
+    if (!sheet.documentTitle) {
+        sheet.documentTitle = [](const CCfgPropertySheet& s) -> QString {
+            CCfgView* view = enclosingView(&s);
+            CCfgDoc* doc = view ? view->GetDocument() : nullptr;
+            return doc ? doc->GetTitle() : QString();
+        };
+    }
+}
+
+bool interactive() {
+    return qEnvironmentVariableIntValue("VAXO_NONINTERACTIVE") == 0;
+}
+
+// "Setup (*.set)|*.SET|All files (*.*)|*.*||": the description and the pattern of each filter.
+const char* const kSaveAsFilter = "Setup (*.set)|*.SET|All files (*.*)|*.*||";
+
+} // namespace
+
+CCfgView::SavePrompt& CCfgView::savePrompt() {
+    static SavePrompt prompt = [](QString& name) {
+        if (!interactive())
+            return false;
+        QFileDialog dlg(QApplication::activeWindow(), QStringLiteral("Save Setup As"), name);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(QStringLiteral("set"));
+        dlg.setNameFilters(SaveAsFilters());
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return false;
+        name = dlg.selectedFiles().first();
+        return true;
+    };
+    return prompt;
+}
+
+QString CCfgView::AnyCasePattern(const QString& pattern) {
+    QStringList spellings{QString()};
+    for (QChar c : pattern) {
+        QStringList next;
+        const QChar lower = c.toLower(), upper = c.toUpper();
+        for (const QString& s : spellings) {
+            next << s + lower;
+            if (upper != lower)
+                next << s + upper;
+        }
+        spellings = next;
+    }
+    return spellings.join(QLatin1Char(' '));
+}
+
+QStringList CCfgView::SaveAsFilters() {
+    const QStringList parts = QString::fromLatin1(kSaveAsFilter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        const int open = description.indexOf(QLatin1Char('('));
+        if (open > 0)
+            description = description.left(open).trimmed();
+        const QString pattern =
+            parts[i + 1] == QLatin1String("*.*") ? QStringLiteral("*") : AnyCasePattern(parts[i + 1]);
+        filters << QStringLiteral("%1 (%2)").arg(description, pattern);
+    }
+    return filters;
+}
+
+CCfgView::CCfgView(QWidget* parent) : View(parent) {
+    installPageHooks();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
+    onCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    onCommand(ID_EDIT_COPY, [this] { OnEditCopy(); });
+    onCommand(ID_FILE_PRINT, [this] { OnFilePrint(FALSE); });
+    onCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrint(TRUE); });
+    onCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+}
+
+CCfgView::~CCfgView() {
+    if (CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame()) {
+        if (GetDocument() && frame->GetCurrentDoc() == GetDocument())
+            frame->OnDocChange(nullptr);
+    }
+    delete m_pSheet; // with its pages, the custom page among them
+}
+
+CCfgDoc* CCfgView::GetDocument() const {
+    return dynamic_cast<CCfgDoc*>(View::GetDocument());
+}
+
+CCfgChanPanPage* CCfgView::GetChanPage(UINT templateId) const {
+    for (CCfgPropertyPage* page : m_pages) {
+        auto* chan = qobject_cast<CCfgChanPanPage*>(page);
+        if (chan && chan->templateId() == templateId)
+            return chan;
+    }
+    return nullptr;
+}
+
+BOOL CCfgView::AddCustomPage(CCfgDoc::CustomPageFactory factory) {
+    CCfgPropertyPage* page = factory ? factory() : nullptr;
+    if (!page || !m_pSheet)
+        return FALSE;
+    m_pCustomPage = page;
+    m_pSheet->AddPage(page);
+    return TRUE;
+}
+
+void CCfgView::EnableManipulatorTab(BOOL enable) {
+    // The scanner and manipulator pages join the view with their own issue; until then neither is held.
+    (void)enable;
+}
+
+void CCfgView::buildSheet(int technique) {
+    using CCfgViewPages::Page;
+    m_pSheet = new CCfgPropertySheet(QString(), this, 0);
+    for (Page kind : CCfgViewPages::pagesFor(technique)) {
+        CCfgPropertyPage* page = nullptr;
+        switch (kind) {
+        case Page::ChannelMulti:
+            page = new CCfgChanPanPage(IDD_CHAN_PAN_MULTI);
+            break;
+        case Page::ChannelSingle:
+            page = new CCfgChanPanPage(IDD_CHAN_PAN_SINGLE);
+            break;
+        default:
+            break; // pages still to come are absent
+        }
+        if (page) {
+            m_pSheet->AddPage(page);
+            m_pages << page;
+        }
+    }
+    if (CCfgDoc* doc = GetDocument()) {
+        if (CCfgDoc::CustomPageFactory factory = doc->GetCustomPage())
+            AddCustomPage(factory);
+    }
+}
+
+void CCfgView::OnInitialUpdate() {
+    View::OnInitialUpdate();
+    CCfgDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    CUTContext* context = doc->GetUTContext();
+    buildSheet(int(context->GetTechnique()));
+
+    m_pSheet->Create(this);
+    layout()->addWidget(m_pSheet);
+    m_pSheet->move(0, 0);
+    m_pSheet->show();
+    adjustSize();
+    if (auto* frame = dynamic_cast<FixedChildFrame*>(GetParentFrame())) {
+        frame->fitToView();
+        if (frame->mdiArea())
+            frame->move(frame->x(), 0);
+    }
+
+    CCfgMainFrame* main = CCfgMainFrame::GetMainFrame();
+    if (main && !main->GetScanningFlag() && context->GetNumChannels() > 0) {
+        UTFn7* first = context->GetChannel(context->GetChannelID(0));
+        if (first && first->GetGate(kGateAscan) && main->GetAscanDlgBar())
+            main->GetAscanDlgBar()->OnDocChange();
+    }
+
+    CCfgApp* app = CCfgApp::GetApp();
+    if (app && app->IsImportingSettings()) {
+        const QString previous = doc->GetTitle();
+        doc->ClearPathName();
+        doc->SetTitle(QStringLiteral("Setup for %1").arg(previous));
+        app->SetImportingSettings(FALSE);
+    }
+}
+
+void CCfgView::OnActivateView(BOOL activate, View* activateView, View* deactiveView) {
+    View::OnActivateView(activate, activateView, deactiveView);
+    CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame();
+    CCfgDoc* doc = GetDocument();
+    const BOOL activated = activate && activateView == this;
+    const BOOL deactivated = !activate && deactiveView == this;
+    if (activated) {
+        if (frame && (!frame->GetScanningFlag() || !frame->GetCurrentDoc()) && frame->GetCurrentDoc() != doc)
+            frame->OnDocChange(doc);
+        if (frame)
+            frame->SetIndicators(kPanes, 4);
+        if (m_pSheet) {
+            m_pSheet->SetTitle(nullptr);
+            CCfgPropertyPage* page = m_pSheet->GetActivePage();
+            QWidget* focus = QApplication::focusWidget();
+            if (page && !(focus && Cfg::controlId(focus) == int(IDC_NO_REFRESH_FOCUS)))
+                page->OnSetActive();
+        }
+    } else if (deactivated && frame) {
+        frame->OnDocChange(nullptr);
+    }
+    if (activated || deactivated)
+        followAscanBar(activated);
+}
+
+void CCfgView::followAscanBar(BOOL activated) {
+    CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame();
+    if (!CCfgApp::GetApp() || !frame || frame->GetScanningFlag())
+        return;
+    if (activated && !frame->IsAscanBarVisible()) {
+        frame->OnCmdMsg(ID_VIEW_ASCAN_BAR, CN_COMMAND, nullptr);
+        if (ChildFrame* child = GetParentFrame())
+            child->MDIRestore();
+    } else if (!activated && frame->IsAscanBarVisible() && frame->GetAscanDlgBar()) {
+        frame->GetAscanDlgBar()->update();
+    }
+}
+
+void CCfgView::OnFileSave() {
+    CCfgDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    const QString path = doc->GetPathName();
+    if (path.isEmpty()) {
+        OnFileSaveAs();
+        return;
+    }
+    if (doc->SaveFile(path)) {
+        doc->SetPathName(path, TRUE);
+        doc->SetModifiedFlag(FALSE);
+        if (m_pSheet)
+            m_pSheet->SetTitle(nullptr);
+    } else {
+        messageBox(IDS_UNABLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void CCfgView::OnFileSaveAs() {
+    CCfgDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    QString name = doc->GetTitle();
+    if (!savePrompt()(name))
+        return;
+    doc->SetPathName(name, FALSE);
+    OnFileSave();
+}
+
+void CCfgView::OnEditCopy() {
+    if (CCfgDoc* doc = GetDocument())
+        doc->CopySettingsToClipboard(this);
+}
+
+BOOL CCfgView::PrintTo(QPagedPaintDevice* device) {
+    CCfgDoc* doc = GetDocument();
+    if (!doc || !device)
+        return FALSE;
+    QPainter painter(device);
+    // 0.1 mm units with y upwards, the origin at the printable area's top left.
+    const QRectF mm = device->pageLayout().paintRect(QPageLayout::Millimeter);
+    painter.scale(device->logicalDpiX() / 254.0, -device->logicalDpiY() / 254.0);
+    const CCfgDocPrint::PageRect page{0, 0, int(mm.width() * 10), -int(mm.height() * 10)};
+    return doc->PrintReport(painter, page) == 0 ? TRUE : FALSE;
+}
+
+void CCfgView::OnFilePrint(BOOL direct) {
+    QPrinter printer;
+    if (!direct) {
+        if (!interactive())
+            return;
+        QPrintDialog dlg(&printer, this);
+        // One page, no selection and no page range.
+        dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dlg.setMinMax(1, 1);
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+    }
+    PrintTo(&printer);
+}
+
+void CCfgView::OnFilePrintPreview() {
+    if (!interactive())
+        return;
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(p); });
+    preview.exec();
+}

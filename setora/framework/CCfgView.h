@@ -1,0 +1,76 @@
+#pragma once
+// CCfgView: the view of a settings document. It holds one modeless settings sheet with the pages the
+// document's technique calls for plus the document's own technique page, saves, copies and prints the
+// settings, and keeps the main frame's current document and the live A-scan bar in step with the
+// active settings window. CCfgFixedChildFrame is the fixed-size MDI frame around it, captioned with the
+// document's title.
+#include "CCfgDoc.h"
+
+#include "platform/ChildFrame.h"
+#include "platform/View.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class CCfgChanPanPage;
+class CCfgPropertyPage;
+class CCfgPropertySheet;
+class QPagedPaintDevice;
+
+constexpr UINT IDD_CFG_VIEW = 10101;
+constexpr UINT IDC_NO_REFRESH_FOCUS = 11662;
+
+class CCfgView : public View {
+public:
+    explicit CCfgView(QWidget* parent = nullptr);
+    ~CCfgView() override;
+
+    CCfgDoc* GetDocument() const;
+    CCfgPropertySheet* GetSheet() const { return m_pSheet; }
+    // The channel page of a template (10217 or 12007); null when the sheet does not hold it.
+    CCfgChanPanPage* GetChanPage(UINT templateId) const;
+    CCfgPropertyPage* GetCustomPage() const { return m_pCustomPage; }
+
+    // Makes the page the factory builds the custom page, appended to the sheet; FALSE (nothing added)
+    // when the factory builds none.
+    BOOL AddCustomPage(CCfgDoc::CustomPageFactory factory);
+    // Enables or disables the scanner and manipulator tabs, those of them the sheet holds.
+    void EnableManipulatorTab(BOOL enable);
+
+    void OnInitialUpdate() override;
+    void OnActivateView(BOOL activate, View* activateView, View* deactiveView) override;
+
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnEditCopy();
+    // File > Print (a print dialog for one page), print direct and print preview.
+    void OnFilePrint(BOOL direct);
+    void OnFilePrintPreview();
+    // Draws the settings listing on one page of device (0.1 mm, y upwards); FALSE when it did not fit.
+    BOOL PrintTo(QPagedPaintDevice* device);
+
+    // The Save As name filters: "Setup (*.set)" and "All files (*.*)", the extension in any letter case.
+    static QStringList SaveAsFilters();
+    // Every letter-case spelling of a pattern ("*.SET": "*.set" ... "*.SET"), blank-separated.
+    static QString AnyCasePattern(const QString& pattern);
+    // Asks for the Save As name (title, initial name, filters); FALSE when cancelled. Tests and scripted
+    // runs replace it; without an operator it answers FALSE.
+    using SavePrompt = std::function<bool(QString& name)>;
+    static SavePrompt& savePrompt();
+
+private:
+    void buildSheet(int technique);
+    void followAscanBar(BOOL activated);
+
+    CCfgPropertySheet* m_pSheet = nullptr;
+    CCfgPropertyPage* m_pCustomPage = nullptr;
+    QList<CCfgPropertyPage*> m_pages;
+};
+
+class CCfgFixedChildFrame : public FixedChildFrame {
+public:
+    using FixedChildFrame::FixedChildFrame;
+    // The plain child frame's title: the document's title.
+    void OnUpdateFrameTitle(BOOL addToTitle) override { ChildFrame::OnUpdateFrameTitle(addToTitle); }
+};

@@ -1,0 +1,260 @@
+#include "setora/framework/CCfgView.h"
+
+#include "setora/controls/CfgWindow.h"
+
+#include "setora/framework/CCfgApp.h"
+#include "setora/framework/CCfgMainFrame.h"
+#include "setora/framework/CCfgPropertySheet.h"
+#include "setora/pages/CCfgChanPanPage.h"
+
+#include "outside/quibo/tests/plugins/StubQuibo.h"
+
+#include "platform/DocTemplate.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication& qtApp() {
+    static int argc = 1;
+    static char name[] = "cfgview_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+class Net : public StubHwNet {
+public:
+    CQuibo* GetHw(int i) override { return i == 0 ? &hw : nullptr; }
+    StubQuibo hw;
+};
+
+class TestApp : public CCfgApp {
+public:
+    TestApp() : CCfgApp(QStringLiteral("Test")) { m_pHwNet = new Net; }
+};
+
+class Bar : public CAscanDlgBar {
+public:
+    using CAscanDlgBar::CAscanDlgBar;
+    int docChanges = 0;
+    void OnDocChange() override { ++docChanges; }
+};
+
+class Frame : public CCfgMainFrame {
+public:
+    Bar* bar() const { return static_cast<Bar*>(GetAscanDlgBar()); }
+
+protected:
+    CAscanDlgBar* CreateAscanDlgBar() override { return new Bar(this); }
+};
+
+// A settings document whose technique page the view adds.
+class CustomDoc : public CCfgDoc {
+public:
+    CustomPageFactory GetCustomPage() override {
+        return [] {
+            auto* page = new CCfgPropertyPage(0);
+            page->setWindowTitle(QStringLiteral("Scan"));
+            return page;
+        };
+    }
+};
+
+class SettingsView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qtApp();
+        QFile::remove(Profile::path());
+        setMessageBoxResponder([this](const MessageBoxCall& call) {
+            messages << call.text;
+            return messageBoxDefaultAnswer(call.type);
+        });
+        app = std::make_unique<TestApp>();
+        frame = new Frame;
+        app->m_pMainWnd = frame;
+        ASSERT_EQ(frame->OnCreate(), 0);
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        tmpl = DocTemplate::create<CCfgDoc, CCfgFixedChildFrame, CCfgView>(
+            10128, QStringLiteral("\nSetup\nSetup\nSetup (*.set)\n.set"));
+        app->AddDocTemplate(tmpl);
+        dir = QString::fromLocal8Bit(qgetenv("VAXO_TEST_WORK")) + QStringLiteral("/views");
+        QDir().mkpath(dir);
+    }
+    void TearDown() override {
+        CCfgView::savePrompt() = saved;
+        app->CloseAllDocuments(TRUE);
+        delete frame;
+        app.reset();
+        setMessageBoxResponder({});
+        CCfgPropertyPage::hooks().document = nullptr;
+    }
+    CCfgDoc* newSetup(int technique) {
+        app->SetNewTechnique(UTTechniqueType(technique));
+        return dynamic_cast<CCfgDoc*>(tmpl->OpenDocumentFile(QString()));
+    }
+    CCfgView* viewOf(CCfgDoc* doc) { return doc ? dynamic_cast<CCfgView*>(doc->GetFirstView()) : nullptr; }
+    QStringList tabs(CCfgView* view) {
+        QStringList t;
+        for (int i = 0; i < view->GetSheet()->tabBar()->count(); ++i)
+            t << view->GetSheet()->tabBar()->tabText(i);
+        return t;
+    }
+
+    CCfgView::SavePrompt saved = CCfgView::savePrompt();
+    std::unique_ptr<TestApp> app;
+    Frame* frame = nullptr;
+    DocTemplate* tmpl = nullptr;
+    QString dir;
+    QStringList messages;
+};
+
+} // namespace
+
+TEST_F(SettingsView, ANewSetupShowsTheChannelPageOfItsTechnique) {
+    struct Case {
+        int technique;
+        UINT templateId;
+    };
+    for (const Case c : {Case{0, IDD_CHAN_PAN_SINGLE}, Case{10, IDD_CHAN_PAN_SINGLE},
+                         Case{3, IDD_CHAN_PAN_MULTI}, Case{7, IDD_CHAN_PAN_MULTI}}) {
+        CCfgView* view = viewOf(newSetup(c.technique));
+        ASSERT_TRUE(view) << c.technique;
+        ASSERT_EQ(view->GetSheet()->GetPageCount(), 1) << c.technique;
+        EXPECT_TRUE(view->GetChanPage(c.templateId)) << c.technique;
+        EXPECT_EQ(view->GetSheet()->GetActivePage(), view->GetChanPage(c.templateId));
+        EXPECT_TRUE(dynamic_cast<CCfgFixedChildFrame*>(view->GetParentFrame()));
+    }
+}
+
+TEST_F(SettingsView, TheDocumentsTechniquePageComesLast) {
+    auto* custom = DocTemplate::create<CustomDoc, CCfgFixedChildFrame, CCfgView>(
+        10129, QStringLiteral("\nScan\nScan\nScan (*.scn)\n.scn"));
+    app->AddDocTemplate(custom);
+    app->SetNewTechnique(UT_TOFD);
+    CCfgView* view = viewOf(dynamic_cast<CCfgDoc*>(custom->OpenDocumentFile(QString())));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(tabs(view).size(), 2);
+    EXPECT_EQ(tabs(view).last(), QStringLiteral("Scan"));
+    EXPECT_EQ(view->GetSheet()->GetPage(1), view->GetCustomPage());
+    EXPECT_FALSE(view->AddCustomPage(nullptr));
+}
+
+TEST_F(SettingsView, ActivationMakesTheDocumentCurrentAndShowsTheBar) {
+    ASSERT_FALSE(frame->IsAscanBarVisible());
+    // While a scan runs, a settings window that opens leaves the frame its scan document.
+    auto* scan = new CCfgDoc;
+    tmpl->AddDocument(scan);
+    frame->OnDocChange(scan);
+    frame->SetScanningFlag(TRUE);
+    ASSERT_TRUE(newSetup(3));
+    EXPECT_EQ(frame->GetCurrentDoc(), scan);
+    EXPECT_FALSE(frame->IsAscanBarVisible());
+    frame->SetScanningFlag(FALSE);
+    app->CloseAllDocuments(TRUE);
+
+    CCfgDoc* first = newSetup(3);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(frame->GetCurrentDoc(), first);
+    EXPECT_TRUE(frame->IsAscanBarVisible());
+    EXPECT_EQ(frame->paneCount(), 4);
+    CCfgDoc* second = newSetup(0);
+    EXPECT_EQ(frame->GetCurrentDoc(), second);
+
+    frame->SetScanningFlag(FALSE);
+}
+
+TEST_F(SettingsView, SaveAsThenSaveAndReopen) {
+    CCfgDoc* doc = newSetup(10);
+    CCfgView* view = viewOf(doc);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(doc->GetPathName().isEmpty());
+    QString asked;
+    const QString path = dir + QStringLiteral("/plate.set");
+    QFile::remove(path);
+    CCfgView::savePrompt() = [&](QString& name) {
+        asked = name;
+        name = path;
+        return true;
+    };
+    const QString title = doc->GetTitle();
+    // An edit on the channel page, applied, then saved.
+    doc->GetUTContext()->GetChannel(1)->SetRectifyType(2);
+    doc->GetUTContext()->GetChannel(1)->GetGate(1)->SetDisplayMode(4);
+    CCfgChanPanPage* page = view->GetChanPage(IDD_CHAN_PAN_SINGLE);
+    ASSERT_TRUE(page);
+    page->OnSetActive();
+    for (QLineEdit* e : page->findChildren<QLineEdit*>()) {
+        if (Cfg::controlId(e) == 11428)
+            e->setText(QStringLiteral("47.5"));
+    }
+    EXPECT_TRUE(page->OnApply());
+    EXPECT_FLOAT_EQ(doc->GetUTContext()->GetChannel(1)->GetGain(), 47.5f);
+    view->OnFileSave(); // no name yet: Save As
+    EXPECT_EQ(asked, title);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(QFileInfo(doc->GetPathName()).fileName(), QStringLiteral("plate.set"));
+    EXPECT_FALSE(doc->IsChanged());
+    const DWORD saved = doc->GetUTContext()->CRC();
+
+    CUTContext reread;
+    ASSERT_TRUE(reread.Load(path));
+    EXPECT_EQ(reread.CRC(), saved);
+    EXPECT_FLOAT_EQ(reread.GetChannel(1)->GetGain(), 47.5f);
+
+    // A save that cannot write says so.
+    doc->SetPathName(dir + QStringLiteral("/missing/plate.set"), FALSE);
+    view->OnFileSave();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Unable to save the file.")));
+}
+
+TEST_F(SettingsView, AnImportedSetupAsksForANewName) {
+    CCfgDoc* source = newSetup(3);
+    const QString path = dir + QStringLiteral("/weld.set");
+    ASSERT_TRUE(source->SaveFile(path));
+    source->OnCloseDocument();
+    app->SetImportingSettings(TRUE);
+    CCfgDoc* doc = dynamic_cast<CCfgDoc*>(tmpl->OpenDocumentFile(path));
+    ASSERT_TRUE(doc);
+    EXPECT_FALSE(app->IsImportingSettings());
+    EXPECT_TRUE(doc->GetPathName().isEmpty());
+    EXPECT_TRUE(doc->GetTitle().startsWith(QStringLiteral("Setup for weld")))
+        << doc->GetTitle().toStdString();
+    int prompts = 0;
+    CCfgView::savePrompt() = [&](QString&) {
+        ++prompts;
+        return false;
+    };
+    viewOf(doc)->OnFileSave();
+    EXPECT_EQ(prompts, 1);
+}
+
+TEST_F(SettingsView, CopyAndPrintTheListing) {
+    CCfgView* view = viewOf(newSetup(0));
+    ASSERT_TRUE(view);
+    QApplication::clipboard()->clear();
+    view->OnEditCopy();
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->text().contains(QStringLiteral("\r\n")));
+
+    const QString pdf = dir + QStringLiteral("/settings.pdf");
+    {
+        QPdfWriter writer(pdf);
+        EXPECT_TRUE(view->PrintTo(&writer));
+    }
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+}
