@@ -22,12 +22,7 @@ int CComboDisplayMode::Init(int technique, int interfaceFlag) {
 }
 
 BOOL CComboDisplayMode::Get(int* mode, int) {
-    DWORD data = 0;
-    if (!GetData(&data))
-        return FALSE;
-    if (mode)
-        *mode = static_cast<int>(data);
-    return TRUE;
+    return getData(mode);
 }
 
 BOOL CComboDisplayMode::Set(int mode) {
@@ -44,16 +39,11 @@ int CComboMtrCtrl::Init(int arrayFlag) {
     return 1;
 }
 
-BOOL CComboMtrCtrl::Get(int* type, int) {
-    DWORD data = 0;
-    if (!GetData(&data))
-        return FALSE;
-    if (type)
-        *type = static_cast<int>(data);
-    return TRUE;
+BOOL CComboMtrCtrl::Get(DriveType* type, int) {
+    return getData(type);
 }
 
-int CComboMtrCtrl::Set(int type) {
+int CComboMtrCtrl::Set(DriveType type) {
     return selectData(static_cast<DWORD>(type), true);
 }
 
@@ -87,21 +77,16 @@ BOOL CComboScanAxis::Set(short index) {
     return FALSE;
 }
 
-int CComboScanUnits::Init(int technique) {
+int CComboScanUnits::Init(UTTechniqueType technique) {
     fill(ComboRules::scanUnitItems(technique));
     return 1;
 }
 
-BOOL CComboScanUnits::Get(int* unit, int) {
-    DWORD data = 0;
-    if (!GetData(&data))
-        return FALSE;
-    if (unit)
-        *unit = static_cast<int>(data);
-    return TRUE;
+BOOL CComboScanUnits::Get(AxisUnit* unit, int) {
+    return getData(unit);
 }
 
-int CComboScanUnits::Set(int unit) {
+int CComboScanUnits::Set(AxisUnit unit) {
     return selectData(static_cast<DWORD>(unit), false);
 }
 
@@ -110,16 +95,11 @@ int CComboTechnique::Init() {
     return 1;
 }
 
-BOOL CComboTechnique::Get(int* technique, int) {
-    DWORD data = 0;
-    if (!GetData(&data))
-        return FALSE;
-    if (technique)
-        *technique = static_cast<int>(data);
-    return TRUE;
+BOOL CComboTechnique::Get(UTTechniqueType* technique, int) {
+    return getData(technique);
 }
 
-int CComboTechnique::Set(int technique) {
+int CComboTechnique::Set(UTTechniqueType technique) {
     return selectData(static_cast<DWORD>(technique), false);
 }
 

@@ -2,6 +2,7 @@
 // Lists whose value is the item's data word or index: display and rectification modes, motor control,
 // scan axes, scan units, techniques, and the velocity kind.
 #include "CComboBase.h"
+#include "outside/corvat/UTTypes.h"
 
 // Shared by the lists whose value is an item's data word.
 class CComboDataBase : public CComboBase {
@@ -17,6 +18,15 @@ protected:
     // Selects the item with that data; when none, the selection is cleared (clearOnMiss) or the first
     // item chosen. The index selected, or -1.
     int selectData(DWORD data, bool clearOnMiss);
+    // The selection's data word as a T; FALSE (nothing written) when nothing is selected.
+    template <typename T> BOOL getData(T* value) const {
+        DWORD data = 0;
+        if (!GetData(&data))
+            return FALSE;
+        if (value)
+            *value = static_cast<T>(data);
+        return TRUE;
+    }
 };
 
 class CComboDisplayMode : public CComboDataBase {
@@ -48,10 +58,11 @@ public:
     using CComboDataBase::Get;
     using CComboDataBase::Init;
     using CComboDataBase::Set;
+    // "Motorised", "Encoder", "Simulate" and, with the array flag, "Array".
     virtual int Init(int arrayFlag);
-    virtual BOOL Get(int* type, int validate);
+    virtual BOOL Get(DriveType* type, int validate);
     // The item with that data, else the selection cleared; the index selected, or -1.
-    virtual int Set(int type);
+    virtual int Set(DriveType type);
 };
 
 class CComboScanAxis : public CComboBase {
@@ -77,10 +88,11 @@ public:
     using CComboDataBase::Get;
     using CComboDataBase::Init;
     using CComboDataBase::Set;
-    virtual int Init(int technique);
-    virtual BOOL Get(int* unit, int validate);
+    // Millimetres and degrees, and inches for the techniques whose units may be inches.
+    virtual int Init(UTTechniqueType technique);
+    virtual BOOL Get(AxisUnit* unit, int validate);
     // The item with that data, else the first; the index selected.
-    virtual int Set(int unit);
+    virtual int Set(AxisUnit unit);
 };
 
 class CComboTechnique : public CComboDataBase {
@@ -91,8 +103,9 @@ public:
     using CComboDataBase::Set;
     // Only empties the list; the owner adds the techniques with AddStringItem.
     int Init() override;
-    virtual BOOL Get(int* technique, int validate);
-    virtual int Set(int technique);
+    virtual BOOL Get(UTTechniqueType* technique, int validate);
+    // The item with that data, else the first; the index selected.
+    virtual int Set(UTTechniqueType technique);
 };
 
 // The velocity kind: a plain list of three fixed entries chosen by index.

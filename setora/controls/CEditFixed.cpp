@@ -130,7 +130,7 @@ CEditAxisVel& CEditAxisVel::operator=(const CEditAxisVel& other) {
     return *this;
 }
 
-void CEditAxisVel::SetUnits(int axisUnit) {
+void CEditAxisVel::SetUnits(AxisUnit axisUnit) {
     float v = GetFloat();
     m_unit = axisUnit;
     Set(v);

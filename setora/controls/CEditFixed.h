@@ -2,6 +2,7 @@
 // The validated edits whose limits are fixed by their class: axis number, colour count, DAC points,
 // threshold, probe delay, discriminator, velocity, colour range, axis velocity and acceleration.
 #include "EditRange.h"
+#include "outside/corvat/UTTypes.h"
 
 class CEditAxes : public EditShortRange {
     Q_OBJECT
@@ -105,8 +106,8 @@ class CEditAxisVel : public EditFloatRange {
 public:
     explicit CEditAxisVel(QWidget* parent = nullptr);
     CEditAxisVel& operator=(const CEditAxisVel& other);
-    // Reads the shown value, stores the unit (AxisUnit) and shows the value again.
-    void SetUnits(int axisUnit);
+    // Reads the shown value, stores the unit and shows the value again.
+    void SetUnits(AxisUnit axisUnit);
     int axisUnit() const { return m_unit; }
 
 protected:

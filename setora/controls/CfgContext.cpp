@@ -4,13 +4,14 @@
 #include <cstdlib>
 
 #include "outside/corvat/CUTCaps.h"
+#include "outside/corvat/CUTContext.h"
+#include "outside/corvat/UTFn15.h"
+#include "outside/corvat/UTFn6.h"
 
 namespace Cfg {
 
-CUTCaps* capsOfContext(CUTContext*) {
-    // The inspection context's capabilities record is reached through the settings document's
-    // context once the data model provides it; until then no record is reachable from here.
-    return nullptr;
+CUTCaps* capsOfContext(CUTContext* context) {
+    return context ? context->GetCaps() : nullptr;
 }
 
 Range<float> gainRange(const CUTCaps* caps) {
@@ -110,20 +111,35 @@ std::optional<FilterCaps> filterCaps(const CUTCaps* caps, Filter filter) {
     return f;
 }
 
-QList<int> channelNumbers(const CUTContext*) {
-    return {};
+QList<int> channelNumbers(const CUTContext* context) {
+    QList<int> numbers;
+    if (!context)
+        return numbers;
+    for (int i = 0; i < context->GetNumChannels(); ++i)
+        numbers << context->GetChannelID(i);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
 }
 
-bool hasDacCurve(const CUTContext*, int) {
-    return false;
+bool hasDacCurve(CUTContext* context, int curve) {
+    return context && context->GetDACCurve(curve) != nullptr;
 }
 
-QList<QString> manipulatorAxisNames(const CUTContext*) {
-    return {};
+QList<QString> manipulatorAxisNames(CUTContext* context) {
+    QList<QString> names;
+    if (!context)
+        return names;
+    const UTFn15* manip = context->GetManip();
+    for (int i = 0; i < manip->GetNumAxes(); ++i) {
+        if (const UTFn6* axis = manip->GetAxis(i))
+            names << axis->GetName();
+    }
+    return names;
 }
 
-QString axisUnitsText(int) {
-    return {};
+QString axisUnitsText(int axisUnit) {
+    return UTFn6().GetUnitsText(std::max(axisUnit, 0));
 }
 
 } // namespace Cfg

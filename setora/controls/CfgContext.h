@@ -15,6 +15,7 @@ class CUTCaps;
 
 namespace Cfg {
 
+// The capabilities record a context holds; null for a null context.
 CUTCaps* capsOfContext(CUTContext* context);
 
 template <typename T> using Range = std::optional<std::pair<T, T>>;
@@ -48,10 +49,13 @@ struct FilterCaps {
 };
 std::optional<FilterCaps> filterCaps(const CUTCaps* caps, Filter filter);
 
-// Context queries.
-QList<int> channelNumbers(const CUTContext* context); // "%d" numbers of the existing channels, ascending
-bool hasDacCurve(const CUTContext* context, int curve);
-QList<QString> manipulatorAxisNames(const CUTContext* context);
+// Context queries; each answers nothing for a null context.
+// The numbers (ids) of the existing channels, ascending.
+QList<int> channelNumbers(const CUTContext* context);
+// Whether the context holds DAC curve number curve.
+bool hasDacCurve(CUTContext* context, int curve);
+// The names of the manipulator's axes, axis 1 first.
+QList<QString> manipulatorAxisNames(CUTContext* context);
 // The unit text of an axis unit (UTFn6::GetUnitsText).
 QString axisUnitsText(int axisUnit);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "EditRules.h"
+#include "outside/corvat/UTTypes.h"
 
 namespace ComboRules {
 
@@ -177,12 +178,12 @@ QStringList rectItems(int n, const QList<double>& freqs, double divisor) {
 
 bool inchTechnique(int technique) {
     switch (technique) {
-    case 3:
-    case 5:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
+    case UT_CORR_MULTI_ENC:
+    case UT_CORR_VT:
+    case UT_CORR_ENC:
+    case UT_CORR_POLAR:
+    case UT_CORR_MULTI_VT:
+    case UT_CORR_MULTI_POLAR:
         return true;
     default:
         return false;
@@ -227,16 +228,17 @@ QList<Item> rectModeItems() {
 }
 
 QList<Item> motorControlItems(bool arrayFlag) {
-    QList<Item> items{{"Motorised", 0}, {"Encoder", 1}, {"Simulate", 4}};
+    QList<Item> items{{"Motorised", DRIVE_MOTOR}, {"Encoder", DRIVE_ENCODER}, {"Simulate", DRIVE_SIMULATE}};
     if (arrayFlag)
-        items.append({QStringLiteral("Array"), 5});
+        items.append({QStringLiteral("Array"), DRIVE_ARRAY});
     return items;
 }
 
 QList<Item> scanUnitItems(int technique) {
-    QList<Item> items{{QStringLiteral("Millimetres (mm)"), 3}, {QString::fromUtf8("Degrees (°)"), 5}};
+    QList<Item> items{{QStringLiteral("Millimetres (mm)"), AXIS_MM},
+                      {QString::fromUtf8("Degrees (°)"), AXIS_DEGREES}};
     if (inchTechnique(technique))
-        items.append({QStringLiteral("Inches (\")"), 4});
+        items.append({QStringLiteral("Inches (\")"), AXIS_INCH});
     return items;
 }
 
