@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -120,28 +121,35 @@ public:
     // Shorter runs of noise-only samples are made one by one unless a table is there.
     static constexpr std::int32_t kWorthATable = 256;
 
-    // The table for these settings, or null when there is none and wanted is false.
-    const std::int16_t* find(const SampleFinish& f, bool shaped, bool wanted) {
+    // The sample bytes by draw (one or two bytes each, as stored) for these settings, or null when
+    // there is none and wanted is false.
+    const unsigned char* find(const SampleFinish& f, bool shaped, bool wanted) {
+        shaped = shaped && f.f1 != 0.0f; // without F1 there is no shaping
         for (Table& t : m_tables)
-            if (!t.values.empty() && t.finish == f && t.shaped == shaped)
-                return t.values.data();
+            if (!t.bytes.empty() && t.finish == f && t.shaped == shaped)
+                return t.bytes.data();
         if (!wanted)
             return nullptr;
         Table& t = m_tables[m_next];
         m_next = (m_next + 1) % m_tables.size();
         t.finish = f;
         t.shaped = shaped;
-        t.values.resize(kDraws);
-        for (int r = 0; r < kDraws; ++r)
-            t.values[std::size_t(r)] = std::int16_t(f.value(0.0, r, shaped));
-        return t.values.data();
+        t.bytes.resize(std::size_t(kDraws) * (f.wide ? 2 : 1));
+        for (int r = 0; r < kDraws; ++r) {
+            const int v = f.value(0.0, r, shaped);
+            if (f.wide)
+                le::put16(&t.bytes[2 * std::size_t(r)], std::uint32_t(v));
+            else
+                t.bytes[std::size_t(r)] = static_cast<unsigned char>(std::int8_t(v));
+        }
+        return t.bytes.data();
     }
 
 private:
     struct Table {
         SampleFinish finish{};
         bool shaped = false;
-        std::vector<std::int16_t> values;
+        std::vector<unsigned char> bytes;
     };
     std::array<Table, 4> m_tables;
     std::size_t m_next = 0;
@@ -287,13 +295,13 @@ int SimModel::makeAscan(unsigned char* out, const SimChannel& ch, const SimGate&
             continue;
         }
         const bool shaped = begin >= shapedFrom;
-        const std::int16_t* table = tables.find(finish, shaped, end - begin >= NoiseTables::kWorthATable);
+        const unsigned char* table = tables.find(finish, shaped, end - begin >= NoiseTables::kWorthATable);
         if (table && finish.wide) {
             for (std::int32_t i = begin; i < end; ++i)
-                le::put16(out + 2 * std::size_t(i), std::uint32_t(table[noise[i]]));
+                std::memcpy(out + 2 * std::size_t(i), table + 2 * std::size_t(noise[i]), 2);
         } else if (table) {
             for (std::int32_t i = begin; i < end; ++i)
-                out[i] = static_cast<unsigned char>(table[noise[i]]);
+                out[i] = table[noise[i]];
         } else {
             for (std::int32_t i = begin; i < end; ++i)
                 put(i, finish.value(0.0, noise[i], shaped));
@@ -311,14 +319,28 @@ void SimModel::appendPeaks(unsigned char* block, const SimChannel& ch, int scale
         if (gate.type != kGatePeaks || gate.length <= 0)
             continue;
         makeAscan(scratch, ch, gate);
-        const int t = int(std::trunc(double(scale) * double(gate.level) / 100.0));
+        // Thresholds beyond every sample value act as those bounds do.
+        const int t =
+            int(std::clamp(std::trunc(double(scale) * double(gate.level) / 100.0), -65536.0, 65536.0));
         const bool wide = ch.width == 16;
+        const std::int32_t lastIndex = gate.length - 1;
+        const unsigned band = 2u * unsigned(std::max(t, 0));
         int count = 0;
         bool open = false;
         std::int32_t value = 0, position = 0;
         for (std::int32_t i = 0; i < gate.length && count < kMaxPeaks; ++i) {
-            const int s = wide ? le::i16(&scratch[std::size_t(i) * 2]) : std::int8_t(scratch[std::size_t(i)]);
-            const bool last = i == gate.length - 1;
+            // While no peak is open, samples inside the band before the last one change nothing.
+            if (!open && t >= 0) {
+                if (wide) {
+                    while (i < lastIndex && unsigned(le::i16(scratch + 2 * std::size_t(i)) + t) <= band)
+                        ++i;
+                } else {
+                    while (i < lastIndex && unsigned(std::int8_t(scratch[i]) + t) <= band)
+                        ++i;
+                }
+            }
+            const int s = wide ? le::i16(scratch + 2 * std::size_t(i)) : std::int8_t(scratch[i]);
+            const bool last = i == lastIndex;
             if ((s < -t || s > t) && !last) {
                 if (!open) {
                     open = true;

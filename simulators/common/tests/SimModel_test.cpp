@@ -274,4 +274,69 @@ TEST(SimModel, AscanBytesFollowTheDefinition) {
     }
 }
 
+// The peak block of a record with one peak gate, against the peak rule applied sample by sample to the
+// gate's samples: thresholds low and high, negative and beyond every sample, both widths, peaks cut at
+// sixteen and a peak still open at the last sample.
+TEST(SimModel, PeakBlockFollowsTheDefinition) {
+    struct Case {
+        std::uint16_t width;
+        float gain;
+        float level;
+        std::int32_t start, length;
+        bool displayScale;
+    };
+    const Case cases[] = {
+        {0, 20.0f, 20.0f, 0, 2048, false}, {0, 20.0f, 1.0f, 0, 3000, false},
+        {0, 60.0f, 0.0f, 100, 900, false}, {16, 20.0f, 20.0f, 0, 2048, true},
+        {16, 20.0f, 0.004f, 0, 500, true}, {16, 40.0f, 50.0f, 2400, 300, false},
+        {0, 20.0f, -3.0f, 0, 40, false},   {0, 20.0f, 1e9f, 0, 3000, false},
+        {16, 20.0f, -1e9f, 0, 30, true},   {0, 20.0f, 20.0f, 1490, 20, false},
+        {0, 20.0f, 20.0f, 0, 1, false},    {0, -20.0f, 30.0f, 0, 2600, false},
+    };
+    for (const Case& c : cases) {
+        SimModel m;
+        SimChannel& ch = m.channels[3];
+        ch = channel(c.width, c.gain);
+        ch.gateCount = 1;
+        ch.gates[0] = gate(c.start, c.length, SimModel::kGatePeaks, c.level);
+
+        simRandReset();
+        const std::vector<int> s = samples(m, ch, ch.gates[0]);
+        const int scale = c.displayScale && c.width == 16 ? 32767 : 127;
+        const double th = std::trunc(double(scale) * double(c.level) / 100.0);
+        std::vector<std::int32_t> pairs(32, 0);
+        int count = 0;
+        bool open = false;
+        std::int32_t value = 0, position = 0;
+        for (std::size_t i = 0; i < s.size() && count < 16; ++i) {
+            const bool last = i + 1 == s.size();
+            if ((s[i] < -th || s[i] > th) && !last) {
+                if (!open) {
+                    open = true;
+                    position = c.start + std::int32_t(i);
+                    value = s[i];
+                } else if ((s[i] < 0 && s[i] < value) || (s[i] >= 0 && s[i] > value)) {
+                    value = s[i];
+                }
+            } else if (open) {
+                pairs[std::size_t(2 * count)] = value;
+                pairs[std::size_t(2 * count + 1)] = position;
+                ++count;
+                open = false;
+            }
+        }
+
+        simRandReset();
+        std::vector<unsigned char> record;
+        SimModel::RecordOptions opt;
+        opt.displayScale = c.displayScale;
+        m.appendRecord(record, 3, opt);
+        ASSERT_EQ(record.size(), 20u + 140u);
+        std::vector<std::int32_t> got;
+        for (int k = 0; k < 32; ++k)
+            got.push_back(std::int32_t(le::u32(&record[20 + 12 + 4 * std::size_t(k)])));
+        EXPECT_EQ(got, pairs) << "width " << c.width << ", level " << c.level << ", length " << c.length;
+    }
+}
+
 } // namespace
