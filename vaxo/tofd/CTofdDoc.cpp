@@ -11,66 +11,61 @@ CTofdDoc::CTofdDoc() = default;
 CTofdDoc::~CTofdDoc() = default;
 
 BOOL CTofdDoc::IsScanStart() const {
-  return (m_bScanStart || ScanStart::IsStarting(this)) ? TRUE : FALSE;
+    return (m_bScanStart || ScanStart::IsStarting(this)) ? TRUE : FALSE;
 }
 
-BOOL CTofdDoc::OnOpenDocument(const QString &path) {
-  if (!CVAXODoc::OnOpenDocument(path))
-    return FALSE;
-  if (tofddoc::chooseChannel(m_Context) == 0) {
-    messageBox(QStringLiteral("No TOFD channel in this scan"),
-               MB_OK | MB_ICONEXCLAMATION);
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CTofdDoc::CanCloseFrame(ChildFrame *frame) {
-  bool refused = false;
-  for (View *v : views()) {
-    auto *view = dynamic_cast<CTofdView *>(v);
-    if (!view)
-      continue;
-    if (!view->HasScanThread()) {
-      // Nothing may start once the frame is closing.
-      std::lock_guard<std::recursive_mutex> lock(view->m_Lock);
-      view->m_bPause = 1;
-      view->m_bStop = 1;
-    } else {
-      postMessage(view, WM_COMMAND, ID_SCAN_STOP);
-      refused = true;
+BOOL CTofdDoc::OnOpenDocument(const QString& path) {
+    if (!CVAXODoc::OnOpenDocument(path))
+        return FALSE;
+    if (tofddoc::chooseChannel(m_Context) == 0) {
+        messageBox(QStringLiteral("No TOFD channel in this scan"), MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
     }
-  }
-  if (refused)
-    return FALSE;
-  return CVAXODoc::CanCloseFrame(frame);
+    return TRUE;
+}
+
+BOOL CTofdDoc::CanCloseFrame(ChildFrame* frame) {
+    bool refused = false;
+    for (View* v : views()) {
+        auto* view = dynamic_cast<CTofdView*>(v);
+        if (!view)
+            continue;
+        if (!view->HasScanThread()) {
+            // Nothing may start once the frame is closing.
+            std::lock_guard<std::recursive_mutex> lock(view->m_Lock);
+            view->m_bPause = 1;
+            view->m_bStop = 1;
+        } else {
+            postMessage(view, WM_COMMAND, ID_SCAN_STOP);
+            refused = true;
+        }
+    }
+    if (refused)
+        return FALSE;
+    return CVAXODoc::CanCloseFrame(frame);
 }
 
 BOOL CTofdDoc::SaveModified() {
-  auto *view = dynamic_cast<CTofdView *>(GetFirstView());
-  if (view && view->HasScanThread()) {
-    postMessage(view, WM_COMMAND, ID_SCAN_STOP);
-    return FALSE;
-  }
-  return CVAXODoc::SaveModified();
+    auto* view = dynamic_cast<CTofdView*>(GetFirstView());
+    if (view && view->HasScanThread()) {
+        postMessage(view, WM_COMMAND, ID_SCAN_STOP);
+        return FALSE;
+    }
+    return CVAXODoc::SaveModified();
 }
 
 BOOL CTofdDoc::FillReportVelocities() {
-  CVAXODoc::FillReportVelocities();
-  UTFn16 *report = m_Context.GetReport();
-  const UTFn7 *channel = m_Context.GetChannel(m_nAnalysisChannel);
-  if (channel) {
-    report->SetTextAt(120,
-                      tofddoc::gainText(channel->GetGain())); // "Sensitivity"
-    report->SetTextAt(
-        108,
-        tofddoc::angleText(channel->GetRxProbeInfo()->GetAngle())); // "Angle"
-    if (const CUTTofd *record = channel->GetTofdInfo())
-      report->SetTextAt(
-          104, tofddoc::separationText(record->m_ProbeSeparation)); // "P.C.S."
-  }
-  report->SetTextAt(
-      96, tofddoc::thicknessText(
-              m_Context.GetGeometry()->GetThickness())); // "Thickness"
-  return channel ? TRUE : FALSE;
+    CVAXODoc::FillReportVelocities();
+    UTFn16* report = m_Context.GetReport();
+    const UTFn7* channel = m_Context.GetChannel(m_nAnalysisChannel);
+    if (channel) {
+        report->SetTextAt(120,
+                          tofddoc::gainText(channel->GetGain())); // "Sensitivity"
+        report->SetTextAt(108,
+                          tofddoc::angleText(channel->GetRxProbeInfo()->GetAngle())); // "Angle"
+        if (const CUTTofd* record = channel->GetTofdInfo())
+            report->SetTextAt(104, tofddoc::separationText(record->m_ProbeSeparation)); // "P.C.S."
+    }
+    report->SetTextAt(96, tofddoc::thicknessText(m_Context.GetGeometry()->GetThickness())); // "Thickness"
+    return channel ? TRUE : FALSE;
 }

@@ -11,29 +11,29 @@ constexpr UINT ID_SCAN_STOP = 40010;
 
 class CTofdDoc : public CVAXODoc {
 public:
-  CTofdDoc();
-  ~CTofdDoc() override;
+    CTofdDoc();
+    ~CTofdDoc() override;
 
-  // For every TOFD view: without a scan thread its pause and stop flags are
-  // set; with one, Stop/Abort is posted to it and the close refused.
-  BOOL CanCloseFrame(ChildFrame *frame) override;
-  // A first view that scans gets Stop/Abort and the answer FALSE; otherwise the
-  // base decides.
-  BOOL SaveModified() override;
-  // The base's velocities, then gain, probe angle and separation of the
-  // analysis channel and the thickness; FALSE when the analysis channel does
-  // not exist.
-  BOOL FillReportVelocities() override;
-  // The base load; a file whose context offers no channel to show is refused
-  // with "No TOFD channel in this scan".
-  BOOL OnOpenDocument(const QString &path) override;
+    // For every TOFD view: without a scan thread its pause and stop flags are
+    // set; with one, Stop/Abort is posted to it and the close refused.
+    BOOL CanCloseFrame(ChildFrame* frame) override;
+    // A first view that scans gets Stop/Abort and the answer FALSE; otherwise the
+    // base decides.
+    BOOL SaveModified() override;
+    // The base's velocities, then gain, probe angle and separation of the
+    // analysis channel and the thickness; FALSE when the analysis channel does
+    // not exist.
+    BOOL FillReportVelocities() override;
+    // The base load; a file whose context offers no channel to show is refused
+    // with "No TOFD channel in this scan".
+    BOOL OnOpenDocument(const QString& path) override;
 
-  // A new scan: the scan start is making this document's frame, or the document
-  // was marked as one. A record without samples in any other document is only
-  // shown.
-  BOOL IsScanStart() const;
-  void SetScanStart(BOOL on) { m_bScanStart = on ? TRUE : FALSE; }
+    // A new scan: the scan start is making this document's frame, or the document
+    // was marked as one. A record without samples in any other document is only
+    // shown.
+    BOOL IsScanStart() const;
+    void SetScanStart(BOOL on) { m_bScanStart = on ? TRUE : FALSE; }
 
 private:
-  BOOL m_bScanStart = FALSE;
+    BOOL m_bScanStart = FALSE;
 };

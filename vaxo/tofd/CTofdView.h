@@ -34,154 +34,153 @@ constexpr int kTofdVertSliceId = 502;
 
 class CTofdView : public CVAXOView, public TofdPaneHost {
 public:
-  explicit CTofdView(QWidget *parent = nullptr);
-  ~CTofdView() override;
+    explicit CTofdView(QWidget* parent = nullptr);
+    ~CTofdView() override;
 
-  CTofdDoc *GetDocument() const;
+    CTofdDoc* GetDocument() const;
 
-  // Channel choice, overlays, missing record values, profile flags and the
-  // start of a new scan.
-  void OnInitialUpdate() override;
-  // Hint 0: layout only; any other hint: rebuild the image and its colour
-  // table, re-create the plot, then lay out.
-  void OnUpdate(View *sender, LPARAM hint, QObject *hintObject) override;
-  void OnDraw(QPainter *painter) override;
-  void OnActivateView(BOOL activate, View *activateView,
-                      View *deactiveView) override;
+    // Channel choice, overlays, missing record values, profile flags and the
+    // start of a new scan.
+    void OnInitialUpdate() override;
+    // Hint 0: layout only; any other hint: rebuild the image and its colour
+    // table, re-create the plot, then lay out.
+    void OnUpdate(View* sender, LPARAM hint, QObject* hintObject) override;
+    void OnDraw(QPainter* painter) override;
+    void OnActivateView(BOOL activate, View* activateView, View* deactiveView) override;
 
-  // (Re)creates the image from the record: a row stride of exactly M bytes, or
-  // the DIB's padded row length; FALSE when the image could not be made.
-  BOOL BuildImage(BOOL padded);
-  // Deletes the image and builds a new one; the channel is not used.
-  void CreateImage(short channel, BOOL padded);
-  // The TOFD image's colour table with contrast and brightness (percent); FALSE
-  // without a DIB, its header or a document.
-  BOOL BuildPalette(CVunDIB *dib, int contrast, int brightness);
-  // Recolours the plot's display bitmap (not the image) and redraws.
-  void ApplyPalette(int contrast, int brightness) override;
-  // A new padded image of the scan for the caller, with the current contrast
-  // and brightness; the view's own image and plot are not touched. Null when
-  // none could be made.
-  CVunDIB *CreateScanBitmap(int option) override;
-  void SetupAxes();
-  void UpdateScaleColours();
-  void CalcFrameMargins();
-  // The selected item's data rectangle in whole cells, else the plot's view;
-  // into rect, or into one rectangle shared by all TOFD views when rect is
-  // null.
-  CRect *GetSelectedArea(CRect *rect);
-  // Removes the plot items 1000 to 1070; TRUE when any was removed.
-  BOOL DeleteToolItems();
-  void ClipCursorToPlot();
-  void ReleaseCursorClip();
-  // Time in µs of a sample row of the record shown.
-  float SampleToTime(float sample) const;
+    // (Re)creates the image from the record: a row stride of exactly M bytes, or
+    // the DIB's padded row length; FALSE when the image could not be made.
+    BOOL BuildImage(BOOL padded);
+    // Deletes the image and builds a new one; the channel is not used.
+    void CreateImage(short channel, BOOL padded);
+    // The TOFD image's colour table with contrast and brightness (percent); FALSE
+    // without a DIB, its header or a document.
+    BOOL BuildPalette(CVunDIB* dib, int contrast, int brightness);
+    // Recolours the plot's display bitmap (not the image) and redraws.
+    void ApplyPalette(int contrast, int brightness) override;
+    // A new padded image of the scan for the caller, with the current contrast
+    // and brightness; the view's own image and plot are not touched. Null when
+    // none could be made.
+    CVunDIB* CreateScanBitmap(int option) override;
+    void SetupAxes();
+    void UpdateScaleColours();
+    void CalcFrameMargins();
+    // The selected item's data rectangle in whole cells, else the plot's view;
+    // into rect, or into one rectangle shared by all TOFD views when rect is
+    // null.
+    CRect* GetSelectedArea(CRect* rect);
+    // Removes the plot items 1000 to 1070; TRUE when any was removed.
+    BOOL DeleteToolItems();
+    void ClipCursorToPlot();
+    void ReleaseCursorClip();
+    // Time in µs of a sample row of the record shown.
+    float SampleToTime(float sample) const;
 
-  // The start of a new scan: 0 started; -1 declined; 1 no channel; 2 no sample
-  // buffer; else the hardware's error code.
-  short StartScan();
-  // Sets the stop flag, joins the scan thread and forgets it.
-  void StopScanThread();
-  BOOL HasScanThread() const { return m_pScanThread ? TRUE : FALSE; }
-  // "Vaxo_TofdTerm": the scan ended (0) or did not start (255).
-  LRESULT OnScanTerm(WPARAM wParam, LPARAM lParam);
+    // The start of a new scan: 0 started; -1 declined; 1 no channel; 2 no sample
+    // buffer; else the hardware's error code.
+    short StartScan();
+    // Sets the stop flag, joins the scan thread and forgets it.
+    void StopScanThread();
+    BOOL HasScanThread() const { return m_pScanThread ? TRUE : FALSE; }
+    // "Vaxo_TofdTerm": the scan ended (0) or did not start (255).
+    LRESULT OnScanTerm(WPARAM wParam, LPARAM lParam);
 
-  // TofdPaneHost
-  CUTTofd *GetTofdRecord() const override { return m_pTofd; }
-  CUTContext *GetContext() const override;
-  CVunScrollPlot *GetMainPlot() override { return &m_Plot; }
-  BOOL GetInterpolate() const override { return m_bInterpolate; }
-  int GetSliceAscan() const override { return m_nSliceAscan; }
-  int GetSliceSample() const override { return m_nSliceSample; }
-  int GetHorzDecimals() const override { return m_nHorzDecimals; }
-  int GetVertDecimals() const override { return m_nVertDecimals; }
-  QString GetHorzUnitText() const override { return m_strHorzUnit; }
-  QString GetVertUnitText() const override { return m_strVertUnit; }
-  void SetPaneText(UINT paneId, const QString &text) override;
+    // TofdPaneHost
+    CUTTofd* GetTofdRecord() const override { return m_pTofd; }
+    CUTContext* GetContext() const override;
+    CVunScrollPlot* GetMainPlot() override { return &m_Plot; }
+    BOOL GetInterpolate() const override { return m_bInterpolate; }
+    int GetSliceAscan() const override { return m_nSliceAscan; }
+    int GetSliceSample() const override { return m_nSliceSample; }
+    int GetHorzDecimals() const override { return m_nHorzDecimals; }
+    int GetVertDecimals() const override { return m_nVertDecimals; }
+    QString GetHorzUnitText() const override { return m_strHorzUnit; }
+    QString GetVertUnitText() const override { return m_strVertUnit; }
+    void SetPaneText(UINT paneId, const QString& text) override;
 
-  // The text of a status pane, the indicator set in use and the axis captions,
-  // as shown.
-  QString GetPaneText(UINT paneId) const;
-  const std::vector<UINT> &GetIndicators() const { return m_Indicators; }
-  const QString &GetHorzCaption() const { return m_strHorzCaption; }
-  const QString &GetVertCaption() const { return m_strVertCaption; }
-  COLORREF GetHorzScaleColour() const { return m_HorzScaleColour; }
-  COLORREF GetVertScaleColour() const { return m_VertScaleColour; }
-  BOOL IsActive() const { return m_bActive; }
-  int GetExtraWidth() const { return m_nExtraWidth; }
-  int GetExtraHeight() const { return m_nExtraHeight; }
-  short GetChannel() const { return m_nChannel; }
+    // The text of a status pane, the indicator set in use and the axis captions,
+    // as shown.
+    QString GetPaneText(UINT paneId) const;
+    const std::vector<UINT>& GetIndicators() const { return m_Indicators; }
+    const QString& GetHorzCaption() const { return m_strHorzCaption; }
+    const QString& GetVertCaption() const { return m_strVertCaption; }
+    COLORREF GetHorzScaleColour() const { return m_HorzScaleColour; }
+    COLORREF GetVertScaleColour() const { return m_VertScaleColour; }
+    BOOL IsActive() const { return m_bActive; }
+    int GetExtraWidth() const { return m_nExtraWidth; }
+    int GetExtraHeight() const { return m_nExtraHeight; }
+    short GetChannel() const { return m_nChannel; }
 
-  CVunDIB *m_pImage = nullptr;
-  CTofdScrollPlot m_Plot;
-  CTofdAscanSlice *m_pHorzSlice = nullptr;
-  CTofdAscanSlice *m_pVertSlice = nullptr;
-  int m_nSliceAscan = 0;
-  int m_nSliceSample = 0;
-  CPoint m_LastData;
-  CTofdColourSwatch *m_pSwatch = nullptr;
-  int m_nHorzUnits = 0;
-  int m_nVertUnits = 1;
-  QString m_strHorzUnit = QStringLiteral("line");
-  QString m_strVertUnit = QStringLiteral("samp");
-  BOOL m_bCursorClipped = FALSE;
-  int m_nHorzDecimals = 0;
-  int m_nVertDecimals = 0;
-  CUTTofd *m_pTofd = nullptr;
-  int m_nBackupSamples = 0;
-  int m_nBackupAscans = 0;
-  int8_t *m_pBackupData = nullptr;
-  BOOL m_bFillEchodyn = FALSE;
-  BOOL m_bIntScales = TRUE;
-  BOOL m_bShowOverlays = FALSE;
-  BOOL m_bInterpolate = TRUE;
-  BOOL m_bDeltaShift = TRUE;
-  BOOL m_bGrooveAvailable = FALSE;
-  BOOL m_bCursorMemDC = TRUE;
+    CVunDIB* m_pImage = nullptr;
+    CTofdScrollPlot m_Plot;
+    CTofdAscanSlice* m_pHorzSlice = nullptr;
+    CTofdAscanSlice* m_pVertSlice = nullptr;
+    int m_nSliceAscan = 0;
+    int m_nSliceSample = 0;
+    CPoint m_LastData;
+    CTofdColourSwatch* m_pSwatch = nullptr;
+    int m_nHorzUnits = 0;
+    int m_nVertUnits = 1;
+    QString m_strHorzUnit = QStringLiteral("line");
+    QString m_strVertUnit = QStringLiteral("samp");
+    BOOL m_bCursorClipped = FALSE;
+    int m_nHorzDecimals = 0;
+    int m_nVertDecimals = 0;
+    CUTTofd* m_pTofd = nullptr;
+    int m_nBackupSamples = 0;
+    int m_nBackupAscans = 0;
+    int8_t* m_pBackupData = nullptr;
+    BOOL m_bFillEchodyn = FALSE;
+    BOOL m_bIntScales = TRUE;
+    BOOL m_bShowOverlays = FALSE;
+    BOOL m_bInterpolate = TRUE;
+    BOOL m_bDeltaShift = TRUE;
+    BOOL m_bGrooveAvailable = FALSE;
+    BOOL m_bCursorMemDC = TRUE;
 
-  // Acquisition: the scan thread, the window it posts to, the motor axis and
-  // target, the view's lock and the pause, running and stop flags.
-  std::thread *m_pScanThread = nullptr;
-  QPointer<QWidget> m_hScanWnd;
-  long m_nMotorTarget = 0;
-  int m_nMotorAxis = -1;
-  std::recursive_mutex m_Lock;
-  std::atomic<int> m_bPause{0};
-  std::atomic<int> m_bRunning{0};
-  std::atomic<int> m_bStop{0};
+    // Acquisition: the scan thread, the window it posts to, the motor axis and
+    // target, the view's lock and the pause, running and stop flags.
+    std::thread* m_pScanThread = nullptr;
+    QPointer<QWidget> m_hScanWnd;
+    long m_nMotorTarget = 0;
+    int m_nMotorAxis = -1;
+    std::recursive_mutex m_Lock;
+    std::atomic<int> m_bPause{0};
+    std::atomic<int> m_bRunning{0};
+    std::atomic<int> m_bStop{0};
 
 protected:
-  void paintEvent(QPaintEvent *e) override;
-  void resizeEvent(QResizeEvent *e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
-  // The record holds a scan to show (a buffer of M x N samples, both at least
-  // 1).
-  bool hasScan() const;
-  void createPlot(const CRect &client);
-  void layout(const CRect &client);
-  void createHorzSlice(const CRect &rect);
-  void createVertSlice(const CRect &rect);
-  void rebuildPalette(const CVunDIB &dib);
-  void loadOverlays();
-  void fillMissingRecordValues();
-  void readProfileFlags();
-  void setIndicators(std::vector<UINT> ids);
-  // WM_DESTROY: frees the panes and buffers and tells the main frame.
-  void OnDestroy();
-  CRect clientRect() const;
+    // The record holds a scan to show (a buffer of M x N samples, both at least
+    // 1).
+    bool hasScan() const;
+    void createPlot(const CRect& client);
+    void layout(const CRect& client);
+    void createHorzSlice(const CRect& rect);
+    void createVertSlice(const CRect& rect);
+    void rebuildPalette(const CVunDIB& dib);
+    void loadOverlays();
+    void fillMissingRecordValues();
+    void readProfileFlags();
+    void setIndicators(std::vector<UINT> ids);
+    // WM_DESTROY: frees the panes and buffers and tells the main frame.
+    void OnDestroy();
+    CRect clientRect() const;
 
-  short m_nChannel = 0;
-  BOOL m_bActive = FALSE;
-  BOOL m_bDestroyed = FALSE;
-  int m_nExtraWidth = 0;
-  int m_nExtraHeight = 0;
-  std::vector<UINT> m_Indicators;
-  std::map<UINT, QString> m_PaneTexts;
-  QString m_strHorzCaption;
-  QString m_strVertCaption;
-  int m_nHorzDigits = 0;
-  int m_nVertDigits = 0;
-  COLORREF m_HorzScaleColour = 0;
-  COLORREF m_VertScaleColour = 0;
+    short m_nChannel = 0;
+    BOOL m_bActive = FALSE;
+    BOOL m_bDestroyed = FALSE;
+    int m_nExtraWidth = 0;
+    int m_nExtraHeight = 0;
+    std::vector<UINT> m_Indicators;
+    std::map<UINT, QString> m_PaneTexts;
+    QString m_strHorzCaption;
+    QString m_strVertCaption;
+    int m_nHorzDigits = 0;
+    int m_nVertDigits = 0;
+    COLORREF m_HorzScaleColour = 0;
+    COLORREF m_VertScaleColour = 0;
 };
