@@ -1,6 +1,8 @@
 #include "shell/CVAXODoc.h"
 
+#include "shell/CCfgTofdScanPage.h"
 #include "shell/CDocManagerEx.h"
+#include "shell/CustomPageRules.h"
 #include "shell/CVAXODocRules.h"
 #include "shell/CVAXODocScanFile.h"
 #include "shell/CVAXOFileObject.h"
@@ -77,8 +79,17 @@ void CVAXODoc::SetTechniquePage(int technique, CustomPageFactory factory) {
 }
 
 CCfgDoc::CustomPageFactory CVAXODoc::GetCustomPage() {
-    const auto it = techniquePages().find(int(m_Context.GetTechnique()));
-    return it == techniquePages().end() ? nullptr : it->second;
+    const int technique = int(m_Context.GetTechnique());
+    const auto it = techniquePages().find(technique);
+    if (it != techniquePages().end())
+        return it->second;
+    // The pulse-echo, encoded and video-tracking pages are not built yet: their techniques get none.
+    switch (CustomPageRules::pageFor(technique)) {
+    case CustomPageRules::TechniquePage::TofdScan:
+        return []() -> CCfgPropertyPage* { return new CCfgTofdScanPage; };
+    default:
+        return nullptr;
+    }
 }
 
 const char* CVAXODoc::GetLastLoadMessage() {
