@@ -230,6 +230,11 @@ LRESULT CTofdView::OnScanTerm(WPARAM wParam, LPARAM) {
         frame->SetScanningFlag(FALSE);
     StopScanThread();
     if (wParam == 255) {
+        // Nothing was acquired: the frame closes without asking to save the new document.
+        if (CTofdDoc* doc = GetDocument()) {
+            doc->SetCRC(doc->GetUTContext()->CRC());
+            doc->SetModified(FALSE, FALSE);
+        }
         if (ChildFrame* frame = GetParentFrame())
             frame->OnClose();
     }

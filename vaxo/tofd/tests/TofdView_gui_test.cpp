@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 QApplication* const app = tofdTestApp();
@@ -262,6 +264,41 @@ TEST_F(TofdViewTest, ClosingWithoutAScanSetsPauseAndStop) {
     EXPECT_TRUE(doc->CanCloseFrame(nullptr));
     EXPECT_EQ(view->m_bPause.load(), 1);
     EXPECT_EQ(view->m_bStop.load(), 1);
+}
+
+// A view that records the commands it is sent.
+class RecordingView : public CTofdView {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        commands.push_back(UINT(wParam & 0xFFFF));
+        return CTofdView::OnCommand(wParam, lParam);
+    }
+    std::vector<UINT> commands;
+};
+
+TEST_F(TofdViewTest, ClosingOrSavingDuringAScanStopsItInstead) {
+    const QString file = path("scan.scn");
+    ASSERT_TRUE(tofdtest::writeScanFile(tofdtest::makeContext(3, 3), file));
+    doc = std::make_unique<CTofdDoc>();
+    doc->m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc->OnOpenDocument(file));
+    auto* recording = new RecordingView;
+    view.reset(recording);
+    view->setDocument(doc.get());
+    view->OnInitialUpdate();
+    view->m_pScanThread = new std::thread([] {});
+    doc->SetModifiedFlag(TRUE);
+    EXPECT_FALSE(doc->CanCloseFrame(nullptr));
+    EXPECT_FALSE(doc->SaveModified());
+    EXPECT_EQ(view->m_bStop.load(), 0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(recording->commands, (std::vector<UINT>{ID_SCAN_STOP, ID_SCAN_STOP}));
+    // Once the thread has ended the base rules apply again.
+    view->StopScanThread();
+    EXPECT_FALSE(view->HasScanThread());
+    doc->SetModifiedFlag(FALSE);
+    doc->SetCRC(doc->GetUTContext()->CRC());
+    EXPECT_TRUE(doc->CanCloseFrame(nullptr));
 }
 
 TEST_F(TofdViewTest, ReportFieldsOfTheAnalysisChannel) {
