@@ -1,10 +1,99 @@
 #include "CMainFrame.h"
 
+#include "shell/CDocManagerEx.h"
+
+#include "setora/devices/K9ZTComs.h"
+
+#include "platform/Profile.h"
+#include "platform/View.h"
 #include "platform/WinApp.h"
 
-CMainFrame::CMainFrame(QWidget* parent) : CCfgMainFrame(parent) {}
+#include <QFont>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
 
-CMainFrame::~CMainFrame() = default;
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+const QString kMirror = QStringLiteral("Mirror");
+const QString kMdiTabs = QStringLiteral("MdiTabs");
+
+std::function<CMainFrameJoinTool*(CMainFrame*)>& joinToolFactory() {
+    static std::function<CMainFrameJoinTool*(CMainFrame*)> factory;
+    return factory;
+}
+
+} // namespace
+
+// The program as the partner commands see it.
+class CMainFrame::PartnerHost : public PartnerCommandHost {
+public:
+    explicit PartnerHost(CMainFrame& frame) : m_frame(frame) {}
+    BOOL GetScanningFlag() const override { return m_frame.GetScanningFlag(); }
+    BOOL IsOffline() const override {
+        CCfgApp* app = CCfgApp::GetApp();
+        return app ? app->IsOffline() : FALSE;
+    }
+    void SetTubeGrid(BOOL on) override {
+        if (CCfgApp* app = CCfgApp::GetApp())
+            app->SetTubeGrid(on);
+    }
+    BNO055* GetBNO055() const override {
+        CCfgApp* app = CCfgApp::GetApp();
+        return app ? app->GetBNO055() : nullptr;
+    }
+    void OpenDocumentFile(const QString& path) override {
+        if (CDocManagerEx* manager = CDocManagerEx::GetDocManager())
+            manager->OpenDocumentFile(path);
+        else if (WinApp* app = WinApp::instance())
+            app->OpenDocumentFile(path);
+    }
+    void BringWindowToFront() override { CMainFrame::BringWindowToFront(&m_frame); }
+    void OnScan() override { m_frame.StartScan(); }
+
+private:
+    CMainFrame& m_frame;
+};
+
+CMainFrame::CMainFrame(QWidget* parent)
+    : CCfgMainFrame(parent), m_pPartnerHost(std::make_unique<PartnerHost>(*this)), m_Partner(*m_pPartnerHost) {
+    registerCommands();
+    onMessage(K9ZT_CAPTURE_MSG, [this](WPARAM, LPARAM) { return OnLoadSetAndScan(); });
+    m_Link.SetCommandHandler([this](HPARTNER sender, DWORD code, const QByteArray* data) {
+        return OnCopyData(sender, code, data ? data->constData() : nullptr,
+                          data ? static_cast<size_t>(data->size()) : 0);
+    });
+    m_Link.SetGoneHandler([this](HPARTNER partner) { m_Partner.PartnerGone(partner); });
+}
+
+CMainFrame::~CMainFrame() {
+    m_Link.SetGoneHandler({});
+    m_Link.Close();
+    delete m_pJoinTool;
+    delete m_pMirror.data();
+}
+
+CMainFrame* CMainFrame::GetMainFrame() {
+    WinApp* app = WinApp::instance();
+    return app ? dynamic_cast<CMainFrame*>(app->GetMainWnd()) : nullptr;
+}
+
+void CMainFrame::registerCommands() {
+    onCommand(ID_FLOATING_INFO, [this] { OnFloatingInfo(); });
+    onUpdateCommandUI(ID_FLOATING_INFO, [this](CmdUI* ui) { ui->SetCheck(IsMirrored() ? 1 : 0); });
+    onCommand(ID_MDI_TABS, [this] { OnMdiTabs(); });
+    onUpdateCommandUI(ID_MDI_TABS, [this](CmdUI* ui) { ui->SetCheck(HasMdiTabs() ? 1 : 0); });
+    onCommand(ID_JOIN_SCANS, [this] { OnJoinScans(); });
+    onUpdateCommandUI(ID_JOIN_SCANS, [](CmdUI*) {});
+    // The tab window's context menu: the frame itself does nothing, the items stay enabled.
+    onCommandRange(ID_TAB_ACTIVATE_VIEW, ID_TAB_HIDE, [](UINT) {});
+    onUpdateCommandUI(ID_TAB_TOP, [](CmdUI*) {});
+    onUpdateCommandUI(ID_TAB_BOTTOM, [](CmdUI*) {});
+}
 
 BOOL CMainFrame::LoadFrame(UINT resourceId) {
     m_nResourceId = resourceId;
@@ -35,8 +124,139 @@ BOOL CMainFrame::LoadFrame(UINT resourceId) {
                  {MenuItem(QStringLiteral("&Cascade"), ID_WINDOW_CASCADE),
                   MenuItem(QStringLiteral("&Tile"), ID_WINDOW_TILE_HORZ)}),
     });
+    InstallMenuForwarding();
     WinApp* app = WinApp::instance();
     SetTitle(app ? app->appName() : QString());
     OnUpdateFrameTitle(TRUE);
     return TRUE;
+}
+
+int CMainFrame::OnCreate() {
+    if (CCfgMainFrame::OnCreate() != 0)
+        return -1;
+    if (Profile::getInt(kSettings, kMirror, 0) != 0)
+        OnFloatingInfo();
+    if (Profile::getInt(kSettings, kMdiTabs, 0) != 0 && !m_bMdiTabs)
+        OnMdiTabs();
+    // Without a runtime folder, or with another instance serving, the program runs without partners.
+    if (!m_Link.IsListening() && !m_Link.Listen())
+        qWarning("The partner command interface is not available");
+    return 0;
+}
+
+void CMainFrame::OnDestroy() {
+    Profile::writeInt(kSettings, kMdiTabs, m_bMdiTabs ? 1 : 0);
+    Profile::writeInt(kSettings, kMirror, IsMirrored() ? 1 : 0);
+    m_Link.Close();
+    CCfgMainFrame::OnDestroy();
+}
+
+void CMainFrame::OnFloatingInfo() {
+    if (!m_pMirror) {
+        auto* mirror = new QWidget(this, Qt::Tool | Qt::WindowStaysOnTopHint);
+        mirror->setAttribute(Qt::WA_DeleteOnClose);
+        mirror->setWindowTitle(QStringLiteral("Information"));
+        auto* layout = new QVBoxLayout(mirror);
+        auto* label = new QLabel(mirror);
+        QFont font = label->font();
+        font.setPixelSize(18);
+        label->setFont(font);
+        layout->addWidget(label);
+        // The status bar's panes, copied while the window is up.
+        auto* refresh = new QTimer(mirror);
+        auto copyPanes = [this, label] {
+            QStringList texts;
+            for (int i = 0; i < paneCount(); ++i) {
+                if (!paneText(i).isEmpty())
+                    texts << paneText(i);
+            }
+            label->setText(texts.join(QStringLiteral("   ")));
+        };
+        connect(refresh, &QTimer::timeout, label, copyPanes);
+        refresh->start(250);
+        copyPanes();
+        m_pMirror = mirror;
+        mirror->show();
+    } else {
+        delete m_pMirror.data();
+    }
+    Profile::writeInt(kSettings, kMirror, IsMirrored() ? 1 : 0);
+}
+
+void CMainFrame::OnMdiTabs() {
+    m_bMdiTabs = !m_bMdiTabs;
+    QMdiArea* area = mdiArea();
+    if (m_bMdiTabs) {
+        area->setViewMode(QMdiArea::TabbedView);
+        area->setTabsClosable(true);
+        area->setTabsMovable(true);
+    } else {
+        area->setViewMode(QMdiArea::SubWindowView);
+    }
+}
+
+void CMainFrame::OnJoinScans() {
+    if (!m_pJoinTool) {
+        if (!joinToolFactory())
+            return;
+        m_pJoinTool = joinToolFactory()(this);
+        if (!m_pJoinTool)
+            return;
+        m_pJoinTool->SetState(2);
+    }
+    if (m_pJoinTool->GetState() == 1) {
+        m_pJoinTool->CloseSecondScan();
+        delete m_pJoinTool;
+        m_pJoinTool = nullptr;
+        return;
+    }
+    m_pJoinTool->JoinScans();
+}
+
+void CMainFrame::SetJoinToolFactory(std::function<CMainFrameJoinTool*(CMainFrame*)> factory) {
+    joinToolFactory() = std::move(factory);
+}
+
+void CMainFrame::InstallMenuForwarding() {
+    for (QAction* action : menuBar()->actions()) {
+        if (QMenu* menu = action->menu())
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnInitMenu(menu); });
+    }
+}
+
+void CMainFrame::OnInitMenu(QMenu* menu) {
+    if (View* view = CCfgApp::GetActiveView())
+        sendMessage(view, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+}
+
+void CMainFrame::StartScan() {
+    OnCmdMsg(ID_SCAN_START, CN_COMMAND, nullptr);
+}
+
+LRESULT CMainFrame::OnLoadSetAndScan() {
+    if (GetScanningFlag())
+        return 0;
+    const QString setFile = K9ZTComs::GetSetFile();
+    if (!setFile.isEmpty())
+        m_pPartnerHost->OpenDocumentFile(setFile);
+    StartScan();
+    return 0;
+}
+
+LRESULT CMainFrame::OnCopyData(HPARTNER sender, DWORD code, const void* data, size_t size) {
+    return m_Partner.OnCopyData(sender, code, data, size);
+}
+
+LRESULT CMainFrame::SendCopyData(DWORD code) {
+    const CopyDataBlock& block = m_Partner.PrepareSend(code);
+    return m_Link.SendCopyData(m_Partner.m_hPartnerWnd, code, &block, sizeof block);
+}
+
+void CMainFrame::BringWindowToFront(QWidget* window) {
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }

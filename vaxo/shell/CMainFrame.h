@@ -1,18 +1,102 @@
 #pragma once
 // CMainFrame: the main program's main window on the configuration library's main frame: its menus,
-// toolbar and title. The partner command interface and the analysis commands come with the rest of
-// the main frame.
+// toolbar and title, the floating information window, the window tabs, the Join Scans driver,
+// menu initialisation forwarded to the active view, the capture link's request to load the
+// capture set-up and scan, and the partner command server with its replies and the program's own
+// message to the partner.
+#include "shell/PartnerCommands.h"
+#include "shell/PartnerLink.h"
+#include "shell/ScanStart.h"
+
 #include "setora/framework/CCfgMainFrame.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QWidget;
+
+// Commands of the main frame.
+constexpr UINT ID_FLOATING_INFO = 32832;
+constexpr UINT ID_MDI_TABS = 32937;
+constexpr UINT ID_JOIN_SCANS = 32904;
+constexpr UINT ID_TAB_ACTIVATE_VIEW = 32932;
+constexpr UINT ID_TAB_CLOSE_VIEW = 32933;
+constexpr UINT ID_TAB_TOP = 32934;
+constexpr UINT ID_TAB_BOTTOM = 32935;
+constexpr UINT ID_TAB_HIDE = 32936;
+
+constexpr UINT WM_INITMENU = 0x0116;
+
+// What the frame drives of the join tool (the TOFD join dialog): state 2 starts a join, 1 means
+// finished; each Join Scans command runs one step.
+class CMainFrameJoinTool {
+public:
+    virtual ~CMainFrameJoinTool() = default;
+    virtual int GetState() const = 0;
+    virtual void SetState(int state) = 0;
+    virtual void CloseSecondScan() = 0;
+    virtual void JoinScans() = 0;
+};
 
 class CMainFrame : public CCfgMainFrame {
 public:
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
+    // The application's main window when it is a CMainFrame.
+    static CMainFrame* GetMainFrame();
+
     // Creates the frame's bars and menus for the resource id and sets the title; FALSE on failure.
     BOOL LoadFrame(UINT resourceId);
     UINT GetResourceId() const { return m_nResourceId; }
 
+    // The base's bars, then the floating information window and window tabs the profile asks for,
+    // and the partner command server; -1 when the base fails.
+    int OnCreate() override;
+    void OnDestroy() override;
+
+    // Edit > Preferences > Floating Information: a window mirroring the status bar.
+    void OnFloatingInfo();
+    BOOL IsMirrored() const { return m_pMirror ? TRUE : FALSE; }
+    // Edit > Preferences > MDI Window Tabs.
+    void OnMdiTabs();
+    BOOL HasMdiTabs() const { return m_bMdiTabs; }
+    // Analysis > Join Scans: one step of the join tool, made on the first command.
+    void OnJoinScans();
+    // The menu is about to open: the active view is told (WM_INITMENU with the menu).
+    void OnInitMenu(QMenu* menu);
+    // The capture request: unless a scan runs, opens "K9ZT"/"SetFile" and starts a scan; 0.
+    LRESULT OnLoadSetAndScan();
+    // One partner command from sender: its reply (0 for the window's default processing).
+    LRESULT OnCopyData(HPARTNER sender, DWORD code, const void* data, size_t size);
+    // Sends the kept block with code to the remembered partner; the partner's reply, 0 without one.
+    LRESULT SendCopyData(DWORD code);
+
+    CopyDataBlock& GetCopyData() { return m_Partner.m_CopyData; }
+    HPARTNER GetPartnerWnd() const { return m_Partner.m_hPartnerWnd; }
+    LONG GetAnalogValue() const { return m_Partner.m_nAnalogValue; }
+    PartnerLink& GetPartnerLink() { return m_Link; }
+
+    // Raises and activates window.
+    static void BringWindowToFront(QWidget* window);
+    // Makes the join tool for the first Join Scans command (the TOFD join dialog installs it).
+    static void SetJoinToolFactory(std::function<CMainFrameJoinTool*(CMainFrame*)> factory);
+
 private:
+    class PartnerHost;
+    void registerCommands();
+    void InstallMenuForwarding();
+    // Starts a scan exactly as Scan > Start does.
+    void StartScan();
+
     UINT m_nResourceId = 0;
+    CMainFrameJoinTool* m_pJoinTool = nullptr;
+    QPointer<QWidget> m_pMirror;
+    BOOL m_bMdiTabs = FALSE;
+    std::unique_ptr<PartnerHost> m_pPartnerHost;
+    PartnerCommands m_Partner;
+    PartnerLink m_Link;
 };

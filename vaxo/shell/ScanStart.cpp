@@ -1,5 +1,8 @@
 #include "ScanStart.h"
 
+#include "shell/CDocManagerEx.h"
+
+#include "setora/framework/CCfgApp.h"
 #include "setora/framework/CCfgDoc.h"
 #include "setora/framework/CCfgMainFrame.h"
 #include "setora/framework/CCfgPropertyPage.h"
@@ -52,6 +55,25 @@ BOOL ScanStart::ApplySettingsView(View* view) {
     auto* sheet = view ? view->findChild<CCfgPropertySheet*>() : nullptr;
     CCfgPropertyPage* page = sheet ? sheet->GetActivePage() : nullptr;
     return page && page->OnApply() ? TRUE : FALSE;
+}
+
+ScanStart::Context ScanStart::ApplicationContext() {
+    Context c;
+    c.frame = CCfgMainFrame::GetMainFrame();
+    c.activeDoc = CCfgApp::GetActiveDoc();
+    c.activeView = CCfgApp::GetActiveView();
+    CCfgApp* app = CCfgApp::GetApp();
+    c.tubeGrid = app ? app->IsTubeGrid() : FALSE;
+    c.findTemplate = [](const QString& path) -> DocTemplate* {
+        CDocManagerEx* manager = CDocManagerEx::GetDocManager();
+        return manager ? manager->FindTemplateForFile(path) : nullptr;
+    };
+    return c;
+}
+
+BOOL ScanStart::CanStart() {
+    CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame();
+    return frame && !frame->GetScanningFlag() && CCfgApp::GetActiveDoc() ? TRUE : FALSE;
 }
 
 ScanStart::Result ScanStart::Run(const Context& context) {

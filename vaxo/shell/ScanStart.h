@@ -39,6 +39,11 @@ public:
     };
 
     static Result Run(const Context& context);
+    // The context of the running program: its main frame, active document and view, tube-grid
+    // mode and document manager.
+    static Context ApplicationContext();
+    // Whether Scan > Start is enabled: a main window that is not scanning and an active document.
+    static BOOL CanStart();
 
     // TRUE while doc's frame is being made by a scan start: its view starts the acquisition in the
     // initial update then, and an empty document opened any other way is only shown.

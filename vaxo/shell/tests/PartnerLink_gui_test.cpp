@@ -5,16 +5,15 @@
 
 #include "platform/tests/WinAppTestSupport.h"
 
+#include "PartnerTestPeer.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,68 +24,7 @@
 
 namespace {
 
-// A partner speaking the frames on a plain socket, usable from any thread.
-class Partner {
-public:
-    ~Partner() { close(); }
-    bool connect(const QString& path) { return connect(QFile::encodeName(path).constData()); }
-    // Allocates nothing, so a forked child may call it.
-    bool connect(const char* path) {
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        std::strncpy(a.sun_path, path, sizeof a.sun_path - 1);
-        return ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    }
-    void close() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    bool send(const QByteArray& bytes) const {
-        return ::send(m_fd, bytes.constData(), bytes.size(), MSG_NOSIGNAL) == bytes.size();
-    }
-    bool command(uint32_t code, const QByteArray& data = {}) const {
-        return send(PartnerLink::Frame(PartnerLink::kCommand, code, data));
-    }
-    bool reply(uint32_t result) const { return send(PartnerLink::Frame(PartnerLink::kReply, result)); }
-    // Reads one frame, waiting at most 10 s for each part; false at the end of the connection.
-    bool read(uint32_t& kind, uint32_t& word, QByteArray& data) const {
-        char header[PartnerLink::kHeaderSize];
-        if (!readExactly(header, sizeof header))
-            return false;
-        kind = qFromLittleEndian<uint32_t>(header);
-        word = qFromLittleEndian<uint32_t>(header + 4);
-        data.resize(qFromLittleEndian<uint32_t>(header + 8));
-        return readExactly(data.data(), data.size());
-    }
-    // The result of the next frame when it is a reply; -1 otherwise.
-    int64_t readReply() const {
-        uint32_t kind = 0, word = 0;
-        QByteArray data;
-        return read(kind, word, data) && kind == PartnerLink::kReply ? word : -1;
-    }
-    bool closedByPeer() const {
-        char c;
-        return !readExactly(&c, 1);
-    }
-
-private:
-    bool readExactly(char* into, qsizetype size) const {
-        qsizetype got = 0;
-        while (got < size) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 10000) <= 0)
-                return false;
-            const ssize_t n = ::read(m_fd, into + got, size - got);
-            if (n <= 0)
-                return false;
-            got += n;
-        }
-        return true;
-    }
-    int m_fd = -1;
-};
+using Partner = PartnerTestPeer;
 
 struct Received {
     HPARTNER sender;

@@ -237,4 +237,32 @@ TEST_F(ScanStartTest, AFailedStartLeavesNothingOpenAndSaysSo) {
     EXPECT_EQ(calls.back().text, "Cannot open scanning view");
 }
 
+TEST_F(ScanStartTest, TheApplicationsContextAndWhenTheCommandIsEnabled) {
+    EXPECT_FALSE(ScanStart::CanStart()); // no active document
+    settings->GetUTContext()->SetupDefaults(0);
+    Document* doc = templates[10128]->CreateNewDocument();
+    ASSERT_TRUE(doc->OnNewDocument());
+    ChildFrame* child = templates[10128]->CreateNewFrame(doc, nullptr);
+    ASSERT_NE(child, nullptr);
+    templates[10128]->InitialUpdateFrame(child, doc, TRUE);
+    frame->MDIActivate(child);
+    ASSERT_EQ(CCfgApp::GetActiveDoc(), doc);
+    EXPECT_TRUE(ScanStart::CanStart());
+    app->SetTubeGrid(TRUE);
+    const ScanStart::Context c = ScanStart::ApplicationContext();
+    app->SetTubeGrid(FALSE);
+    EXPECT_EQ(c.frame, frame.get());
+    EXPECT_EQ(c.activeDoc, doc);
+    EXPECT_EQ(c.activeView, doc->GetFirstView());
+    EXPECT_TRUE(c.tubeGrid);
+    const QString path = QDir(qEnvironmentVariable("VAXO_TEST_WORK")).filePath("pe.scn");
+    writeOwnFile(path, 3);
+    EXPECT_EQ(c.findTemplate(path), templates[155]);
+    frame->SetScanningFlag(TRUE);
+    EXPECT_FALSE(ScanStart::CanStart());
+    frame->SetScanningFlag(FALSE);
+    app->m_pMainWnd = nullptr;
+    EXPECT_FALSE(ScanStart::CanStart());
+}
+
 } // namespace
