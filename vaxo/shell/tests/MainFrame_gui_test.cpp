@@ -6,7 +6,11 @@
 
 #include "setora/devices/K9ZTComs.h"
 
+#include "platform/ChildFrame.h"
+#include "platform/DocTemplate.h"
+#include "platform/Document.h"
 #include "platform/MessageBox.h"
+#include "platform/View.h"
 #include "platform/Profile.h"
 #include "platform/tests/WinAppTestSupport.h"
 
@@ -14,6 +18,8 @@
 
 #include <QFile>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +204,42 @@ TEST_F(MainFrameTest, JoinScansDrivesTheToolUntilItIsFinished) {
     EXPECT_EQ(alive, 0);
     EXPECT_EQ(steps, 2);
     CMainFrame::SetJoinToolFactory({});
+}
+
+TEST_F(MainFrameTest, OpeningAMenuTellsTheActiveView) {
+    struct MenuView : View {
+        std::vector<WPARAM> menus;
+        MenuView() {
+            onMessage(WM_INITMENU, [this](WPARAM menu, LPARAM) -> LRESULT {
+                menus.push_back(menu);
+                return 0;
+            });
+        }
+    };
+    frame.reset(); // the program's frame is created by LoadFrame
+    frame = std::make_unique<TestFrame>();
+    app->m_pMainWnd = frame.get();
+    ASSERT_TRUE(frame->LoadFrame(102));
+    QMenu* first = frame->menuBar()->actions().value(0)->menu();
+    ASSERT_NE(first, nullptr);
+    QMetaObject::invokeMethod(first, "aboutToShow"); // no active view: nothing to tell
+
+    DocTemplate tmpl(
+        1, "\nDoc\nDoc", [] { return new Document; }, [] { return new ChildFrame; },
+        [] { return new MenuView; });
+    Document* doc = tmpl.CreateNewDocument();
+    ASSERT_TRUE(doc->OnNewDocument());
+    ChildFrame* child = tmpl.CreateNewFrame(doc, nullptr);
+    ASSERT_NE(child, nullptr);
+    tmpl.InitialUpdateFrame(child, doc, TRUE);
+    frame->MDIActivate(child);
+    auto* view = dynamic_cast<MenuView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(CCfgApp::GetActiveView(), view);
+    QMetaObject::invokeMethod(first, "aboutToShow");
+    ASSERT_EQ(view->menus.size(), 1u);
+    EXPECT_EQ(view->menus[0], reinterpret_cast<WPARAM>(first));
+    doc->OnCloseDocument();
 }
 
 } // namespace
