@@ -3,6 +3,7 @@
 #include "CCfgDoc.h"
 #include "CCfgPropertyPage.h"
 #include "CCfgPropertySheet.h"
+#include "CCfgView.h"
 
 #include "setora/devices/CQOLMux.h"
 
@@ -27,7 +28,6 @@ std::atomic<bool> g_inPulserCheck{false};
 CCfgMainFrame* g_hookedFrame = nullptr;
 
 constexpr UINT ID_TOOLBAR = 0xE800;
-constexpr UINT ID_STATUS_BAR = 59393;
 constexpr int ASCAN_GATE_ID = -3;
 
 // The single-channel configure of a board, where the board offers one.
@@ -135,7 +135,6 @@ int CCfgMainFrame::OnCreate() {
     SetIndicators(indicators, 4);
     if (paneCount() != 4)
         return -1;
-    (void)ID_STATUS_BAR;
     setDockNestingEnabled(true);
 
     m_pAscanBar = CreateAscanDlgBar();
@@ -159,7 +158,7 @@ BOOL CCfgMainFrame::IsAscanBarVisible() const {
 }
 
 BOOL CCfgMainFrame::IsSettingsView(View* view) const {
-    return view && view->findChild<CCfgPropertySheet*>() ? TRUE : FALSE;
+    return dynamic_cast<CCfgView*>(view) ? TRUE : FALSE;
 }
 
 CQuibo* CCfgMainFrame::Hw0() {
@@ -266,10 +265,8 @@ void CCfgMainFrame::OnDestroy() {
 // ---- hardware configuration
 
 void CCfgMainFrame::RefreshActivePage() {
-    View* view = GetActiveView();
-    if (!IsSettingsView(view))
-        return;
-    auto* sheet = view->findChild<CCfgPropertySheet*>();
+    auto* view = dynamic_cast<CCfgView*>(GetActiveView());
+    CCfgPropertySheet* sheet = view ? view->GetSheet() : nullptr;
     if (CCfgPropertyPage* page = sheet ? sheet->GetActivePage() : nullptr)
         page->OnSetActive();
 }

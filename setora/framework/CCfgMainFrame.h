@@ -105,7 +105,7 @@ public:
 protected:
     // The A-scan bar OnCreate makes; the A-scan display overrides it.
     virtual CAscanDlgBar* CreateAscanDlgBar();
-    // Whether view is a settings view: it holds the settings sheet.
+    // Whether view is a settings view (CCfgView).
     virtual BOOL IsSettingsView(View* view) const;
     // Waits while the hardware is busy or powering down inside a modal loop.
     virtual void IdleWait();
