@@ -45,7 +45,8 @@ BYTE BNO055::ModeForFrequency(int kHz) {
 }
 
 int BNO055::Init() {
-    const BYTE mode = ModeForFrequency(Profile::getInt(QStringLiteral("BNO"), QStringLiteral("I2CFreq"), 100));
+    const BYTE mode =
+        ModeForFrequency(Profile::getInt(QStringLiteral("BNO"), QStringLiteral("I2CFreq"), 100));
     const BYTE setMode[] = {0x5A, 0x02, mode, 0x0E};
     BYTE reply[2] = {};
     if (WriteDataWithReply(setMode, sizeof setMode, reply, sizeof reply) != 2 || reply[0] != 0xFF)

@@ -67,8 +67,8 @@ BOOL K9ZTComs::Open() {
     // An address that does not parse matches no sender, so nothing is honoured.
     const QString address = Profile::getString(kSection, QStringLiteral("Address"), kLoopback);
     in_addr peer{};
-    m_nPeerAddress = inet_pton(AF_INET, address.toLatin1().constData(), &peer) == 1 ? ntohl(peer.s_addr)
-                                                                                    : INADDR_NONE;
+    m_nPeerAddress =
+        inet_pton(AF_INET, address.toLatin1().constData(), &peer) == 1 ? ntohl(peer.s_addr) : INADDR_NONE;
     m_nPeerPort = static_cast<uint16_t>(port);
 
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
@@ -173,8 +173,8 @@ void K9ZTComs::ScanThreadMultiple(QPointer<QObject> mainWnd) {
         std::memset(buffer, 0, sizeof buffer);
         sockaddr_in sender{};
         socklen_t senderLength = sizeof sender;
-        const ssize_t n = ::recvfrom(m_socket.load(), buffer, kMaxDatagram, 0, reinterpret_cast<sockaddr*>(&sender),
-                                     &senderLength);
+        const ssize_t n = ::recvfrom(m_socket.load(), buffer, kMaxDatagram, 0,
+                                     reinterpret_cast<sockaddr*>(&sender), &senderLength);
         if (n >= 0 && senderLength >= sizeof sender && sender.sin_family == AF_INET && !m_bTerminate.load())
             OnDatagram(buffer, ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port), mainWnd);
     }
@@ -221,8 +221,8 @@ void K9ZTComs::Log(const char* format, ...) {
     const QDate d = now.date();
     const QTime t = now.time();
     char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%02d/%02d/%02d %02d:%02d:%02d", d.day(), d.month(), d.year(), t.hour(),
-                  t.minute(), t.second());
+    std::snprintf(stamp, sizeof stamp, "%02d/%02d/%02d %02d:%02d:%02d", d.day(), d.month(), d.year(),
+                  t.hour(), t.minute(), t.second());
     char line[2200];
     const int length = std::snprintf(line, sizeof line, "%s %s(%d) %s", stamp, "K9ZTComs", 240, message);
     if (length <= 0)
@@ -232,8 +232,8 @@ void K9ZTComs::Log(const char* format, ...) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     std::lock_guard<std::mutex> guard(logMutex());
     // Never through a link planted in the folder.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
         return;
     const size_t size = std::min(static_cast<size_t>(length), sizeof line - 1);
@@ -242,7 +242,8 @@ void K9ZTComs::Log(const char* format, ...) {
 }
 
 QString K9ZTComs::ExpandPath(const QString& path) {
-    static const QRegularExpression variable(QStringLiteral(R"(%([A-Za-z_][A-Za-z0-9_]*)%|\$\{([A-Za-z_][A-Za-z0-9_]*)\}|\$([A-Za-z_][A-Za-z0-9_]*))"));
+    static const QRegularExpression variable(QStringLiteral(
+        R"(%([A-Za-z_][A-Za-z0-9_]*)%|\$\{([A-Za-z_][A-Za-z0-9_]*)\}|\$([A-Za-z_][A-Za-z0-9_]*))"));
     QString out;
     qsizetype last = 0;
     for (auto it = variable.globalMatch(path); it.hasNext();) {

@@ -85,7 +85,8 @@ private:
     // The receive loop; requests go to mainWnd.
     void ScanThreadMultiple(QPointer<QObject> mainWnd);
     // Handles one datagram from sender (IPv4 address and port in host order).
-    void OnDatagram(const char* text, uint32_t senderAddress, uint16_t senderPort, const QPointer<QObject>& mainWnd);
+    void OnDatagram(const char* text, uint32_t senderAddress, uint16_t senderPort,
+                    const QPointer<QObject>& mainWnd);
     void KillScanThread();
     void CloseSocket();
 

@@ -60,7 +60,8 @@ private:
 };
 
 CMainFrame::CMainFrame(QWidget* parent)
-    : CCfgMainFrame(parent), m_pPartnerHost(std::make_unique<PartnerHost>(*this)), m_Partner(*m_pPartnerHost) {
+    : CCfgMainFrame(parent), m_pPartnerHost(std::make_unique<PartnerHost>(*this)),
+      m_Partner(*m_pPartnerHost) {
     registerCommands();
     onMessage(K9ZT_CAPTURE_MSG, [this](WPARAM, LPARAM) { return OnLoadSetAndScan(); });
     m_Link.SetCommandHandler([this](HPARTNER sender, DWORD code, const QByteArray* data) {

@@ -17,10 +17,10 @@ using HPARTNER = uint64_t;
 
 // The record exchanged with the partner in both directions (little-endian).
 struct CopyDataBlock {
-    int32_t nCode = 0;     // written when the program sends; on reception the command's code counts
+    int32_t nCode = 0;      // written when the program sends; on reception the command's code counts
     int32_t nReserved1 = 0; // sent back as received
     int32_t nReserved2 = 0; // sent back as received
-    int32_t bHasPeaks = 0; // set by the line-scan view before it sends 19746
+    int32_t bHasPeaks = 0;  // set by the line-scan view before it sends 19746
     char szPath[1024] = {}; // file path, NUL-terminated, in the file system's encoding
 
     // The path up to its NUL.

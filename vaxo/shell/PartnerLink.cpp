@@ -20,7 +20,8 @@ constexpr size_t kMaxQueuedCommands = 64;
 bool peerIsThisUser(qintptr fd) {
     ucred cred{};
     socklen_t length = sizeof cred;
-    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || length != sizeof cred)
+    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 ||
+        length != sizeof cred)
         return false;
     return cred.uid == ::geteuid();
 }
@@ -61,8 +62,8 @@ BOOL PartnerLink::Listen(const QString& path) {
     const bool listening = server->listen(where);
     const QByteArray native = QFile::encodeName(server->fullServerName());
     struct stat st {};
-    if (!listening || ::lstat(native.constData(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid() ||
-        ::chmod(native.constData(), S_IRUSR | S_IWUSR) != 0) {
+    if (!listening || ::lstat(native.constData(), &st) != 0 || !S_ISSOCK(st.st_mode) ||
+        st.st_uid != ::geteuid() || ::chmod(native.constData(), S_IRUSR | S_IWUSR) != 0) {
         delete server;
         return FALSE;
     }
@@ -196,7 +197,8 @@ void PartnerLink::Drop(HPARTNER id) {
         m_onGone(id);
 }
 
-LRESULT PartnerLink::SendCopyData(HPARTNER partner, DWORD code, const void* data, size_t size, int timeoutMs) {
+LRESULT PartnerLink::SendCopyData(HPARTNER partner, DWORD code, const void* data, size_t size,
+                                  int timeoutMs) {
     Connection* c = Find(partner);
     if (!c || !c->socket || c->awaitingReply || size > kMaxData)
         return 0;
@@ -224,6 +226,7 @@ LRESULT PartnerLink::SendCopyData(HPARTNER partner, DWORD code, const void* data
     const LRESULT result = c->replied ? c->reply : 0;
     c->awaitingReply = false;
     c->replied = false;
-    QMetaObject::invokeMethod(this, [this, partner] { Dispatch(partner); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, partner] { Dispatch(partner); }, Qt::QueuedConnection);
     return result;
 }

@@ -102,8 +102,8 @@ ScanStart::Result ScanStart::Run(const Context& context) {
                 frame->OnCommand(ID_VIEW_ASCAN_BAR, 0);
         }
         ut->FillReportVersion();
-        ut->GetScanInfo()->SetTriggerOnPosition(Profile::getInt(QStringLiteral("Hardware"),
-                                                                QStringLiteral("TiedToPosn"), 1) != 0);
+        ut->GetScanInfo()->SetTriggerOnPosition(
+            Profile::getInt(QStringLiteral("Hardware"), QStringLiteral("TiedToPosn"), 1) != 0);
         if (OpenScanDocument(context, settings))
             return Started;
     }
@@ -138,8 +138,8 @@ BOOL ScanStart::MakeScanDocument(const Context& context, const QString& path) {
         CUTCaps caps = *scan->GetUTCaps();
         CUTContext* ut = scan->GetUTContext();
         ut->RoundToHardwareValue(&caps);
-        ut->GetReport()->SetText(UTFn16::kPlaceDate,
-                                 QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+        ut->GetReport()->SetText(UTFn16::kPlaceDate, QLocale::system().toString(QDateTime::currentDateTime(),
+                                                                                QLocale::ShortFormat));
     }
     tmpl->SetDefaultTitle(doc);
     doc->ClearPathName();

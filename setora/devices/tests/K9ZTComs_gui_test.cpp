@@ -112,8 +112,8 @@ TEST(K9ZTComsText, CaptureWithoutRegardToCaseAndNothingAfterIt) {
     struct Case {
         const char* text;
         bool capture;
-    } cases[] = {{"CAPTURE", true},   {"capture", true},    {"CaPtUrE", true},   {"CAPTURE\n", false},
-                 {"CAPTURE ", false}, {" CAPTURE", false},  {"CAPTUR", false},   {"CAPTURES", false},
+    } cases[] = {{"CAPTURE", true},   {"capture", true},   {"CaPtUrE", true}, {"CAPTURE\n", false},
+                 {"CAPTURE ", false}, {" CAPTURE", false}, {"CAPTUR", false}, {"CAPTURES", false},
                  {"", false},         {"Completed", false}};
     for (const Case& c : cases)
         EXPECT_EQ(K9ZTComs::IsCaptureText(c.text), c.capture) << c.text;

@@ -10,8 +10,8 @@
 #include "platform/DocTemplate.h"
 #include "platform/Document.h"
 #include "platform/MessageBox.h"
-#include "platform/View.h"
 #include "platform/Profile.h"
+#include "platform/View.h"
 #include "platform/tests/WinAppTestSupport.h"
 
 #include "PartnerTestPeer.h"

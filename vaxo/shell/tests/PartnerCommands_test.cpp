@@ -192,7 +192,8 @@ TEST_F(PartnerCommandsTest, CalibrationStatusMessages) {
     const auto calls = messageBoxCalls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].text, "9DOF not detected");
-    EXPECT_EQ(calls[1].text, "BNO055 9DOF IMU Calibration Status (Raw: 228 0xe4)\nSys: 3/3  Gyro: 2/3  Accel: 1/3 Mag: 0/3");
+    EXPECT_EQ(calls[1].text,
+              "BNO055 9DOF IMU Calibration Status (Raw: 228 0xe4)\nSys: 3/3  Gyro: 2/3  Accel: 1/3 Mag: 0/3");
     EXPECT_EQ(calls[2].text, "Error reading Calibration Status");
 }
 

@@ -207,7 +207,8 @@ TEST_F(PartnerLinkTest, APeerOfAnotherUserIsDropped) {
     }
     int status = -1;
     bool reaped = false;
-    ASSERT_TRUE(waitUntil([&] { return reaped || (reaped = ::waitpid(child, &status, WNOHANG) == child); }, 20000));
+    ASSERT_TRUE(
+        waitUntil([&] { return reaped || (reaped = ::waitpid(child, &status, WNOHANG) == child); }, 20000));
     ::chmod(QFile::encodeName(qEnvironmentVariable("XDG_RUNTIME_DIR")).constData(), 0700);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -27,7 +27,8 @@ TEST(PartnerProcess, ThePartnerIsAnsweredByTheRunningProgram) {
     vaxo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     vaxo.start(QDir(qEnvironmentVariable("VAXO_BIN_DIR")).filePath("vaxo"), {});
     ASSERT_TRUE(vaxo.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(socket) || vaxo.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(
+        waitUntil([&] { return QFileInfo::exists(socket) || vaxo.state() == QProcess::NotRunning; }, 30000));
     ASSERT_EQ(vaxo.state(), QProcess::Running);
 
     PartnerTestPeer partner(socket);
@@ -39,7 +40,8 @@ TEST(PartnerProcess, ThePartnerIsAnsweredByTheRunningProgram) {
     CopyDataBlock block;
     block.setPath(QDir::current().filePath("missing.scn"));
     // The document manager reports the failed open; the command is carried out all the same.
-    EXPECT_EQ(partner.call(19743, QByteArray(reinterpret_cast<const char*>(&block), sizeof block)), 0x40004D1F);
+    EXPECT_EQ(partner.call(19743, QByteArray(reinterpret_cast<const char*>(&block), sizeof block)),
+              0x40004D1F);
     EXPECT_EQ(partner.call(19743, QByteArray(16, '\0')), 0);
 
     vaxo.terminate();
