@@ -19,6 +19,7 @@
 #include "tofd/CTofdView.h"
 
 #include "setora/devices/K9ZTComs.h"
+#include "setora/dialogs/CDlgMasterMenu.h"
 
 #include "platform/MessageBox.h"
 #include "platform/PluginLoader.h"
@@ -28,6 +29,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 namespace {
 
@@ -64,7 +66,21 @@ Out32Fn g_pOut32 = nullptr;
 
 } // namespace
 
-CVAXOApp::CVAXOApp() : CProApp(QStringLiteral("Vaxo")) {}
+CVAXOApp::CVAXOApp() : CProApp(QStringLiteral("Vaxo")) {
+    onUpdateCommandUI(ID_FILE_NEW, [this](CmdUI* ui) { ui->Enable(IsOffline() ? FALSE : TRUE); });
+}
+
+void CVAXOApp::OnFileNew() {
+    CDlgMasterMenu dlg(nullptr);
+    const int result = dlg.DoModal();
+    if (result == IDOK) {
+        SetNewTechnique(UTTechniqueType(dlg.m_nTechnique));
+        CCfgApp::OnFileNew();
+    } else if (result == CDlgMasterMenu::ID_OPEN || result == CDlgMasterMenu::ID_BROWSE) {
+        if (auto* main = dynamic_cast<MainFrame*>(m_pMainWnd))
+            QTimer::singleShot(0, main, [main, result] { main->routeCommand(UINT(result)); });
+    }
+}
 
 CVAXOApp::~CVAXOApp() = default;
 

@@ -36,6 +36,9 @@ public:
     // document open, "Settings"/"LastSetup" is deleted.
     BOOL SaveAllModified() override;
     BOOL ProcessShellCommand(CCommandLineInfo& info) override;
+    // File > New Setup: the start-up menu; a technique opens a new settings document for it, Open and
+    // Browse are posted to the main window as commands. Enabled in hardware mode only.
+    void OnFileNew() override;
 
     // A new chart document in the chart template with its frame; answers the frame's view, or null.
     virtual View* CreateChartView();
