@@ -77,8 +77,9 @@ BOOL K9ZTComs::Open() {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(static_cast<uint16_t>(port));
-    // A loop-back peer needs nothing beyond the loop-back interface.
-    local.sin_addr.s_addr = htonl((m_nPeerAddress >> 24) == 127 ? INADDR_LOOPBACK : INADDR_ANY);
+    // A loop-back peer (or none that can ever match) needs nothing beyond the loop-back interface.
+    const bool loopbackOnly = (m_nPeerAddress >> 24) == 127 || m_nPeerAddress == INADDR_NONE;
+    local.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         ::close(fd);
         return FALSE;
