@@ -1,0 +1,117 @@
+#pragma once
+// TofdAcquisition: the worker thread of a TOFD scan. It takes the hardware's A-scan records,
+// turns each record's position into an A-scan index, writes the samples into the TOFD record's
+// buffer and the matching palette indices into the view's image column under the view's lock, and
+// posts the view a refresh (at most every 500 ms while data flows), a stall and, at its end,
+// "Vaxo_TofdTerm". The view owns it, sets its pause and stop requests and joins it.
+#include "TofdScanSetup.h"
+
+#include "platform/RegisteredMessage.h"
+#include "platform/WinTypes.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class CMotor;
+class CMtrStallHandler;
+class CQuibo;
+class CUTContext;
+class CUTTofd;
+class QObject;
+
+// What a refresh message carries: the A-scan columns written since the last refresh (first ...
+// end - 1; none when hasColumns is false), the probe position in mm and the reverse-direction state.
+struct TofdRefresh {
+    bool hasColumns = false;
+    int first = 0;
+    int end = 0;
+    float position = 0.0f;
+    // The probe is behind the scan start: show "REVERSE DIRECTION".
+    bool reverse = false;
+    // The probe moved forward again after a reverse: the banner goes (the whole view is repainted).
+    bool reverseCleared = false;
+};
+
+class TofdAcquisition {
+public:
+    // A millisecond tick count that wraps at 32 bits.
+    using TickSource = std::function<DWORD()>;
+
+    struct Config {
+        CQuibo* hw = nullptr;    // hardware object 0 (required)
+        CMotor* motor = nullptr; // may be null
+        CUTContext* context = nullptr;
+        CUTTofd* record = nullptr; // M x N buffer allocated and zeroed (required)
+        BYTE* pixels = nullptr;    // image rows top-down: pixel (A-scan i, sample j) at j x stride + i
+        int stride = 0;
+        QObject* target = nullptr; // the view window the messages go to
+        tofdscan::TofdScanPlan plan;
+        int motorAxis = -1; // the motor-driven manipulator axis, or -1
+        LONG motorTarget = 0;
+        CMtrStallHandler* stall = nullptr; // the view's stall handler; may be null
+        TickSource ticks;                  // the system's tick by default
+    };
+
+    explicit TofdAcquisition(std::recursive_mutex& lock);
+    // Stops and joins the worker.
+    ~TofdAcquisition();
+    TofdAcquisition(const TofdAcquisition&) = delete;
+    TofdAcquisition& operator=(const TofdAcquisition&) = delete;
+
+    // Clears the stop request and starts the worker, which waits for Release (or a stop) before it
+    // acquires. FALSE (no thread) without a hardware object or a record with a buffer, or when a
+    // worker exists.
+    BOOL Start(const Config& config);
+    // The view has been laid out: the worker begins.
+    void Release();
+    // Sets the stop request, wakes the worker from any wait and joins it. Never call it with the
+    // view's lock held: the worker takes that lock on its way out.
+    void Stop();
+    bool HasThread() const { return m_thread.joinable(); }
+
+    // The requests and state the view's handlers set and read (under the view's lock).
+    void SetPause(bool pause);
+    void SetStop();
+    bool IsPaused() const { return m_bPause.load() != 0; }
+    bool IsRunning() const { return m_bRunning.load() != 0; }
+    bool IsStopping() const { return m_bStop.load() != 0; }
+
+    // "Vaxo_TofdRefresh": a TofdRefresh encoded in its two parameters.
+    static UINT RefreshMessage();
+    static void EncodeRefresh(const TofdRefresh& refresh, WPARAM& wParam, LPARAM& lParam);
+    static TofdRefresh DecodeRefresh(WPARAM wParam, LPARAM lParam);
+    // The A-scan index of a position p: truncation toward zero of (0.5 x step + p - start) / step in
+    // single precision (positions from start - 1.5 step to start + 0.5 step give 0), limited to the
+    // int range.
+    static int PositionToIndex(float p, float start, float step);
+    // Copies an A-scan record's payload (i32 count n, then n signed samples; payloadSize bytes in all)
+    // into one A-scan of N samples: at most N and at most what the payload holds; the rest is zeroed.
+    // Writes the palette indices of column index into pixels when given. Answers the samples copied.
+    static int CopyAscan(const BYTE* payload, int payloadSize, int8_t* ascan, int N, BYTE* pixels, int stride,
+                         int index);
+
+private:
+    unsigned ScanThread();
+    // Waits up to ms for a stop request (or a wake); true when stopping.
+    bool sleepUnlessStopped(int ms);
+    void refresh(int index, float position);
+
+    std::recursive_mutex& m_Lock;
+    Config m_cfg;
+    std::thread m_thread;
+    std::atomic<int> m_bPause{0};
+    std::atomic<int> m_bRunning{0};
+    std::atomic<int> m_bStop{0};
+    std::atomic<int> m_bReleased{0};
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+
+    // Worker state kept between passes.
+    int m_nLowest = 0;
+    int m_nHighest = 0;
+    bool m_bGotData = false;
+    bool m_bReverseShown = false;
+};
