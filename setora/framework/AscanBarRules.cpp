@@ -89,8 +89,17 @@ void buildTrace(const int8_t* samples, int count, const AmplitudeTable& rows, in
         const long long last = count - 1;
         int x = 0;
         int lo = rowOf(0), hi = lo, previous = lo;
+        // column = k x W / (count - 1), kept as a quotient and remainder stepped by W per sample.
+        int column = 0;
+        long long remainder = -static_cast<long long>(width);
         for (int k = 0; k < count; ++k) {
-            const int column = last > 0 ? static_cast<int>(k * static_cast<long long>(width) / last) : 0;
+            if (last > 0) {
+                remainder += width;
+                while (remainder >= last) {
+                    remainder -= last;
+                    ++column;
+                }
+            }
             const int r = rowOf(k);
             if (column != x) {
                 out.columns.emplace_back(x, lo, x, hi + 1);
