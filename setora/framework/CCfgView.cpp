@@ -6,6 +6,7 @@
 #include "CCfgPropertySheet.h"
 #include "CCfgViewPages.h"
 
+#include "setora/controls/CEditBaseGate.h"
 #include "setora/controls/CfgWindow.h"
 #include "setora/pages/CCfgChanPanPage.h"
 
@@ -210,8 +211,15 @@ void CCfgView::OnInitialUpdate() {
     CCfgMainFrame* main = CCfgMainFrame::GetMainFrame();
     if (main && !main->GetScanningFlag() && context->GetNumChannels() > 0) {
         UTFn7* first = context->GetChannel(context->GetChannelID(0));
-        if (first && first->GetGate(kGateAscan) && main->GetAscanDlgBar())
-            main->GetAscanDlgBar()->OnDocChange();
+        const CUTGate* ascan = first ? first->GetGate(kGateAscan) : nullptr;
+        CAscanDlgBar* bar = main->GetAscanDlgBar();
+        if (ascan && bar) {
+            if (bar->GetStartEdit())
+                bar->GetStartEdit()->Set(ascan->GetGateStart());
+            if (bar->GetWidthEdit())
+                bar->GetWidthEdit()->Set(ascan->GetGateWidth());
+            bar->OnDocChange();
+        }
     }
 
     CCfgApp* app = CCfgApp::GetApp();

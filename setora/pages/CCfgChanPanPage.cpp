@@ -596,6 +596,12 @@ void CCfgChanPanPage::docChanged() {
         frame->OnDocChange();
 }
 
+BOOL CCfgChanPanPage::ascanSetChannel(int number) {
+    CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame();
+    CAscanDlgBar* bar = frame ? frame->GetAscanDlgBar() : nullptr;
+    return bar ? bar->SetChannel(number) : TRUE;
+}
+
 int CCfgChanPanPage::gate1Function() const {
     int f = -1;
     m_gate[0].function->Get(&f, 0);
@@ -690,8 +696,8 @@ BOOL CCfgChanPanPage::SetChannel(int number) {
     BOOL ok = CCfgPropertyPage::SetChannel(number) ? TRUE : FALSE;
     if (ok)
         ok = LoadContext();
-    if (ok && CCfgMainFrame::GetMainFrame() && hooks().ascanSetChannel)
-        ok = hooks().ascanSetChannel(number);
+    if (ok && CCfgMainFrame::GetMainFrame())
+        ok = ascanSetChannel(number);
     if (ok)
         refreshTitle();
     if (const UTFn7* c = channel()) {
@@ -1149,8 +1155,8 @@ BOOL CCfgChanPanPage::SaveContext() {
     }
     if (!read)
         return FALSE;
-    if (!scanning() && hooks().ascanSetChannel)
-        hooks().ascanSetChannel(GetChannel());
+    if (!scanning())
+        ascanSetChannel(GetChannel());
     return CCfgPropertyPage::SaveContext();
 }
 
@@ -1317,8 +1323,9 @@ void CCfgChanPanPage::OnDacNew() {
 void CCfgChanPanPage::OnProbeDelay() {
     if (!modelessSheet() || !applyFirst())
         return;
-    if (hooks().ascanProbeDelayCursor)
-        hooks().ascanProbeDelayCursor();
+    CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame();
+    if (CAscanDlgBar* bar = frame ? frame->GetAscanDlgBar() : nullptr)
+        bar->ProbeDelayCursor(TRUE);
 }
 
 void CCfgChanPanPage::OnSingleTwinMode() {

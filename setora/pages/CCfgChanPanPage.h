@@ -78,11 +78,8 @@ public:
     void UpdateTofdMode();
     void SetUnits(int units);
 
-    // What the page asks of the live A-scan bar and the channel test; unset calls do nothing (the
-    // channel then counts as taken).
+    // The channel test dialog, replaceable for tests (unset: CDlgTestChan runs modally).
     struct Hooks {
-        std::function<BOOL(int channel)> ascanSetChannel;
-        std::function<void()> ascanProbeDelayCursor;
         std::function<int(CUTContext*, int channel, BOOL single)> testChannel;
     };
     static Hooks& hooks();
@@ -133,6 +130,8 @@ private:
     void updateSmoothing(int rectType);
     void updateAxisUnits();
     void docChanged();
+    // Points the main frame's A-scan bar at a channel; TRUE without a bar.
+    BOOL ascanSetChannel(int number);
     int gate1Function() const;
     int gate2Function() const;
     BOOL applyFirst();

@@ -1,5 +1,6 @@
 #include "setora/framework/CCfgView.h"
 
+#include "setora/controls/CEditBaseGate.h"
 #include "setora/controls/CfgWindow.h"
 
 #include "setora/framework/CCfgApp.h"
@@ -169,6 +170,11 @@ TEST_F(SettingsView, ActivationMakesTheDocumentCurrentAndShowsTheBar) {
 
     CCfgDoc* first = newSetup(3);
     ASSERT_TRUE(first);
+    // The bar's A-scan range is the first channel's A-scan gate.
+    ASSERT_TRUE(frame->bar()->GetWidthEdit());
+    EXPECT_FLOAT_EQ(frame->bar()->GetWidthEdit()->GetFloat(),
+                    first->GetUTContext()->GetChannel(1)->GetGate(-3)->GetGateWidth());
+    EXPECT_GT(frame->bar()->docChanges, 0);
     EXPECT_EQ(frame->GetCurrentDoc(), first);
     EXPECT_TRUE(frame->IsAscanBarVisible());
     EXPECT_EQ(frame->paneCount(), 4);
