@@ -22,8 +22,10 @@ public:
     std::vector<Bytes> requests;
 
     int WriteDataWithReply(const void* request, int length, void* reply, int replyMax) override {
+        if (!request || length < 0)
+            return -1;
         const auto* p = static_cast<const BYTE*>(request);
-        Bytes bytes(p, p + length);
+        Bytes bytes(p, p + static_cast<size_t>(length));
         requests.push_back(bytes);
         auto it = replies.find(bytes);
         if (it == replies.end() || !reply)
