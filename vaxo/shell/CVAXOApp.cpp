@@ -9,6 +9,7 @@
 #include "shell/CDocManagerEx.h"
 #include "shell/CMainFrame.h"
 #include "shell/CVAXODocTemplate.h"
+#include "shell/ScanStart.h"
 #include "shell/ShellFileTypes.h"
 
 #include "linescan/CLineDoc.h"
@@ -68,6 +69,16 @@ Out32Fn g_pOut32 = nullptr;
 
 CVAXOApp::CVAXOApp() : CProApp(QStringLiteral("Vaxo")) {
     onUpdateCommandUI(ID_FILE_NEW, [this](CmdUI* ui) { ui->Enable(IsOffline() ? FALSE : TRUE); });
+    onCommand(ID_SCAN_START, [this] { OnScan(); });
+    onUpdateCommandUI(ID_SCAN_START, [this](CmdUI* ui) { OnUpdateScan(ui); });
+}
+
+void CVAXOApp::OnScan() {
+    ScanStart::Run(ScanStart::ApplicationContext());
+}
+
+void CVAXOApp::OnUpdateScan(CmdUI* ui) {
+    ui->Enable(ScanStart::CanStart());
 }
 
 void CVAXOApp::OnFileNew() {

@@ -39,6 +39,10 @@ public:
     // File > New Setup: the start-up menu; a technique opens a new settings document for it, Open and
     // Browse are posted to the main window as commands. Enabled in hardware mode only.
     void OnFileNew() override;
+    // Scan > Start: a new scan document from the active settings view (ScanStart); its update
+    // enables it while no scan runs and a document is active.
+    void OnScan();
+    void OnUpdateScan(CmdUI* ui);
 
     // A new chart document in the chart template with its frame; answers the frame's view, or null.
     virtual View* CreateChartView();
