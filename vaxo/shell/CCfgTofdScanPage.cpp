@@ -97,6 +97,16 @@ template <class T> T* button(const QString& text, QWidget* parent, int id) {
     return b;
 }
 
+// The index fields stay empty until the page loads them with the index controls shown; an empty
+// field reads as 0, so a save right after Step is checked disables the slow axis.
+BOOL readIndexField(CEditFloat* edit, float* value) {
+    if (edit->text().trimmed().isEmpty()) {
+        *value = 0;
+        return TRUE;
+    }
+    return edit->Get(value, 1);
+}
+
 } // namespace
 
 CCfgTofdScanPage::CCfgTofdScanPage(QWidget* parent) : CCfgPropertyPage(IDD_TOFD_SCAN_PAGE, parent) {
@@ -358,8 +368,9 @@ BOOL CCfgTofdScanPage::SaveContext() {
     const bool indexShown = m_nSlowShown == 1;
     float indexStart = 0, indexField = 0, indexStep = 0;
     if (indexShown && !refused) {
-        refused = !m_editIndexStart->Get(&indexStart, 1) || !m_editIndexEnd->Get(&indexField, 1) ||
-                  !m_editIndexStep->Get(&indexStep, 1);
+        refused = !readIndexField(m_editIndexStart, &indexStart) ||
+                  !readIndexField(m_editIndexEnd, &indexField) ||
+                  !readIndexField(m_editIndexStep, &indexStep);
     }
     const float indexEnd = endFromField(m_nEndMode, indexStart, indexField);
     if (endRead && IsVeryLong(start, end))

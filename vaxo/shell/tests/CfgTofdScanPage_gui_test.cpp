@@ -338,6 +338,31 @@ TEST_F(TofdScanPage, StepBoxSavesOnceThenHidesTheIndexControls) {
     EXPECT_FALSE(ctx()->GetScanInfo()->IsSlowAxisEnabled());
 }
 
+TEST_F(TofdScanPage, CheckingStepShowsEmptyIndexFieldsThatSaveAsZero) {
+    setup(UT_TOFD_MULTI);
+    slow()->SetStart(0);
+    slow()->SetEnd(40);
+    slow()->SetStepSize(0);
+    open();
+    auto* step = byId<QCheckBox>(page, kStepOn);
+    ASSERT_FALSE(step->isHidden());
+    ASSERT_TRUE(edit(kIndexStep)->isHidden());
+    click(kStepOn);
+    ASSERT_FALSE(edit(kIndexStep)->isHidden());
+    EXPECT_TRUE(edit(kIndexStep)->text().isEmpty());
+    ASSERT_TRUE(apply());
+    EXPECT_FLOAT_EQ(slow()->GetStepSize(), 0);
+    EXPECT_FALSE(ctx()->GetScanInfo()->IsSlowAxisEnabled());
+    EXPECT_TRUE(messages.isEmpty());
+    // The next activation fills them from the context.
+    slow()->SetStart(5);
+    slow()->SetEnd(45);
+    slow()->SetStepSize(2);
+    ASSERT_TRUE(page->OnSetActive());
+    EXPECT_FLOAT_EQ(shown(kIndexStep), 2);
+    EXPECT_FLOAT_EQ(shown(kIndexStart), 5);
+}
+
 TEST_F(TofdScanPage, ChoosingAnAxisWritesItAtOnce) {
     manip(1)->SetAxisUnits(AXIS_INCH);
     open();
