@@ -3,6 +3,7 @@
 // resume, the reverse-direction state, the refresh period and the stall watch.
 #include "tofd/TofdAcquisition.h"
 
+#include "TofdAcquisitionWindow.h"
 #include "TofdTestApp.h"
 
 #include "outside/corvat/CUTContext.h"
@@ -156,56 +157,6 @@ public:
     BOOL IsStepDrive() const override { return FALSE; }
     std::atomic<int> gotos{0}, stops{0}, lastAxis{-1};
     std::atomic<LONG> lastTarget{0};
-};
-
-struct Posted {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-// The view window the worker posts to.
-class Window : public QObject {
-public:
-    bool event(QEvent* e) override {
-        if (e->type() != WinMessageEvent::eventType())
-            return QObject::event(e);
-        auto* m = static_cast<WinMessageEvent*>(e);
-        posted.push_back({m->message, m->wParam, m->lParam});
-        if (m->message == awaited && m_loop)
-            m_loop->quit();
-        return true;
-    }
-    // Processes posted messages until one of this number arrives (bounded); true when it did.
-    bool waitFor(UINT message) {
-        if (count(message) > 0)
-            return true;
-        QEventLoop loop;
-        awaited = message;
-        m_loop = &loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        m_loop = nullptr;
-        return count(message) > 0;
-    }
-    int count(UINT message) const {
-        int n = 0;
-        for (const Posted& p : posted)
-            n += p.message == message;
-        return n;
-    }
-    std::vector<TofdRefresh> refreshes() const {
-        std::vector<TofdRefresh> r;
-        for (const Posted& p : posted)
-            if (p.message == TofdAcquisition::RefreshMessage())
-                r.push_back(TofdAcquisition::DecodeRefresh(p.wParam, p.lParam));
-        return r;
-    }
-    std::vector<Posted> posted;
-    UINT awaited = 0;
-
-private:
-    QEventLoop* m_loop = nullptr;
 };
 
 // A scan of M A-scans of N samples from 10 mm in 1 mm steps, 100 counts per mm, encoder 2.
