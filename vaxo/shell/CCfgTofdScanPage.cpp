@@ -288,7 +288,8 @@ BOOL CCfgTofdScanPage::OnInitDialog() {
     if (sheet && !modeless) {
         // Cancel undoes what the page wrote outside its saves.
         connect(sheet, &QDialog::finished, this, [this](int result) {
-            if (result == int(Cfg::IdCancel)) {
+            // Cancel, or the sheet closed by its window (rejected).
+            if (result == int(Cfg::IdCancel) || result == QDialog::Rejected) {
                 if (CUTContext* ctx = context())
                     m_undo.Restore(*ctx);
             }

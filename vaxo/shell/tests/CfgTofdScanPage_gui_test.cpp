@@ -388,6 +388,14 @@ TEST_F(TofdScanPage, CancelOnAModalSheetUndoesThePageWritesOnly) {
     EXPECT_FLOAT_EQ(fast()->GetStart(), 10);
     EXPECT_FLOAT_EQ(fast()->GetEnd(), 321);
 
+    // Closing the sheet's window cancels too.
+    const int rejected = runModal([this] {
+        click(kInvert);
+        sheet->reject();
+    });
+    EXPECT_EQ(rejected, int(QDialog::Rejected));
+    EXPECT_EQ(manip(0)->GetDirection(), 1);
+
     const int ok = runModal([this] {
         click(kInvert);
         click(kFreeRun);
