@@ -108,4 +108,21 @@ void FillRecord(CUTTofd& record, const TofdScanPlan& plan, const UTFn7& channel,
     record.m_DepthEnd = 0.0f;
 }
 
+QString HardwareErrorMessage(int error, const char* text) {
+    const int code = error & 0xFFFF;
+    if (code == 0)
+        return QString();
+    if (text && *text)
+        return QString::asprintf("%s (%d)", text, code);
+    return QString::asprintf("Hardware Setup error code: %d", code);
+}
+
+void DisableLiveAscanGates(CUTContext& context) {
+    for (int i = 0; i < context.GetNumChannels(); ++i) {
+        UTFn7* channel = context.GetChannel(context.GetChannelID(i));
+        if (CUTGate* gate = channel ? channel->GetGate(kGateAscan) : nullptr)
+            gate->Enable(FALSE);
+    }
+}
+
 } // namespace tofdscan

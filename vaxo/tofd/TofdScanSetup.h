@@ -67,4 +67,13 @@ void ApplyToAxis(CUTContext& context, const TofdScanPlan& plan);
 // The sample buffer is not touched.
 void FillRecord(CUTTofd& record, const TofdScanPlan& plan, const UTFn7& channel, CUTContext& context);
 
+// The message of a failed hardware set-up: "%s (%d)" with the hardware's text and the low 16 bits of
+// its error code, or "Hardware Setup error code: %d" without a text; empty when the code is 0 (the
+// scan then carries on).
+QString HardwareErrorMessage(int error, const char* text);
+
+// Disables the live A-scan gate (gate -3) of every channel, so that the hardware delivers no display
+// A-scans during the scan (used while the live A-scan bar is hidden).
+void DisableLiveAscanGates(CUTContext& context);
+
 } // namespace tofdscan

@@ -150,3 +150,40 @@ TEST(TofdScanSetup, FillsTheRecord) {
                   0.0f);
     }
 }
+
+TEST(TofdScanSetup, HardwareErrorMessages) {
+    struct Case {
+        int error;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, "ignored", ""},
+        {0x10000, "high bits only", ""},
+        {12, "Pod not answering", "Pod not answering (12)"},
+        {0x30007, nullptr, "Hardware Setup error code: 7"},
+        {9, "", "Hardware Setup error code: 9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HardwareErrorMessage(c.error, c.text), QString::fromLatin1(c.message)) << c.error;
+}
+
+TEST(TofdScanSetup, LiveAscanGatesAreDisabledOnEveryChannel) {
+    CUTContext context;
+    for (int id : {1, 2, 3}) {
+        UTFn7 ch(id);
+        if (id != 2)
+            ch.AddGate(kGateAscan)->Enable(TRUE);
+        ch.AddGate(1)->Enable(TRUE);
+        context.SetChannelInfo(id, ch);
+    }
+    DisableLiveAscanGates(context);
+    for (int id : {1, 2, 3}) {
+        const UTFn7* ch = context.GetChannel(id);
+        ASSERT_NE(ch, nullptr);
+        if (id != 2) {
+            EXPECT_FALSE(ch->GetGate(kGateAscan)->IsEnabled()) << id;
+        }
+        EXPECT_TRUE(ch->GetGate(1)->IsEnabled()) << "other gates stay";
+    }
+}
