@@ -468,28 +468,32 @@ BOOL CCfgTofdScanPage::OnCommand(UINT id, UINT code, QWidget* control) {
     return handled;
 }
 
+void CCfgTofdScanPage::showEndMode() {
+    (m_nEndMode == EndLength ? m_radioLength : m_radioStop)->setChecked(true);
+}
+
 void CCfgTofdScanPage::OnScanEndRelative() {
     if (m_nEndMode != EndStop) {
-        DoDataExchange(FALSE);
+        showEndMode();
         return;
     }
     m_nEndMode = EndLength;
     m_editEnd->Set(switchEndField(EndStop, EndLength, m_editStart->GetFloat(), m_editEnd->GetFloat()));
     m_editIndexEnd->Set(
         switchEndField(EndStop, EndLength, m_editIndexStart->GetFloat(), m_editIndexEnd->GetFloat()));
-    DoDataExchange(FALSE);
+    showEndMode();
 }
 
 void CCfgTofdScanPage::OnScanEndAbsolute() {
     if (m_nEndMode != EndLength) {
-        DoDataExchange(FALSE);
+        showEndMode();
         return;
     }
     m_nEndMode = EndStop;
     m_editEnd->Set(switchEndField(EndLength, EndStop, m_editStart->GetFloat(), m_editEnd->GetFloat()));
     m_editIndexEnd->Set(
         switchEndField(EndLength, EndStop, m_editIndexStart->GetFloat(), m_editIndexEnd->GetFloat()));
-    DoDataExchange(FALSE);
+    showEndMode();
 }
 
 void CCfgTofdScanPage::UpdateEncoderDirection(int axis, BOOL bInvert) {

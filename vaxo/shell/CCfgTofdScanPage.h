@@ -54,6 +54,8 @@ private:
     void build();
     QWidget* withSpin(CEditFloat* edit, int spinId, SpinButton** spin = nullptr);
     CUTContext* context() const;
+    // Checks the radio button of the end mode, leaving the other buttons as the operator set them.
+    void showEndMode();
     // Shows the value again with the manipulator axis's units.
     static void reshow(CEditFloat* edit, const char* units);
 

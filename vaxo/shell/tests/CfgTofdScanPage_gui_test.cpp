@@ -176,6 +176,11 @@ TEST_F(TofdScanPage, SwitchingEndModesConvertsTheField) {
     EXPECT_FLOAT_EQ(shown(kEnd), 300);
     click(kStop);
     EXPECT_FLOAT_EQ(shown(kEnd), 400);
+    // Switching keeps the unsaved choices of the other buttons.
+    click(kFreeRun);
+    click(kLength);
+    click(kStop);
+    EXPECT_TRUE(byId<QRadioButton>(page, kFreeRun)->isChecked());
     // The next page starts in the mode last saved.
     click(kLength);
     ASSERT_TRUE(apply());
