@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -15,10 +16,23 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
+// Orders byte strings element by element (the library's ordering trips a false bounds warning of the
+// optimiser on vectors of bytes).
+struct BytesLess {
+    bool operator()(const Bytes& a, const Bytes& b) const {
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i])
+                return a[i] < b[i];
+        }
+        return a.size() < b.size();
+    }
+};
+
 // A bridge that answers each request with the reply scripted for its bytes (none: -1).
 class FakeBridge : public BNO055 {
 public:
-    std::map<Bytes, Bytes> replies;
+    std::map<Bytes, Bytes, BytesLess> replies;
     std::vector<Bytes> requests;
 
     int WriteDataWithReply(const void* request, int length, void* reply, int replyMax) override {
