@@ -113,7 +113,7 @@ void CVAXOApp::RegisterTemplates() {
     m_pPulseEchoTemplate =
         CVAXODocTemplate::create<CPulseEchoDoc, CChildFrame, CPulseEchoView>(IDR_PULSE_ECHO, scan, 0x3C28);
     AddDocTemplate(m_pPulseEchoTemplate);
-    auto* settings = CVAXODocTemplate::create<CVAXODoc, FixedChildFrame, CCfgViewEx>(
+    auto* settings = CVAXODocTemplate::create<CVAXODoc, CCfgFixedChildFrame, CCfgViewEx>(
         IDR_SETTINGS,
         QStringLiteral("\nSetup\nSetup\nSetup Files (*.set)\n.SET\nVaxo.Document\nUT Settings File"), -1);
     AddDocTemplate(settings);
