@@ -63,10 +63,24 @@ void tofdChannel(UTFn7& ch, float separation, float thickness) {
     t->m_DepthEnd = thickness;
 }
 
-void peChannel(UTFn7& ch, bool corrosion) {
+// Gate functions (display modes) of a pulse-echo gate.
+constexpr int kModePeaks = 2;
+constexpr int kModeThicknessMin = 4;
+// Rectifier types: 0 none, 2 positive half-wave, 3 full-wave.
+constexpr int kRectFullWave = 3;
+
+// The gate function a fresh pulse-echo channel starts with: a thickness reading for the
+// techniques that map wall thickness (the corrosion maps and the encoded scan), peak amplitudes
+// for the others.
+int peMode(int technique) {
+    return isCorrosion(technique) || technique == UT_ENCODED ? kModeThicknessMin : kModePeaks;
+}
+
+void peChannel(UTFn7& ch, int technique) {
+    const bool corrosion = isCorrosion(technique);
     ch.m_Units = GATE_MM;
     ch.m_Gain = 30.0f;
-    ch.m_RectifyType = 1;
+    ch.m_RectifyType = kRectFullWave;
     ch.m_TxProbe.m_ID = ch.m_ID;
     ch.m_RxProbe.m_ID = ch.m_ID;
     ch.m_TxProbe.m_Angle = corrosion ? 0.0f : 45.0f;
@@ -82,7 +96,7 @@ void peChannel(UTFn7& ch, bool corrosion) {
     g->m_Start = 2.0f;
     g->m_Width = 25.0f;
     g->m_Threshold = 20;
-    g->m_DisplayMode = corrosion ? 1 : 0;
+    g->m_DisplayMode = peMode(technique);
 }
 
 } // namespace
@@ -114,7 +128,7 @@ CUTContext::CUTContext(CUTCaps caps, int technique) : m_Caps(std::move(caps)) {
         if (tofd)
             tofdChannel(ch, 50.0f + 20.0f * float(id - 1), thickness);
         else
-            peChannel(ch, isCorrosion(technique));
+            peChannel(ch, technique);
     }
 
     rainbow(m_DepthColours, 1, PAL_MM, 32, thickness);
