@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include "EditRules.h"
 
@@ -21,19 +22,26 @@ template <typename T> void allowMinus(QString& allowed, T minimum, T maximum) {
 
 } // namespace
 
-CEditShort::CEditShort(QWidget* parent) : CEditBase(parent) {
+template <typename T>
+CEditInteger<T>::CEditInteger(QWidget* parent, T maximum) : CEditBase(parent), m_max(maximum) {
     m_allowed = QStringLiteral("0123456789");
 }
 
-CEditShort& CEditShort::operator=(const CEditShort& other) {
+template <typename T> void CEditInteger<T>::copyLimits(const CEditInteger& other) {
     CEditBase::operator=(other);
     m_min = other.m_min;
     m_max = other.m_max;
     m_bigStep = other.m_bigStep;
-    return *this;
 }
 
-int CEditShort::Init(short minimum, short maximum, short bigStep, const char* error) {
+template <typename T> T CEditInteger<T>::shown() {
+    if constexpr (std::is_same_v<T, short>)
+        return GetShort();
+    else
+        return GetLong();
+}
+
+template <typename T> int CEditInteger<T>::Init(T minimum, T maximum, T bigStep, const char* error) {
     m_min = minimum;
     m_max = maximum;
     allowMinus(m_allowed, minimum, maximum);
@@ -44,21 +52,30 @@ int CEditShort::Init(short minimum, short maximum, short bigStep, const char* er
     return 1;
 }
 
-void CEditShort::SetMinMax(short minimum, short maximum) {
+template <typename T> void CEditInteger<T>::SetMinMax(T minimum, T maximum) {
     m_min = minimum;
     m_max = maximum;
-    short v = GetShort();
-    short c = v;
+    T c = shown();
     if (Constrain(&c))
         Set(c, nullptr);
 }
 
-int CEditShort::Constrain(short* value) {
+template <typename T> int CEditInteger<T>::Constrain(T* value) {
     return EditRules::constrainInt(value, m_min, m_max);
 }
 
-void CEditShort::OnVScroll(UINT, int position, QWidget*) {
-    Set(stepped(GetShort(), position, m_bigStep), nullptr);
+template <typename T> void CEditInteger<T>::OnVScroll(UINT, int position, QWidget*) {
+    Set(stepped(shown(), position, m_bigStep), nullptr);
+}
+
+template class CEditInteger<short>;
+template class CEditInteger<LONG>;
+
+CEditShort::CEditShort(QWidget* parent) : CEditInteger<short>(parent, 32000) {}
+
+CEditShort& CEditShort::operator=(const CEditShort& other) {
+    copyLimits(other);
+    return *this;
 }
 
 CEditVTPixel::CEditVTPixel(QWidget* parent) : CEditShort(parent) {
@@ -83,41 +100,9 @@ void CEditVTPixel::OnVScroll(UINT, int position, QWidget*) {
     Set(static_cast<short>(std::clamp(v, -32768, 32767)), nullptr);
 }
 
-CEditLong::CEditLong(QWidget* parent) : CEditBase(parent) {
-    m_allowed = QStringLiteral("0123456789");
-}
+CEditLong::CEditLong(QWidget* parent) : CEditInteger<LONG>(parent, 28) {}
 
 CEditLong& CEditLong::operator=(const CEditLong& other) {
-    CEditBase::operator=(other);
-    m_min = other.m_min;
-    m_max = other.m_max;
-    m_bigStep = other.m_bigStep;
+    copyLimits(other);
     return *this;
-}
-
-int CEditLong::Init(LONG minimum, LONG maximum, LONG bigStep, const char* error) {
-    m_min = minimum;
-    m_max = maximum;
-    allowMinus(m_allowed, minimum, maximum);
-    if (bigStep != 0)
-        m_bigStep = bigStep;
-    m_error = error ? QString::fromUtf8(error)
-                    : EditRules::cformat("Please enter a value between %d and %d", int(m_min), int(m_max));
-    return 1;
-}
-
-void CEditLong::SetMinMax(LONG minimum, LONG maximum) {
-    m_min = minimum;
-    m_max = maximum;
-    LONG c = GetLong();
-    if (Constrain(&c))
-        Set(c, nullptr);
-}
-
-int CEditLong::Constrain(LONG* value) {
-    return EditRules::constrainInt(value, m_min, m_max);
-}
-
-void CEditLong::OnVScroll(UINT, int position, QWidget*) {
-    Set(stepped(GetLong(), position, m_bigStep), nullptr);
 }

@@ -3,31 +3,46 @@
 // video-tracking pixel edit that snaps to a pixel step) and 32-bit (CEditLong).
 #include "CEditBase.h"
 
-class CEditShort : public CEditBase {
-    Q_OBJECT
+// What the 16- and 32-bit edits share: the limits, big step and range message of one integer width, the
+// reading of the shown value in that width, and the step of 1 or the big step on a scroll.
+template <typename T> class CEditInteger : public CEditBase {
 public:
-    explicit CEditShort(QWidget* parent = nullptr);
     using CEditBase::Constrain;
     using CEditBase::Init;
     using CEditBase::Set;
 
-    CEditShort& operator=(const CEditShort& other);
     // (minimum, maximum, big step, error text): a negative limit allows "-"; a big step of 0 keeps the
     // current one; without an error text the range message is formed here.
-    int Init(short minimum, short maximum, short bigStep = 0, const char* error = nullptr);
+    int Init(T minimum, T maximum, T bigStep = 0, const char* error = nullptr);
     // New limits; a shown value outside them is shown clamped. The message is not formed again.
-    void SetMinMax(short minimum, short maximum);
-    int Constrain(short* value) override;
+    void SetMinMax(T minimum, T maximum);
+    int Constrain(T* value) override;
     void OnVScroll(UINT code, int position, QWidget* control) override;
+
+protected:
+    CEditInteger(QWidget* parent, T maximum);
+    void copyLimits(const CEditInteger& other);
+    // The shown value read in this width.
+    T shown();
+
+    T m_min = 0;
+    T m_max;
+    T m_bigStep = 250;
+};
+
+extern template class CEditInteger<short>;
+extern template class CEditInteger<LONG>;
+
+class CEditShort : public CEditInteger<short> {
+    Q_OBJECT
+public:
+    explicit CEditShort(QWidget* parent = nullptr);
+
+    CEditShort& operator=(const CEditShort& other);
 
     short minimum() const { return m_min; }
     short maximum() const { return m_max; }
     short bigStep() const { return m_bigStep; }
-
-protected:
-    short m_min = 0;
-    short m_max = 32000;
-    short m_bigStep = 250;
 };
 
 class CEditVTPixel : public CEditShort {
@@ -40,22 +55,10 @@ public:
     void OnVScroll(UINT code, int position, QWidget* control) override;
 };
 
-class CEditLong : public CEditBase {
+class CEditLong : public CEditInteger<LONG> {
     Q_OBJECT
 public:
     explicit CEditLong(QWidget* parent = nullptr);
-    using CEditBase::Constrain;
-    using CEditBase::Init;
-    using CEditBase::Set;
 
     CEditLong& operator=(const CEditLong& other);
-    int Init(LONG minimum, LONG maximum, LONG bigStep = 0, const char* error = nullptr);
-    void SetMinMax(LONG minimum, LONG maximum);
-    int Constrain(LONG* value) override;
-    void OnVScroll(UINT code, int position, QWidget* control) override;
-
-private:
-    LONG m_min = 0;
-    LONG m_max = 28;
-    LONG m_bigStep = 250;
 };
