@@ -8,6 +8,8 @@
 
 // Command Scan > Stop/Abort, posted to a scanning view.
 constexpr UINT ID_SCAN_STOP = 40010;
+// Command Scan > Pause.
+constexpr UINT ID_SCAN_PAUSE = 40020;
 
 class CTofdDoc : public CVAXODoc {
 public:

@@ -7,16 +7,28 @@
 #include "TofdDocRules.h"
 #include "TofdImageRules.h"
 #include "TofdLayoutRules.h"
+#include "TofdSaveRules.h"
+#include "TofdScanSetup.h"
 
+#include "shell/CDlgEndOfScan.h"
+#include "shell/CDlgScanPosnError.h"
 #include "shell/VaxoMessages.h"
+
+#include "outside/corvat/CUTContext.h"
+#include "outside/corvat/CUTTofd.h"
+#include "outside/quibo/CMotor.h"
+#include "outside/quibo/CQuibo.h"
 
 #include "outside/vunlib/CDC.h"
 #include "platform/ChildFrame.h"
 #include "platform/CursorClip.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/WinApp.h"
 
+#include "setora/framework/CCfgApp.h"
 #include "setora/framework/CCfgMainFrame.h"
+#include "setora/devices/K9ZTComs.h"
 #include "setora/framework/CCmdLineApp.h"
 
 #include <QCursor>
@@ -63,6 +75,10 @@ void applyAxis(CVunScrollPlot& plot, const tofdlayout::Axis& axis, bool horizont
 CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     m_Plot.SetParent(this);
     onMessage(vaxomsg::TofdTerm, [this](WPARAM w, LPARAM l) { return OnScanTerm(w, l); });
+    onMessage(vaxomsg::TofdStall, [this](WPARAM w, LPARAM l) { return OnScanStall(w, l); });
+    onMessage(TofdAcquisition::RefreshMessage(), [this](WPARAM w, LPARAM l) { return OnScanRefresh(w, l); });
+    onCommand(ID_SCAN_STOP, [this] { OnScanStop(); });
+    onCommand(ID_SCAN_PAUSE, [this] { OnScanPause(); });
 }
 
 CTofdView::~CTofdView() {
@@ -167,6 +183,13 @@ void CTofdView::OnInitialUpdate() {
     } else {
         doc->SetModified(TRUE, TRUE);
     }
+    if (m_bReleasePending) {
+        // Laid out: the worker begins and the hardware starts.
+        m_bReleasePending = FALSE;
+        m_Acq.Release();
+        if (CQuibo* hw = scanHardware())
+            hw->Start(-1, -1, 1);
+    }
 }
 
 void CTofdView::loadOverlays() {
@@ -207,15 +230,114 @@ void CTofdView::readProfileFlags() {
     m_bCursorMemDC = Profile::getInt(s, QStringLiteral("CursorMemDC"), 1);
 }
 
+CQuibo* CTofdView::scanHardware() const {
+    if (m_pScanHw)
+        return m_pScanHw;
+    CCfgApp* app = CCfgApp::GetApp();
+    return app ? app->GetHw(0) : nullptr;
+}
+
+CMotor* CTofdView::scanMotor() const {
+    if (m_pScanHw)
+        return m_pScanMotor;
+    CCfgApp* app = CCfgApp::GetApp();
+    return app ? app->GetMotor() : nullptr;
+}
+
 short CTofdView::StartScan() {
-    // The acquisition (hardware set-up, sample buffer, scan thread) is not part
-    // of this view yet: the start fails, so the end handler closes the frame.
-    if (!m_pTofd)
+    CUTContext* context = GetContext();
+    if (!context || !m_pTofd)
         return 1;
-    return 2;
+    UTFn7* channel = m_nChannel ? context->GetChannel(m_nChannel) : nullptr;
+    tofdscan::TofdScanPlan plan;
+    const tofdscan::PlanResult planned = tofdscan::MakePlan(*context, channel, plan);
+    if (planned == tofdscan::kNoChannel)
+        return 1;
+    if (planned != tofdscan::kOk) {
+        messageBox(tofdscan::PlanMessage(planned), MB_OK | MB_ICONSTOP);
+        return 2;
+    }
+    // Analysis-only: nothing to acquire from.
+    CQuibo* hw = scanHardware();
+    if (!hw)
+        return 2;
+    hw->Disarm();
+    CMotor* motor = scanMotor();
+    if (motor && !motor->Configure(context, -1))
+        motor = nullptr;
+
+    if (plan.IsMotorised()) {
+        CDlgScanPosnError check(context, USHORT(plan.scanAxis), this);
+        if (!check.IsAtScanStart() && check.DoModal() != IDOK)
+            return -1;
+        m_nMotorAxis = plan.manipAxis;
+    } else {
+        hw->PresetEncoder(plan.encoder, plan.presetCounts);
+        m_nMotorAxis = -1;
+    }
+    m_nMotorTarget = plan.motorTarget;
+
+    tofdscan::ApplyToAxis(*context, plan);
+    std::unique_lock<std::recursive_mutex> lock(m_Lock);
+    if (!m_pTofd->AllocSamples(plan.numAscans, plan.numSamples) || !m_pTofd->m_pData)
+        return 2;
+    tofdscan::FillRecord(*m_pTofd, plan, *channel, *context);
+    CCfgMainFrame* mainFrame = CCfgMainFrame::GetMainFrame();
+    const bool liveAscan = mainFrame && mainFrame->IsAscanBarVisible();
+    if (mainFrame && !liveAscan)
+        tofdscan::DisableLiveAscanGates(*context);
+    lock.unlock();
+
+    if (!hw->ConfigureScan(context)) {
+        const int code = hw->GetError() & 0xFFFF;
+        if (code != 0) {
+            const QString text = tofdscan::HardwareErrorMessage(hw->GetError(), hw->GetErrorText());
+            if (!text.isEmpty())
+                messageBox(text, MB_OK | MB_ICONSTOP);
+            return short(code);
+        }
+    }
+
+    lock.lock();
+    // The image the worker paints into: one byte per A-scan in a row; columns
+    // not yet acquired show the ramp's end.
+    CreateImage(m_nChannel, FALSE);
+    if (!m_pImage || !m_pImage->GetBitsAddress())
+        return 2;
+    m_pImage->Fill(BYTE(tofdimage::kRampLast));
+    BuildPalette(m_pImage, 0, 0);
+    m_Plot.SetDrawMode(CVunScrollPlot::ColumnPerPixel);
+    setIndicators(kScanIndicators);
+    m_hScanWnd = this;
+
+    TofdAcquisition::Config cfg;
+    cfg.hw = hw;
+    cfg.motor = motor;
+    cfg.context = context;
+    cfg.record = m_pTofd;
+    cfg.pixels = m_pImage->GetBitsAddress();
+    cfg.stride = plan.numAscans;
+    cfg.target = this;
+    cfg.plan = plan;
+    cfg.motorAxis = m_nMotorAxis;
+    cfg.motorTarget = m_nMotorTarget;
+    cfg.stall = &m_StallHandler;
+    m_bStop = 0;
+    m_bPause = 0;
+    if (!m_Acq.Start(cfg))
+        return 2;
+    m_bReleasePending = TRUE;
+    if (m_nMotorAxis != -1 && motor)
+        motor->Goto(m_nMotorAxis, m_nMotorTarget);
+    lock.unlock();
+    if (liveAscan)
+        mainFrame->StartLiveAscan(1);
+    return 0;
 }
 
 void CTofdView::StopScanThread() {
+    m_Acq.Stop();
+    m_bReleasePending = FALSE;
     if (!m_pScanThread)
         return;
     m_bStop = 1;
@@ -228,17 +350,171 @@ void CTofdView::StopScanThread() {
 LRESULT CTofdView::OnScanTerm(WPARAM wParam, LPARAM) {
     if (CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame())
         frame->SetScanningFlag(FALSE);
-    StopScanThread();
-    if (wParam == 255) {
+    CTofdDoc* doc = GetDocument();
+    if (wParam != 0) {
         // Nothing was acquired: the frame closes without asking to save the new document.
-        if (CTofdDoc* doc = GetDocument()) {
+        StopScanThread();
+        if (doc) {
             doc->SetCRC(doc->GetUTContext()->CRC());
             doc->SetModified(FALSE, FALSE);
         }
         if (ChildFrame* frame = GetParentFrame())
             frame->OnClose();
+        return 0;
     }
+    if (!HasScanThread())
+        return 0; // a late or repeated end message
+    if (doc)
+        doc->SetModified(TRUE, TRUE);
+    StopScanThread();
+
+    CCfgMainFrame* mainFrame = CCfgMainFrame::GetMainFrame();
+    CUTContext* context = GetContext();
+    if (mainFrame && context && context->GetSystemInfo()->GetAscanDuringScan()) {
+        mainFrame->StopLiveAscan();
+        if (mainFrame->IsAscanBarVisible())
+            mainFrame->OnViewAscanBar();
+    }
+    if (CQuibo* hw = scanHardware())
+        hw->PowerDown();
+
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        m_bReverseShown = FALSE;
+        m_Plot.SetDrawMode(0);
+        m_Plot.ScaleToFit();
+        setIndicators(kDefaultIndicators);
+    }
+    OnUpdate(this, 1, nullptr);
+    update();
+
+    CDlgEndOfScan dlg(TrimEmptyAscans(TRUE) ? FALSE : TRUE, this);
+    m_nEndChoice = dlg.DoModal();
+    if (m_nEndChoice == CDlgEndOfScan::IDC_CLOSE) {
+        if (doc) {
+            doc->SetCRC(doc->GetUTContext()->CRC());
+            doc->SetModified(FALSE, FALSE);
+        }
+        if (ChildFrame* frame = GetParentFrame())
+            frame->OnClose();
+        return 0;
+    }
+    if (dlg.m_bTruncate)
+        TrimEmptyAscans(FALSE);
+    if (m_nEndChoice == CDlgEndOfScan::IDC_SAVE) {
+        CCfgApp* app = CCfgApp::GetApp();
+        const bool capturing = app && app->GetK9ZT() && app->GetK9ZT()->IsCapturing();
+        postMessage(this, WM_COMMAND, capturing ? ID_FILE_SAVE : ID_FILE_SAVE_AS);
+    }
+    // Analysis leaves the unsaved scan open.
     return 0;
+}
+
+BOOL CTofdView::TrimEmptyAscans(BOOL testing) {
+    CUTContext* context = GetContext();
+    if (!m_pTofd || !context)
+        return FALSE;
+    UTFn11* scan = context->GetScanInfo();
+    CUTScanAxis* fast = scan ? scan->GetAxis(scan->GetFastAxisNumber()) : nullptr;
+    BOOL trimmed = FALSE;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        trimmed = tofdsave::TrimEmptyAscans(*m_pTofd, fast, testing);
+    }
+    if (trimmed && !testing)
+        OnUpdate(this, 1, nullptr);
+    return trimmed;
+}
+
+LRESULT CTofdView::OnScanRefresh(WPARAM wParam, LPARAM lParam) {
+    const TofdRefresh r = TofdAcquisition::DecodeRefresh(wParam, lParam);
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (!m_Acq.HasThread() || !hasScan() || !m_bPlotCreated)
+        return 0;
+    if (r.hasColumns && r.end > r.first) {
+        CRect view = m_Plot.GetViewRect();
+        const int shift = view.Width() / 2;
+        if (r.end > view.right && shift > 0) {
+            view.OffsetRect(shift, 0);
+            m_Plot.SetTruncatedViewRect(&view);
+            m_Plot.FillPlot();
+        } else if (r.first < view.left && shift > 0) {
+            view.OffsetRect(-shift, 0);
+            m_Plot.SetTruncatedViewRect(&view);
+            m_Plot.FillPlot();
+        } else if (m_Plot.GetDrawMode() != 0) {
+            CRect changed(r.first, 0, r.end, m_pTofd->m_NumSamples);
+            m_Plot.FillPartialPlot(changed);
+        } else {
+            m_Plot.FillPlot();
+        }
+        m_Plot.InvalidatePlot();
+    }
+    if (r.reverse)
+        m_bReverseShown = TRUE;
+    else if (r.reverseCleared || m_bReverseShown)
+        m_bReverseShown = FALSE;
+    if (m_bActive)
+        SetPaneText(IDS_PANE_SCAN_POS, QString::asprintf("Scan Position: %1.1f", double(r.position)));
+    update();
+    return 0;
+}
+
+LRESULT CTofdView::OnScanStall(WPARAM wParam, LPARAM) {
+    if (!HasScanThread())
+        return 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        m_Acq.SetPause(true);
+    }
+    const int answer = m_StallHandler.PromptStall(int(wParam));
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (answer)
+        m_Acq.SetPause(false);
+    else
+        m_Acq.SetStop();
+    return 0;
+}
+
+void CTofdView::OnScanPause() {
+    if (!m_Acq.HasThread())
+        return;
+    CQuibo* hw = scanHardware();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        m_Acq.SetPause(true);
+        if (hw)
+            hw->PowerDown();
+    }
+    m_Plot.InvalidatePlot();
+    if (messageBox(QStringLiteral("Scanning Paused!\n\nDo you wish to resume?"), MB_YESNO | MB_ICONQUESTION) ==
+        IDYES) {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (hw && hw->IsBusy())
+            hw->ConfigureScan(GetContext());
+        m_Acq.SetPause(false);
+    } else {
+        TrimEmptyAscans(FALSE);
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        m_Acq.SetStop();
+    }
+}
+
+void CTofdView::OnScanStop() {
+    if (!m_Acq.HasThread())
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        m_Acq.SetPause(true);
+    }
+    m_Plot.InvalidatePlot();
+    const bool stop = messageBox(QStringLiteral("Do you really want to stop/abort the scan ?"),
+                                 MB_YESNO | MB_ICONQUESTION) == IDYES;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (stop)
+        m_Acq.SetStop();
+    else
+        m_Acq.SetPause(false);
 }
 
 // ---- refresh and layout
@@ -254,8 +530,12 @@ void CTofdView::OnUpdate(View*, LPARAM hint, QObject*) {
         if (m_pScanThread && m_pImage)
             m_pImage->Fill(BYTE(tofdimage::kRampLast));
     } else if (hint != 0) {
-        BuildImage(FALSE);
+        // The worker paints into the image: it is rebuilt only between scans.
+        if (!m_Acq.HasThread())
+            BuildImage(FALSE);
         BuildPalette(m_pImage, 0, 0);
+    } else if (!m_bPlotCreated) {
+        // The image was made by the scan start.
     } else {
         recreate = false;
     }
@@ -281,7 +561,7 @@ void CTofdView::createPlot(const CRect& client) {
     r.minRealY = 0.0f;
     r.maxRealY = scan ? float(m_pTofd->m_NumSamples) : 0.0f;
     r.style = kPlotStyle | (m_bIntScales ? kIntScalesStyle : 0);
-    if (m_pScanThread)
+    if (HasScanThread())
         r.style &= ~kScrollBars;
     if (m_pImage)
         rebuildPalette(*m_pImage);
@@ -290,6 +570,7 @@ void CTofdView::createPlot(const CRect& client) {
     if (client.IsRectEmpty())
         r.rect = CRect(0, 0, 1, 1);
     m_Plot.Create(&r);
+    m_bPlotCreated = TRUE;
     if (!scan && m_pImage) {
         // No samples: the plot shows nothing, with the image's colours.
         m_Plot.AddColourTable(256, m_pImage->GetClrTabAddress());
@@ -567,6 +848,15 @@ void CTofdView::OnDraw(QPainter* painter) {
     }
     if (m_pSwatch)
         m_pSwatch->Draw(&dc);
+    if (m_bReverseShown) {
+        painter->save();
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(26);
+        painter->setFont(font);
+        painter->setPen(QColor(255, 0, 0));
+        painter->drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("REVERSE DIRECTION"));
+        painter->restore();
+    }
 }
 
 void CTofdView::paintEvent(QPaintEvent*) {
@@ -607,7 +897,7 @@ void CTofdView::OnDestroy() {
         return;
     m_bDestroyed = TRUE;
     if (CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame()) {
-        if (m_pScanThread)
+        if (HasScanThread())
             frame->SetScanningFlag(FALSE);
         auto* app = dynamic_cast<CCmdLineApp*>(WinApp::instance());
         if (!app || !app->IsReporting())

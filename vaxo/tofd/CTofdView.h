@@ -5,8 +5,10 @@
 // bottom; it builds the 8-bit image and its colour table, lays out and labels
 // the panes and starts a new scan when its document holds none.
 #include "CTofdScrollPlot.h"
+#include "TofdAcquisition.h"
 #include "TofdPaneHost.h"
 
+#include "shell/CMtrStallHandler.h"
 #include "shell/CVAXOView.h"
 
 #include <QPointer>
@@ -19,6 +21,8 @@
 
 class CTofdAscanSlice;
 class CTofdColourSwatch;
+class CMotor;
+class CQuibo;
 class CTofdDoc;
 class CUTTofd;
 class CVunDIB;
@@ -77,13 +81,34 @@ public:
     float SampleToTime(float sample) const;
 
     // The start of a new scan: 0 started; -1 declined; 1 no channel; 2 no sample
-    // buffer; else the hardware's error code.
+    // buffer, a refused scan set-up or no hardware; else the hardware's error
+    // code. The worker waits until the first update has laid the view out.
     short StartScan();
-    // Sets the stop flag, joins the scan thread and forgets it.
+    // Sets the stop flag, joins the scan thread and forgets it. Never with the
+    // view's lock held.
     void StopScanThread();
-    BOOL HasScanThread() const { return m_pScanThread ? TRUE : FALSE; }
+    BOOL HasScanThread() const { return (m_pScanThread || m_Acq.HasThread()) ? TRUE : FALSE; }
     // "Vaxo_TofdTerm": the scan ended (0) or did not start (255).
     LRESULT OnScanTerm(WPARAM wParam, LPARAM lParam);
+    // "Vaxo_TofdRefresh": the worker wrote columns, moved or reversed.
+    LRESULT OnScanRefresh(WPARAM wParam, LPARAM lParam);
+    // "Vaxo_TofdStall": the motor of axis wParam stalled.
+    LRESULT OnScanStall(WPARAM wParam, LPARAM lParam);
+    // Scan > Pause and Scan > Stop/Abort (only while scanning).
+    void OnScanPause();
+    void OnScanStop();
+    // Trims trailing empty A-scans (testing: only answers whether any would go).
+    BOOL TrimEmptyAscans(BOOL testing);
+    // The hardware and motor a scan uses instead of the application's (tests and
+    // embedding programs); null restores the application's.
+    void SetScanHardware(CQuibo* hw, CMotor* motor) {
+        m_pScanHw = hw;
+        m_pScanMotor = motor;
+    }
+    // "REVERSE DIRECTION" is shown over the plot.
+    BOOL IsReverseShown() const { return m_bReverseShown; }
+    // The end-of-scan choice of the last scan (0 before one ended).
+    int GetEndChoice() const { return m_nEndChoice; }
 
     // TofdPaneHost
     CUTTofd* GetTofdRecord() const override { return m_pTofd; }
@@ -148,6 +173,9 @@ public:
     std::atomic<int> m_bPause{0};
     std::atomic<int> m_bRunning{0};
     std::atomic<int> m_bStop{0};
+    CMtrStallHandler m_StallHandler;
+    // The worker of the running scan.
+    TofdAcquisition m_Acq{m_Lock};
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -169,6 +197,15 @@ private:
     // WM_DESTROY: frees the panes and buffers and tells the main frame.
     void OnDestroy();
     CRect clientRect() const;
+    CQuibo* scanHardware() const;
+    CMotor* scanMotor() const;
+
+    CQuibo* m_pScanHw = nullptr;
+    CMotor* m_pScanMotor = nullptr;
+    BOOL m_bReverseShown = FALSE;
+    BOOL m_bPlotCreated = FALSE;
+    BOOL m_bReleasePending = FALSE;
+    int m_nEndChoice = 0;
 
     short m_nChannel = 0;
     BOOL m_bActive = FALSE;

@@ -1,0 +1,206 @@
+// A TOFD scan started by the view itself: the first update of a new-scan document plans the scan,
+// sets up the real pod plug-in against the simulator, starts the worker and the hardware; the end
+// message brings the end of scan (unattended: analyse), and the document then holds M A-scans of
+// the simulator's signal. Also the clean failures: no hardware, and a refused set-up.
+#include "TofdTestApp.h"
+
+#include "tofd/CTofdDoc.h"
+#include "tofd/CTofdView.h"
+#include "tofd/TofdImageRules.h"
+
+#include "shell/CDlgEndOfScan.h"
+#include "shell/VaxoMessages.h"
+
+#include "outside/corvat/CUTContext.h"
+#include "outside/corvat/CUTTofd.h"
+#include "outside/quibo/CHwNet.h"
+#include "outside/quibo/CQuibo.h"
+#include "outside/quibo/pod/tests/SimokapoProcess.h"
+#include "outside/vunlib/CVunDIB.h"
+#include "platform/MessageBox.h"
+#include "platform/PluginLoader.h"
+#include "platform/Profile.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+// The simulator launcher of the pod plug-in's tests, compiled into this test.
+#include "outside/quibo/pod/tests/SimokapoProcess.cpp"
+
+namespace {
+
+QApplication* const app = [] {
+    qputenv("VAXO_NONINTERACTIVE", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return tofdTestApp();
+}();
+
+// A TOFD set-up: channel 1 at 100 MHz with its TOFD gate 1 over 0 ... 6 us (600 samples); scan
+// axis 0 from 0 to 12 mm in 0.5 mm steps (24 A-scans) on a simulated manipulator axis 0, so that
+// every record the hardware delivers takes the next A-scan.
+CUTContext makeContext(float step = 0.5f) {
+    CUTContext ctx;
+    ctx.SetupDefaults(UT_TOFD);
+    while (ctx.GetNumChannels() > 0)
+        ctx.RemoveChannel(ctx.GetChannelID(0));
+    UTFn7 ch(1);
+    ch.SetDigFreq(100.0f);
+    ch.SetGain(20.0f);
+    ch.SetUnits(GATE_US);
+    CUTGate* g = ch.AddGate(1);
+    g->SetGateType(GATE_TOFD);
+    g->SetGateStart(0.0f);
+    g->SetGateWidth(6.0f);
+    ch.CreateTofdInfo();
+    ctx.SetChannelInfo(1, ch);
+    UTFn15* manip = ctx.GetManip();
+    manip->SetNumAxes(2);
+    for (int a = 0; a < 2; ++a) {
+        UTFn6* axis = manip->GetAxis(a);
+        axis->SetEncoder(short(a));
+        axis->SetDriveType(a == 0 ? DRIVE_SIMULATE : DRIVE_ENCODER);
+        axis->SetCalibEncoderCounts(1000);
+        axis->SetCalibDistance(10.0f);
+        axis->SetVelocity(5.0f);
+    }
+    UTFn11* scan = ctx.GetScanInfo();
+    scan->SetFastAxisNumber(0);
+    CUTScanAxis* fast = scan->GetAxis(0);
+    fast->SetAxisNumber(0);
+    fast->SetStart(0.0f);
+    fast->SetEnd(12.0f);
+    fast->SetStepSize(step);
+    return ctx;
+}
+
+class TofdScanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        Profile::setPath(dir.filePath(QStringLiteral("Vaxo.ini")));
+        clearMessageBoxCalls();
+        setMessageBoxResponder([](const MessageBoxCall& c) { return messageBoxDefaultAnswer(c.type); });
+    }
+    void TearDown() override {
+        view.reset();
+        doc.reset();
+        net.reset();
+        setMessageBoxResponder({});
+        Profile::setPath({});
+    }
+    // A new-scan document holding context, shown in a view that scans with hw.
+    void startView(const CUTContext& context, CQuibo* hw) {
+        doc = std::make_unique<CTofdDoc>();
+        doc->m_bAutoDelete = FALSE;
+        *doc->GetUTContext() = context;
+        doc->SetScanStart(TRUE);
+        view = std::make_unique<CTofdView>();
+        view->resize(400, 300);
+        view->setDocument(doc.get());
+        view->SetScanHardware(hw, nullptr);
+        view->show();
+        view->OnInitialUpdate();
+    }
+    // Processes events until done answers true, for at most ms.
+    template <class Done>
+    bool processUntil(Done done, int ms) {
+        const QDeadlineTimer deadline(ms);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        return done();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<CHwNet> net;
+    std::unique_ptr<CTofdDoc> doc;
+    std::unique_ptr<CTofdView> view;
+};
+
+TEST_F(TofdScanTest, TheViewAcquiresEveryAscanFromTheSimulatorAndEndsTheScan) {
+    SimokapoProcess sim;
+    ASSERT_TRUE(sim.start());
+    Profile::writeString(QStringLiteral("Hw0"), QStringLiteral("Address"), QStringLiteral("-1"));
+    Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Port"), sim.port());
+    Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Compress"), 1);
+    auto createNet = PluginLoader::loadFunction<CreateHwNetFn>(QStringLiteral("POD"), "CreateHwNet");
+    ASSERT_NE(createNet, nullptr);
+    net.reset(createNet());
+    ASSERT_TRUE(net->Init(0));
+    CQuibo* hw = net->GetHw(0);
+    ASSERT_NE(hw, nullptr);
+
+    startView(makeContext(), hw);
+    ASSERT_TRUE(view->HasScanThread()) << "the start did not run the worker";
+    EXPECT_TRUE(doc->IsModified());
+    CUTTofd* record = view->GetTofdRecord();
+    ASSERT_NE(record, nullptr);
+    const int M = record->m_NumAscans, N = record->m_NumSamples;
+    EXPECT_EQ(M, 24);
+    EXPECT_EQ(N, 600);
+
+    ASSERT_TRUE(processUntil([&] { return view->GetEndChoice() != 0; }, 30000)) << "the scan did not end";
+    EXPECT_EQ(view->GetEndChoice(), CDlgEndOfScan::IDC_ANALYSIS);
+    EXPECT_FALSE(view->HasScanThread());
+    EXPECT_TRUE(doc->IsModified()) << "an analysed scan stays unsaved";
+    EXPECT_TRUE(messageBoxCalls().empty());
+
+    // Every A-scan holds the simulator's signal; the record keeps M A-scans of N samples.
+    ASSERT_EQ(record->m_NumAscans, M);
+    ASSERT_EQ(record->m_NumSamples, N);
+    ASSERT_NE(record->m_pData, nullptr);
+    int empty = 0;
+    std::string missing;
+    for (int a = 0; a < M; ++a) {
+        const int8_t* s = record->m_pData + int64_t(a) * N;
+        int peak = 0;
+        for (int j = 0; j < N; ++j)
+            peak = std::max(peak, std::abs(int(s[j])));
+        if (peak == 0) {
+            ++empty;
+            missing += std::to_string(a) + " ";
+        }
+    }
+    EXPECT_EQ(empty, 0) << "of " << M << " A-scans; empty: " << missing;
+    EXPECT_FLOAT_EQ(record->m_ScanStart, 0.0f);
+    EXPECT_FLOAT_EQ(record->m_ScanStep, 0.5f);
+    EXPECT_FLOAT_EQ(record->m_ScanEnd, 12.0f);
+
+    // The image rebuilt at the end shows the samples.
+    ASSERT_NE(view->m_pImage, nullptr);
+    ASSERT_EQ(view->m_pImage->DibWidth(), M);
+    const BYTE* bits = view->m_pImage->GetBitsAddress();
+    for (int a = 0; a < M; ++a)
+        for (int j = 0; j < N; j += 37)
+            ASSERT_EQ(bits[size_t(j) * M + a], tofdimage::sampleIndex(record->m_pData[int64_t(a) * N + j]))
+                << a << "," << j;
+}
+
+TEST_F(TofdScanTest, WithoutHardwareTheStartFailsCleanly) {
+    startView(makeContext(), nullptr);
+    EXPECT_FALSE(view->HasScanThread());
+    QCoreApplication::sendPostedEvents();
+    // The end message 255 closed the scan without asking to save it.
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(view->GetEndChoice(), 0);
+    EXPECT_TRUE(messageBoxCalls().empty());
+}
+
+TEST_F(TofdScanTest, AZeroStepIsRefusedWithAMessage) {
+    // A hardware object is never reached: the plan is refused first.
+    startView(makeContext(0.0f), nullptr);
+    EXPECT_FALSE(view->HasScanThread());
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(messageBoxCalls().size(), 1u);
+    EXPECT_FALSE(messageBoxCalls()[0].text.isEmpty());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(view->GetTofdRecord()->m_pData, nullptr);
+}
+
+} // namespace
