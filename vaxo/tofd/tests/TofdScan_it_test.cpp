@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -45,7 +46,7 @@ QApplication* const app = [] {
 // A TOFD set-up: channel 1 at 100 MHz with its TOFD gate 1 over 0 ... 6 us (600 samples); scan
 // axis 0 from 0 to 12 mm in 0.5 mm steps (24 A-scans) on a simulated manipulator axis 0, so that
 // every record the hardware delivers takes the next A-scan.
-CUTContext makeContext(float step = 0.5f) {
+CUTContext makeContext(float step = 0.5f, float end = 12.0f) {
     CUTContext ctx;
     ctx.SetupDefaults(UT_TOFD);
     while (ctx.GetNumChannels() > 0)
@@ -75,7 +76,7 @@ CUTContext makeContext(float step = 0.5f) {
     CUTScanAxis* fast = scan->GetAxis(0);
     fast->SetAxisNumber(0);
     fast->SetStart(0.0f);
-    fast->SetEnd(12.0f);
+    fast->SetEnd(end);
     fast->SetStepSize(step);
     return ctx;
 }
@@ -123,17 +124,22 @@ protected:
     std::unique_ptr<CTofdView> view;
 };
 
-TEST_F(TofdScanTest, TheViewAcquiresEveryAscanFromTheSimulatorAndEndsTheScan) {
-    SimokapoProcess sim;
-    ASSERT_TRUE(sim.start());
+// The pod plug-in's hardware object 0, talking to sim.
+CQuibo* connect(const SimokapoProcess& sim, std::unique_ptr<CHwNet>& net) {
     Profile::writeString(QStringLiteral("Hw0"), QStringLiteral("Address"), QStringLiteral("-1"));
     Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Port"), sim.port());
     Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Compress"), 1);
     auto createNet = PluginLoader::loadFunction<CreateHwNetFn>(QStringLiteral("POD"), "CreateHwNet");
-    ASSERT_NE(createNet, nullptr);
+    if (!createNet)
+        return nullptr;
     net.reset(createNet());
-    ASSERT_TRUE(net->Init(0));
-    CQuibo* hw = net->GetHw(0);
+    return net->Init(0) ? net->GetHw(0) : nullptr;
+}
+
+TEST_F(TofdScanTest, TheViewAcquiresEveryAscanFromTheSimulatorAndEndsTheScan) {
+    SimokapoProcess sim;
+    ASSERT_TRUE(sim.start());
+    CQuibo* hw = connect(sim, net);
     ASSERT_NE(hw, nullptr);
 
     startView(makeContext(), hw);
@@ -180,6 +186,31 @@ TEST_F(TofdScanTest, TheViewAcquiresEveryAscanFromTheSimulatorAndEndsTheScan) {
         for (int j = 0; j < N; j += 37)
             ASSERT_EQ(bits[size_t(j) * M + a], tofdimage::sampleIndex(record->m_pData[int64_t(a) * N + j]))
                 << a << "," << j;
+}
+
+TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
+    SimokapoProcess sim;
+    ASSERT_TRUE(sim.start());
+    CQuibo* hw = connect(sim, net);
+    ASSERT_NE(hw, nullptr);
+    // 20,000 A-scans: far more than arrive before the stop is handled.
+    startView(makeContext(0.5f, 10000.0f), hw);
+    ASSERT_TRUE(view->HasScanThread()) << (messageBoxCalls().empty() ? "" : qPrintable(messageBoxCalls()[0].text));
+    CUTTofd* record = view->GetTofdRecord();
+    const int M = record->m_NumAscans, N = record->m_NumSamples;
+    ASSERT_EQ(M, 20000);
+    setMessageBoxResponder([](const MessageBoxCall&) { return IDYES; });
+    postMessage(view.get(), WM_COMMAND, ID_SCAN_STOP);
+
+    ASSERT_TRUE(processUntil([&] { return view->GetEndChoice() != 0; }, 30000)) << "the scan did not end";
+    ASSERT_EQ(messageBoxCalls().size(), 1u);
+    EXPECT_EQ(messageBoxCalls()[0].text, QStringLiteral("Do you really want to stop/abort the scan ?"));
+    EXPECT_FALSE(view->HasScanThread());
+    // Aborted: trailing A-scans are empty, and a trim would remove them.
+    const int8_t* last = record->m_pData + int64_t(M - 1) * N;
+    EXPECT_TRUE(std::all_of(last, last + N, [](int8_t s) { return s == 0; }));
+    EXPECT_TRUE(view->TrimEmptyAscans(TRUE));
+    EXPECT_EQ(record->m_NumAscans, M) << "the unattended end does not truncate";
 }
 
 TEST_F(TofdScanTest, WithoutHardwareTheStartFailsCleanly) {
