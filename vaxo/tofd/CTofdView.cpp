@@ -79,6 +79,18 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     onMessage(TofdAcquisition::RefreshMessage(), [this](WPARAM w, LPARAM l) { return OnScanRefresh(w, l); });
     onCommand(ID_SCAN_STOP, [this] { OnScanStop(); });
     onCommand(ID_SCAN_PAUSE, [this] { OnScanPause(); });
+    auto whileScanning = [this](CmdUI* ui) { ui->Enable(HasScanThread()); };
+    onUpdateCommandUI(ID_SCAN_STOP, whileScanning);
+    onUpdateCommandUI(ID_SCAN_PAUSE, whileScanning);
+    // A running scan's buffer and files are not touched: no saving until it ends.
+    auto notWhileScanning = [this](CmdUI* ui) {
+        if (HasScanThread())
+            ui->Enable(FALSE);
+        else
+            ui->ContinueRouting();
+    };
+    onUpdateCommandUI(ID_FILE_SAVE, notWhileScanning);
+    onUpdateCommandUI(ID_FILE_SAVE_AS, notWhileScanning);
 }
 
 CTofdView::~CTofdView() {

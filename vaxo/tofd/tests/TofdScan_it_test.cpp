@@ -199,6 +199,12 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
     CUTTofd* record = view->GetTofdRecord();
     const int M = record->m_NumAscans, N = record->m_NumSamples;
     ASSERT_EQ(M, 20000);
+    // While the worker runs, saving is disabled and Stop/Abort enabled.
+    for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_SCAN_STOP, ID_SCAN_PAUSE}) {
+        CmdUI ui(id);
+        ASSERT_TRUE(view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui)) << id;
+        EXPECT_EQ(ui.m_bEnabled, (id == ID_SCAN_STOP || id == ID_SCAN_PAUSE) ? TRUE : FALSE) << id;
+    }
     setMessageBoxResponder([](const MessageBoxCall&) { return IDYES; });
     postMessage(view.get(), WM_COMMAND, ID_SCAN_STOP);
 
@@ -211,6 +217,9 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
     EXPECT_TRUE(std::all_of(last, last + N, [](int8_t s) { return s == 0; }));
     EXPECT_TRUE(view->TrimEmptyAscans(TRUE));
     EXPECT_EQ(record->m_NumAscans, M) << "the unattended end does not truncate";
+    CmdUI stop(ID_SCAN_STOP);
+    view->OnCmdMsg(ID_SCAN_STOP, CN_UPDATE_COMMAND_UI, &stop);
+    EXPECT_FALSE(stop.m_bEnabled) << "nothing to stop once the scan ended";
 }
 
 TEST_F(TofdScanTest, WithoutHardwareTheStartFailsCleanly) {
