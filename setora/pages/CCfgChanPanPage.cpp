@@ -7,6 +7,7 @@
 #include "setora/controls/CEditCaps.h"
 #include "setora/controls/CEditFixed.h"
 #include "setora/controls/CEditFloat.h"
+#include "setora/controls/CfgControlBuilder.h"
 #include "setora/controls/CfgHelpText.h"
 #include "setora/controls/SpinButton.h"
 #include "setora/dialogs/CDlgTestChan.h"
@@ -177,22 +178,11 @@ QLabel* label(const QString& text, QWidget* parent, int id = 0) {
     return l;
 }
 
-template <class T> T* control(QWidget* parent, int id) {
-    auto* c = new T(parent);
-    Cfg::setControlId(c, id);
-    return c;
-}
-
-QCheckBox* checkBox(const QString& text, QWidget* parent, int id) {
-    auto* c = new QCheckBox(text, parent);
-    Cfg::setControlId(c, id);
-    return c;
-}
+using Cfg::makeControl;
 
 QPushButton* button(const QString& text, QWidget* parent, int id) {
-    auto* b = new QPushButton(text, parent);
+    auto* b = makeControl<QPushButton>(text, parent, id);
     b->setAutoDefault(false);
-    Cfg::setControlId(b, id);
     return b;
 }
 
@@ -246,20 +236,7 @@ CCfgChanPanPage::~CCfgChanPanPage() = default;
 // ---- Building the template -------------------------------------------------------------------------
 
 QWidget* CCfgChanPanPage::withSpin(CEditBase* edit, int spinId, SpinButton** spinOut) {
-    auto* row = new QWidget(this);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    edit->setParent(row);
-    auto* spin = new SpinButton(row);
-    spin->setBuddy(edit);
-    if (spinId)
-        Cfg::setControlId(spin, spinId);
-    h->addWidget(edit);
-    h->addWidget(spin);
-    if (spinOut)
-        *spinOut = spin;
-    return row;
+    return Cfg::editWithSpin(this, edit, spinId, spinOut);
 }
 
 void CCfgChanPanPage::build() {
@@ -277,20 +254,20 @@ QWidget* CCfgChanPanPage::buildUltrasonic() {
     auto* box = new QGroupBox(QStringLiteral("Ultrasonic"), this);
     auto* g = new QGridLayout(box);
     m_labelTx = label(QStringLiteral("Tx"), box, IDC_LABEL_TX);
-    m_editTx = control<CEditTxRx>(box, IDC_TX);
-    m_checkRx = checkBox(QStringLiteral("Rx"), box, IDC_TWIN);
-    m_editRx = control<CEditTxRx>(box, IDC_RX);
-    m_editGain = control<CEditGain>(box, IDC_GAIN);
-    m_editPulse = control<CEditPulse>(box, IDC_PULSE);
-    m_comboDigFreq = control<CComboDigFreq>(box, IDC_DIGFREQ);
-    m_comboAvg = control<CComboAvg>(box, IDC_AVG);
+    m_editTx = makeControl<CEditTxRx>(box, IDC_TX);
+    m_checkRx = makeControl<QCheckBox>(QStringLiteral("Rx"), box, IDC_TWIN);
+    m_editRx = makeControl<CEditTxRx>(box, IDC_RX);
+    m_editGain = makeControl<CEditGain>(box, IDC_GAIN);
+    m_editPulse = makeControl<CEditPulse>(box, IDC_PULSE);
+    m_comboDigFreq = makeControl<CComboDigFreq>(box, IDC_DIGFREQ);
+    m_comboAvg = makeControl<CComboAvg>(box, IDC_AVG);
     m_comboVelocity = new CComboVelocity(box);
     Cfg::setControlId(m_comboVelocity, IDC_VELOCITY_TYPE);
-    m_editVelocity = control<CEditVelocity>(box, IDC_VELOCITY);
-    m_editDelay = control<CEditDelay>(box, IDC_DELAY);
+    m_editVelocity = makeControl<CEditVelocity>(box, IDC_VELOCITY);
+    m_editDelay = makeControl<CEditDelay>(box, IDC_DELAY);
     m_buttonDelay = button(QStringLiteral("Delay"), box, IDC_PROBE_DELAY);
-    m_editVoltage = control<CEditVoltage>(box, IDC_VOLTAGE);
-    m_editPrf = control<CEditPRF>(box, IDC_PRF);
+    m_editVoltage = makeControl<CEditVoltage>(box, IDC_VOLTAGE);
+    m_editPrf = makeControl<CEditPRF>(box, IDC_PRF);
 
     int r = 0;
     g->addWidget(m_labelTx, r, 0);
@@ -332,10 +309,10 @@ QWidget* CCfgChanPanPage::buildFilters() {
     auto* box = new QGroupBox(
         IsSingleChan() ? QStringLiteral("Rectification") : QStringLiteral("Filters && Rectification"), this);
     auto* g = new QGridLayout(box);
-    m_comboHpf = control<CComboHPF>(box, IDC_HPF);
-    m_comboLpf = control<CComboLPF>(box, IDC_LPF);
-    m_comboRect = control<CComboRectMode>(box, IDC_RECT);
-    m_comboRff = control<CComboRFF>(box, IDC_RFF);
+    m_comboHpf = makeControl<CComboHPF>(box, IDC_HPF);
+    m_comboLpf = makeControl<CComboLPF>(box, IDC_LPF);
+    m_comboRect = makeControl<CComboRectMode>(box, IDC_RECT);
+    m_comboRff = makeControl<CComboRFF>(box, IDC_RFF);
     g->addWidget(label(QStringLiteral("High Pass"), box), 0, 0);
     g->addWidget(m_comboHpf, 0, 1);
     g->addWidget(label(QStringLiteral("Low Pass"), box), 1, 0);
@@ -350,12 +327,12 @@ QWidget* CCfgChanPanPage::buildFilters() {
 QWidget* CCfgChanPanPage::buildDac() {
     auto* box = new QGroupBox(QStringLiteral("DAC"), this);
     auto* g = new QGridLayout(box);
-    m_checkDac = checkBox(QStringLiteral("DAC"), box, IDC_DAC_ON);
-    m_comboDac = control<CComboDAC>(box, IDC_DAC_CURVE);
+    m_checkDac = makeControl<QCheckBox>(QStringLiteral("DAC"), box, IDC_DAC_ON);
+    m_comboDac = makeControl<CComboDAC>(box, IDC_DAC_CURVE);
     m_buttonDacNew = button(QStringLiteral("New"), box, IDC_DAC_NEW);
     m_buttonDacEdit = button(QStringLiteral("Edit"), box, IDC_DAC_EDIT);
     m_labelSkip = label(QStringLiteral("Skip"), box, IDC_LABEL_SKIP);
-    m_checkCorrection = checkBox(QStringLiteral("Correction"), box, IDC_CORRECTION);
+    m_checkCorrection = makeControl<QCheckBox>(QStringLiteral("Correction"), box, IDC_CORRECTION);
     g->addWidget(m_checkDac, 0, 0);
     g->addWidget(label(QStringLiteral("Curve"), box), 0, 1);
     g->addWidget(m_comboDac, 0, 2);
@@ -371,15 +348,16 @@ QWidget* CCfgChanPanPage::buildGate(int slot) {
     const bool first = slot == 0;
     gc.box = new QGroupBox(this);
     auto* g = new QGridLayout(gc.box);
-    gc.on = checkBox(first ? QStringLiteral("Gate #1") : QStringLiteral("Gate #2"), gc.box,
-                     first ? IDC_GATE1 : IDC_GATE2);
-    gc.start = control<CEditGateStart>(gc.box, first ? IDC_START1 : IDC_START2);
-    gc.width = control<CEditGateWidth>(gc.box, first ? IDC_WIDTH1 : IDC_WIDTH2);
-    gc.level = control<CEditThreshold>(gc.box, first ? IDC_LEVEL1 : IDC_LEVEL2);
-    gc.units = control<QComboBox>(gc.box, first ? IDC_UNITS1 : IDC_UNITS2);
+    gc.on = makeControl<QCheckBox>(first ? QStringLiteral("Gate #1") : QStringLiteral("Gate #2"), gc.box,
+                                   first ? IDC_GATE1 : IDC_GATE2);
+    gc.start = makeControl<CEditGateStart>(gc.box, first ? IDC_START1 : IDC_START2);
+    gc.width = makeControl<CEditGateWidth>(gc.box, first ? IDC_WIDTH1 : IDC_WIDTH2);
+    gc.level = makeControl<CEditThreshold>(gc.box, first ? IDC_LEVEL1 : IDC_LEVEL2);
+    gc.units = makeControl<QComboBox>(gc.box, first ? IDC_UNITS1 : IDC_UNITS2);
     gc.unitsLabel = label(QString(), gc.box, first ? IDC_UNITS_LABEL1 : IDC_UNITS_LABEL2);
-    gc.function = control<CComboDisplayMode>(gc.box, first ? IDC_FUNCTION1 : IDC_FUNCTION2);
-    gc.store = checkBox(QStringLiteral("Store A-scan"), gc.box, first ? IDC_STORE1 : IDC_STORE2);
+    gc.function = makeControl<CComboDisplayMode>(gc.box, first ? IDC_FUNCTION1 : IDC_FUNCTION2);
+    gc.store =
+        makeControl<QCheckBox>(QStringLiteral("Store A-scan"), gc.box, first ? IDC_STORE1 : IDC_STORE2);
 
     int r = 0;
     g->addWidget(gc.on, r++, 0, 1, 3);
@@ -395,13 +373,13 @@ QWidget* CCfgChanPanPage::buildGate(int slot) {
         m_labelLevel = label(QStringLiteral("Level"), gc.box, IDC_LABEL_LEVEL);
         g->addWidget(m_labelLevel, r, 0);
         m_rowLevel = withSpin(gc.level, IDC_SPIN_LEVEL, &m_spinLevel);
-        m_editIfGain = control<CEditGain>(gc.box, IDC_IF_GAIN);
+        m_editIfGain = makeControl<CEditGain>(gc.box, IDC_IF_GAIN);
         // The interface gain takes the place of the level; the two are never shown together.
         m_rowIfGain = withSpin(m_editIfGain, IDC_SPIN_IF_GAIN, &m_spinIfGain);
         g->addWidget(m_rowLevel, r, 1);
         g->addWidget(m_rowIfGain, r, 1);
         m_labelRec = label(QStringLiteral("Rec"), gc.box, IDC_LABEL_REC);
-        m_editRecThreshold = control<CEditFloat>(gc.box, IDC_REC);
+        m_editRecThreshold = makeControl<CEditFloat>(gc.box, IDC_REC);
         m_rowRec = withSpin(m_editRecThreshold, 0, &m_spinRec);
         auto* rec = new QWidget(gc.box);
         auto* h = new QHBoxLayout(rec);
@@ -417,7 +395,7 @@ QWidget* CCfgChanPanPage::buildGate(int slot) {
     g->addWidget(label(QStringLiteral("Function"), gc.box), r, 0);
     g->addWidget(gc.function, r++, 1, 1, 2);
     if (first) {
-        m_checkSetupIf = checkBox(QStringLiteral("Setup Interface"), gc.box, IDC_SETUP_IF);
+        m_checkSetupIf = makeControl<QCheckBox>(QStringLiteral("Setup Interface"), gc.box, IDC_SETUP_IF);
         // "Store A-scan" shares its place with "Setup Interface".
         g->addWidget(m_checkSetupIf, r, 0, 1, 3);
     }
@@ -433,14 +411,14 @@ QWidget* CCfgChanPanPage::buildProbes() {
     m_labelColRx = label(QStringLiteral("Rx"), box, IDC_LABEL_COL_RX);
     m_labelX = label(QStringLiteral("X (mm)"), box, IDC_LABEL_X);
     m_labelY = label(QStringLiteral("Y (mm)"), box, IDC_LABEL_Y);
-    m_editTxX = control<CEditFloat>(box, IDC_TX_X);
-    m_editTxY = control<CEditFloat>(box, IDC_TX_Y);
-    m_editTxAngle = control<CEditFloat>(box, IDC_TX_ANGLE);
-    m_editTxSkew = control<CEditFloat>(box, IDC_TX_SKEW);
-    m_editRxX = control<CEditFloat>(box, IDC_RX_X);
-    m_editRxY = control<CEditFloat>(box, IDC_RX_Y);
-    m_editRxAngle = control<CEditFloat>(box, IDC_RX_ANGLE);
-    m_editRxSkew = control<CEditFloat>(box, IDC_RX_SKEW);
+    m_editTxX = makeControl<CEditFloat>(box, IDC_TX_X);
+    m_editTxY = makeControl<CEditFloat>(box, IDC_TX_Y);
+    m_editTxAngle = makeControl<CEditFloat>(box, IDC_TX_ANGLE);
+    m_editTxSkew = makeControl<CEditFloat>(box, IDC_TX_SKEW);
+    m_editRxX = makeControl<CEditFloat>(box, IDC_RX_X);
+    m_editRxY = makeControl<CEditFloat>(box, IDC_RX_Y);
+    m_editRxAngle = makeControl<CEditFloat>(box, IDC_RX_ANGLE);
+    m_editRxSkew = makeControl<CEditFloat>(box, IDC_RX_SKEW);
     g->addWidget(m_labelColTx, 0, 1);
     g->addWidget(m_labelColRx, 0, 2);
     g->addWidget(m_labelX, 1, 0);

@@ -4,6 +4,7 @@
 
 #include "setora/controls/CComboData.h"
 #include "setora/controls/CEditFloat.h"
+#include "setora/controls/CfgControlBuilder.h"
 #include "setora/controls/CfgHelpText.h"
 #include "setora/controls/SpinButton.h"
 #include "setora/framework/CCfgPropertySheet.h"
@@ -85,17 +86,7 @@ const std::map<int, const char*>& helpTexts() {
     return texts;
 }
 
-template <class T> T* control(QWidget* parent, int id) {
-    auto* c = new T(parent);
-    Cfg::setControlId(c, id);
-    return c;
-}
-
-template <class T> T* button(const QString& text, QWidget* parent, int id) {
-    auto* b = new T(text, parent);
-    Cfg::setControlId(b, id);
-    return b;
-}
+using Cfg::makeControl;
 
 // The index fields stay empty until the page loads them with the index controls shown; an empty
 // field reads as 0, so a save right after Step is checked disables the slow axis.
@@ -117,20 +108,7 @@ CCfgTofdScanPage::CCfgTofdScanPage(QWidget* parent) : CCfgPropertyPage(IDD_TOFD_
 CCfgTofdScanPage::~CCfgTofdScanPage() = default;
 
 QWidget* CCfgTofdScanPage::withSpin(CEditFloat* edit, int spinId, SpinButton** spinOut) {
-    auto* row = new QWidget(this);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    edit->setParent(row);
-    auto* spin = new SpinButton(row);
-    spin->setBuddy(edit);
-    if (spinId)
-        Cfg::setControlId(spin, spinId);
-    h->addWidget(edit);
-    h->addWidget(spin);
-    if (spinOut)
-        *spinOut = spin;
-    return row;
+    return Cfg::editWithSpin(this, edit, spinId, spinOut);
 }
 
 void CCfgTofdScanPage::build() {
@@ -138,15 +116,15 @@ void CCfgTofdScanPage::build() {
 
     auto* scan = new QGroupBox(QStringLiteral("Scan Axis"), this);
     auto* g = new QGridLayout(scan);
-    m_editStart = control<CEditFloat>(scan, IDC_START);
-    m_editEnd = control<CEditFloat>(scan, IDC_END);
-    m_editStep = control<CEditFloat>(scan, IDC_STEP);
-    m_comboAxis = control<CComboScanAxis>(scan, IDC_AXIS);
+    m_editStart = makeControl<CEditFloat>(scan, IDC_START);
+    m_editEnd = makeControl<CEditFloat>(scan, IDC_END);
+    m_editStep = makeControl<CEditFloat>(scan, IDC_STEP);
+    m_comboAxis = makeControl<CComboScanAxis>(scan, IDC_AXIS);
     auto* endModes = new QWidget(scan);
     auto* endLayout = new QHBoxLayout(endModes);
     endLayout->setContentsMargins(0, 0, 0, 0);
-    m_radioStop = button<QRadioButton>(QStringLiteral("Stop"), endModes, IDC_END_ABSOLUTE);
-    m_radioLength = button<QRadioButton>(QStringLiteral("Length"), endModes, IDC_END_RELATIVE);
+    m_radioStop = makeControl<QRadioButton>(QStringLiteral("Stop"), endModes, IDC_END_ABSOLUTE);
+    m_radioLength = makeControl<QRadioButton>(QStringLiteral("Length"), endModes, IDC_END_RELATIVE);
     endLayout->addWidget(m_radioStop);
     endLayout->addWidget(m_radioLength);
     g->addWidget(new QLabel(QStringLiteral("Start"), scan), 0, 0);
@@ -159,14 +137,14 @@ void CCfgTofdScanPage::build() {
     g->addWidget(m_comboAxis, 3, 1);
     auto* modes = new QGroupBox(QStringLiteral("Scan Mode"), scan);
     auto* modeLayout = new QHBoxLayout(modes);
-    m_radioEncoder = button<QRadioButton>(QStringLiteral("Encoder"), modes, IDC_ENCODER);
-    m_radioFreeRun = button<QRadioButton>(QStringLiteral("Free-run"), modes, IDC_FREE_RUN);
+    m_radioEncoder = makeControl<QRadioButton>(QStringLiteral("Encoder"), modes, IDC_ENCODER);
+    m_radioFreeRun = makeControl<QRadioButton>(QStringLiteral("Free-run"), modes, IDC_FREE_RUN);
     modeLayout->addWidget(m_radioEncoder);
     modeLayout->addWidget(m_radioFreeRun);
     g->addWidget(modes, 4, 0, 1, 2);
-    auto* reverse = button<QPushButton>(QStringLiteral("Reverse"), scan, IDC_REVERSE);
+    auto* reverse = makeControl<QPushButton>(QStringLiteral("Reverse"), scan, IDC_REVERSE);
     reverse->setAutoDefault(false);
-    m_checkInvert = button<QCheckBox>(QStringLiteral("Invert"), scan, IDC_INVERT);
+    m_checkInvert = makeControl<QCheckBox>(QStringLiteral("Invert"), scan, IDC_INVERT);
     m_checkInvert->setTristate(true);
     g->addWidget(reverse, 5, 0);
     g->addWidget(m_checkInvert, 5, 1);
@@ -174,8 +152,8 @@ void CCfgTofdScanPage::build() {
 
     auto* other = new QWidget(this);
     auto* o = new QGridLayout(other);
-    m_editThickness = control<CEditFloat>(other, IDC_THICKNESS);
-    m_checkAscan = button<QCheckBox>(QStringLiteral("A-scan during Scan"), other, IDC_ASCAN_DURING_SCAN);
+    m_editThickness = makeControl<CEditFloat>(other, IDC_THICKNESS);
+    m_checkAscan = makeControl<QCheckBox>(QStringLiteral("A-scan during Scan"), other, IDC_ASCAN_DURING_SCAN);
     o->addWidget(new QLabel(QStringLiteral("Nominal Thickness"), other), 0, 0);
     o->addWidget(withSpin(m_editThickness, 0), 0, 1);
     o->addWidget(m_checkAscan, 1, 0, 1, 2);
@@ -183,13 +161,13 @@ void CCfgTofdScanPage::build() {
 
     auto* index = new QWidget(this);
     auto* x = new QGridLayout(index);
-    m_checkStep = button<QCheckBox>(QStringLiteral("Step"), index, IDC_STEP_ON);
+    m_checkStep = makeControl<QCheckBox>(QStringLiteral("Step"), index, IDC_STEP_ON);
     m_labelStepAxis = new QLabel(QStringLiteral("Step Axis"), index);
     Cfg::setControlId(m_labelStepAxis, IDC_STEP_AXIS_LABEL);
-    m_editIndexStart = control<CEditFloat>(index, IDC_INDEX_START);
-    m_editIndexEnd = control<CEditFloat>(index, IDC_INDEX_END);
-    m_editIndexStep = control<CEditFloat>(index, IDC_INDEX_STEP);
-    m_comboIndexAxis = control<CComboScanAxis>(index, IDC_INDEX_AXIS);
+    m_editIndexStart = makeControl<CEditFloat>(index, IDC_INDEX_START);
+    m_editIndexEnd = makeControl<CEditFloat>(index, IDC_INDEX_END);
+    m_editIndexStep = makeControl<CEditFloat>(index, IDC_INDEX_STEP);
+    m_comboIndexAxis = makeControl<CComboScanAxis>(index, IDC_INDEX_AXIS);
     QWidget* startRow = withSpin(m_editIndexStart, IDC_SPIN_INDEX_START, &m_spinIndexStart);
     QWidget* endRow = withSpin(m_editIndexEnd, IDC_SPIN_INDEX_END, &m_spinIndexEnd);
     QWidget* stepRow = withSpin(m_editIndexStep, IDC_SPIN_INDEX_STEP, &m_spinIndexStep);
@@ -199,8 +177,8 @@ void CCfgTofdScanPage::build() {
     auto* patterns = new QWidget(index);
     auto* p = new QHBoxLayout(patterns);
     p->setContentsMargins(0, 0, 0, 0);
-    m_radioUniDir = button<QRadioButton>(QStringLiteral("Uni-dir"), patterns, IDC_UNI_DIR);
-    m_radioBiDir = button<QRadioButton>(QStringLiteral("Bi-dir"), patterns, IDC_BI_DIR);
+    m_radioUniDir = makeControl<QRadioButton>(QStringLiteral("Uni-dir"), patterns, IDC_UNI_DIR);
+    m_radioBiDir = makeControl<QRadioButton>(QStringLiteral("Bi-dir"), patterns, IDC_BI_DIR);
     p->addWidget(m_radioUniDir);
     p->addWidget(m_radioBiDir);
     x->addWidget(m_checkStep, 0, 0);
@@ -213,8 +191,8 @@ void CCfgTofdScanPage::build() {
     layout->addWidget(index);
 
     auto* buttons = new QHBoxLayout;
-    auto* apply = button<QPushButton>(QStringLiteral("Apply"), this, int(Cfg::IdApplyNow));
-    auto* close = button<QPushButton>(QStringLiteral("Close"), this, int(Cfg::IdClose));
+    auto* apply = makeControl<QPushButton>(QStringLiteral("Apply"), this, int(Cfg::IdApplyNow));
+    auto* close = makeControl<QPushButton>(QStringLiteral("Close"), this, int(Cfg::IdClose));
     apply->setAutoDefault(false);
     close->setAutoDefault(false);
     buttons->addStretch();

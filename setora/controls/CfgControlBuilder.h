@@ -1,0 +1,32 @@
+#pragma once
+// Building a page's controls: a new control carrying its identifier, and an edit laid out in one row
+// with the spin button that steps it.
+#include <QString>
+#include <QWidget>
+
+#include "CfgWindow.h"
+
+class CEditBase;
+class SpinButton;
+
+namespace Cfg {
+
+// A new T inside parent, carrying id.
+template <class T> T* makeControl(QWidget* parent, int id) {
+    auto* c = new T(parent);
+    setControlId(c, id);
+    return c;
+}
+
+// A new T showing text (a button, check box or label) inside parent, carrying id.
+template <class T> T* makeControl(const QString& text, QWidget* parent, int id) {
+    auto* c = new T(text, parent);
+    setControlId(c, id);
+    return c;
+}
+
+// A row inside owner holding edit (moved into the row) and a spin button whose buddy it is; the spin
+// button carries spinId unless that is 0 and is handed back through spinOut when given.
+QWidget* editWithSpin(QWidget* owner, CEditBase* edit, int spinId, SpinButton** spinOut = nullptr);
+
+} // namespace Cfg
