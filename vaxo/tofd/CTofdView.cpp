@@ -336,6 +336,9 @@ short CTofdView::StartScan() {
     cfg.stall = &m_StallHandler;
     m_bStop = 0;
     m_bPause = 0;
+    m_nColumnRefreshes = 0;
+    m_nEndChoice = 0;
+    m_bTrimAtEnd = FALSE;
     if (!m_Acq.Start(cfg))
         return 2;
     m_bReleasePending = TRUE;
@@ -379,6 +382,10 @@ LRESULT CTofdView::OnScanTerm(WPARAM wParam, LPARAM) {
     if (doc)
         doc->SetModified(TRUE, TRUE);
     StopScanThread();
+    if (m_bTrimAtEnd) {
+        m_bTrimAtEnd = FALSE;
+        TrimEmptyAscans(FALSE);
+    }
 
     CCfgMainFrame* mainFrame = CCfgMainFrame::GetMainFrame();
     CUTContext* context = GetContext();
@@ -433,7 +440,9 @@ BOOL CTofdView::TrimEmptyAscans(BOOL testing) {
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
         trimmed = tofdsave::TrimEmptyAscans(*m_pTofd, fast, testing);
     }
-    if (trimmed && !testing)
+    // During a scan the plot keeps showing the worker's image; the end of the
+    // scan rebuilds both for the trimmed record.
+    if (trimmed && !testing && !HasScanThread())
         OnUpdate(this, 1, nullptr);
     return trimmed;
 }
@@ -444,6 +453,7 @@ LRESULT CTofdView::OnScanRefresh(WPARAM wParam, LPARAM lParam) {
     if (!m_Acq.HasThread() || !hasScan() || !m_bPlotCreated)
         return 0;
     if (r.hasColumns && r.end > r.first) {
+        ++m_nColumnRefreshes;
         CRect view = m_Plot.GetViewRect();
         const int shift = view.Width() / 2;
         if (r.end > view.right && shift > 0) {
@@ -506,7 +516,9 @@ void CTofdView::OnScanPause() {
             hw->ConfigureScan(GetContext());
         m_Acq.SetPause(false);
     } else {
-        TrimEmptyAscans(FALSE);
+        // The empty A-scans go once the worker has stopped writing (the end
+        // handler trims before it asks what to do with the scan).
+        m_bTrimAtEnd = TRUE;
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
         m_Acq.SetStop();
     }
@@ -583,6 +595,9 @@ void CTofdView::createPlot(const CRect& client) {
         r.rect = CRect(0, 0, 1, 1);
     m_Plot.Create(&r);
     m_bPlotCreated = TRUE;
+    // While scanning one data column is drawn per screen pixel.
+    if (HasScanThread())
+        m_Plot.SetDrawMode(CVunScrollPlot::ColumnPerPixel);
     if (!scan && m_pImage) {
         // No samples: the plot shows nothing, with the image's colours.
         m_Plot.AddColourTable(256, m_pImage->GetClrTabAddress());

@@ -109,6 +109,8 @@ public:
     BOOL IsReverseShown() const { return m_bReverseShown; }
     // The end-of-scan choice of the last scan (0 before one ended).
     int GetEndChoice() const { return m_nEndChoice; }
+    // Refreshes of the current scan that brought new columns.
+    int GetColumnRefreshes() const { return m_nColumnRefreshes; }
 
     // TofdPaneHost
     CUTTofd* GetTofdRecord() const override { return m_pTofd; }
@@ -206,6 +208,8 @@ private:
     BOOL m_bPlotCreated = FALSE;
     BOOL m_bReleasePending = FALSE;
     int m_nEndChoice = 0;
+    int m_nColumnRefreshes = 0;
+    BOOL m_bTrimAtEnd = FALSE;
 
     short m_nChannel = 0;
     BOOL m_bActive = FALSE;

@@ -222,6 +222,44 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
     EXPECT_FALSE(stop.m_bEnabled) << "nothing to stop once the scan ended";
 }
 
+TEST_F(TofdScanTest, DecliningToResumeAPauseTrimsAndEndsTheScan) {
+    SimokapoProcess sim;
+    ASSERT_TRUE(sim.start());
+    CQuibo* hw = connect(sim, net);
+    ASSERT_NE(hw, nullptr);
+    startView(makeContext(0.5f, 10000.0f), hw);
+    ASSERT_TRUE(view->HasScanThread());
+    CUTTofd* record = view->GetTofdRecord();
+    const int M = record->m_NumAscans, N = record->m_NumSamples;
+    // Pause once A-scans have arrived.
+    ASSERT_TRUE(processUntil([&] { return view->GetColumnRefreshes() > 0; }, 30000)) << "no data arrived";
+    setMessageBoxResponder([](const MessageBoxCall&) { return IDNO; });
+    postMessage(view.get(), WM_COMMAND, ID_SCAN_PAUSE);
+
+    ASSERT_TRUE(processUntil([&] { return view->GetEndChoice() != 0; }, 30000)) << "the scan did not end";
+    ASSERT_EQ(messageBoxCalls().size(), 1u);
+    EXPECT_EQ(messageBoxCalls()[0].text, QStringLiteral("Scanning Paused!\n\nDo you wish to resume?"));
+    EXPECT_FALSE(view->HasScanThread());
+    // The empty A-scans went before the end; the last one kept holds data.
+    const int kept = record->m_NumAscans;
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, M);
+    const int8_t* last = record->m_pData + int64_t(kept - 1) * N;
+    EXPECT_TRUE(std::any_of(last, last + N, [](int8_t s) { return s != 0; })) << [&] {
+        std::string t = std::to_string(kept) + " of " + std::to_string(M) + ", empty:";
+        for (int a = 0; a < M; ++a) {
+            const int8_t* p = record->m_pData + int64_t(a) * N;
+            if (a < kept + 5 && std::none_of(p, p + N, [](int8_t s) { return s != 0; }))
+                t += " " + std::to_string(a);
+        }
+        return t;
+    }();
+    EXPECT_FLOAT_EQ(record->m_ScanEnd, record->m_ScanStart + 0.5f * float(kept));
+    EXPECT_FALSE(view->TrimEmptyAscans(TRUE)) << "nothing left to trim";
+    ASSERT_NE(view->m_pImage, nullptr);
+    EXPECT_EQ(view->m_pImage->DibWidth(), kept);
+}
+
 TEST_F(TofdScanTest, WithoutHardwareTheStartFailsCleanly) {
     startView(makeContext(), nullptr);
     EXPECT_FALSE(view->HasScanThread());
