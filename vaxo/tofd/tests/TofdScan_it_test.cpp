@@ -14,6 +14,7 @@
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTTofd.h"
 #include "outside/quibo/CHwNet.h"
+#include "outside/quibo/CMotor.h"
 #include "outside/quibo/CQuibo.h"
 #include "outside/quibo/pod/tests/SimokapoProcess.h"
 #include "outside/vunlib/CVunDIB.h"
@@ -46,7 +47,7 @@ QApplication* const app = [] {
 // A TOFD set-up: channel 1 at 100 MHz with its TOFD gate 1 over 0 ... 6 us (600 samples); scan
 // axis 0 from 0 to 12 mm in 0.5 mm steps (24 A-scans) on a simulated manipulator axis 0, so that
 // every record the hardware delivers takes the next A-scan.
-CUTContext makeContext(float step = 0.5f, float end = 12.0f) {
+CUTContext makeContext(float step = 0.5f, float end = 12.0f, int drive = DRIVE_SIMULATE) {
     CUTContext ctx;
     ctx.SetupDefaults(UT_TOFD);
     while (ctx.GetNumChannels() > 0)
@@ -66,7 +67,7 @@ CUTContext makeContext(float step = 0.5f, float end = 12.0f) {
     for (int a = 0; a < 2; ++a) {
         UTFn6* axis = manip->GetAxis(a);
         axis->SetEncoder(short(a));
-        axis->SetDriveType(a == 0 ? DRIVE_SIMULATE : DRIVE_ENCODER);
+        axis->SetDriveType(a == 0 ? drive : DRIVE_ENCODER);
         axis->SetCalibEncoderCounts(1000);
         axis->SetCalibDistance(10.0f);
         axis->SetVelocity(5.0f);
@@ -97,7 +98,7 @@ protected:
         Profile::setPath({});
     }
     // A new-scan document holding context, shown in a view that scans with hw.
-    void startView(const CUTContext& context, CQuibo* hw) {
+    void startView(const CUTContext& context, CQuibo* hw, CMotor* motor = nullptr) {
         doc = std::make_unique<CTofdDoc>();
         doc->m_bAutoDelete = FALSE;
         *doc->GetUTContext() = context;
@@ -105,7 +106,7 @@ protected:
         view = std::make_unique<CTofdView>();
         view->resize(400, 300);
         view->setDocument(doc.get());
-        view->SetScanHardware(hw, nullptr);
+        view->SetScanHardware(hw, motor);
         view->show();
         view->OnInitialUpdate();
     }
@@ -186,6 +187,40 @@ TEST_F(TofdScanTest, TheViewAcquiresEveryAscanFromTheSimulatorAndEndsTheScan) {
         for (int j = 0; j < N; j += 37)
             ASSERT_EQ(bits[size_t(j) * M + a], tofdimage::sampleIndex(record->m_pData[int64_t(a) * N + j]))
                 << a << "," << j;
+}
+
+TEST_F(TofdScanTest, AMotorisedScanDrivesThroughItsEndAndFillsEveryAscan) {
+    SimokapoProcess sim;
+    ASSERT_TRUE(sim.start());
+    CQuibo* hw = connect(sim, net);
+    ASSERT_NE(hw, nullptr);
+    Profile::deleteSection(QStringLiteral("SimMotor"));
+    auto createMotor = PluginLoader::loadFunction<CreateMtrObjFn>(QStringLiteral("SIMMOTOR"), "CreateMtrObj");
+    ASSERT_NE(createMotor, nullptr);
+    std::unique_ptr<CMotor> motor(createMotor());
+    ASSERT_TRUE(motor->Init());
+    // The probe stands at the scan start, so the position check lets the scan go.
+    ASSERT_TRUE(hw->PresetEncoder(0, 0));
+    ASSERT_TRUE(motor->SetPosition(0, 0));
+
+    startView(makeContext(0.5f, 20.0f, DRIVE_MOTOR), hw, motor.get());
+    ASSERT_TRUE(view->HasScanThread()) << (messageBoxCalls().empty() ? "" : qPrintable(messageBoxCalls()[0].text));
+    EXPECT_EQ(view->m_nMotorAxis, 0);
+    CUTTofd* record = view->GetTofdRecord();
+    const int M = record->m_NumAscans, N = record->m_NumSamples;
+    EXPECT_EQ(M, 40);
+    ASSERT_TRUE(processUntil([&] { return view->GetEndChoice() != 0; }, 30000)) << "the scan did not end";
+    EXPECT_EQ(view->GetEndChoice(), CDlgEndOfScan::IDC_ANALYSIS);
+    EXPECT_GT(view->GetColumnRefreshes(), 0) << "the live image was never refreshed";
+    int empty = 0;
+    for (int a = 0; a < M; ++a) {
+        const int8_t* p = record->m_pData + int64_t(a) * N;
+        empty += std::none_of(p, p + N, [](int8_t s) { return s != 0; });
+    }
+    EXPECT_EQ(empty, 0) << "of " << M;
+    view.reset();
+    net.reset();
+    motor->Stop(0);
 }
 
 TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
