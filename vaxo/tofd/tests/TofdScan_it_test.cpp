@@ -179,6 +179,19 @@ TEST_F(TofdScanTest, TheViewAcquiresEveryAscanFromTheSimulatorAndEndsTheScan) {
     EXPECT_FLOAT_EQ(record->m_ScanStep, 0.5f);
     EXPECT_FLOAT_EQ(record->m_ScanEnd, 12.0f);
 
+    // Saved in the own format, the scan reopens with the same A-scans.
+    const QString file = dir.filePath(QStringLiteral("scan.scn"));
+    ASSERT_TRUE(doc->SaveFile(file));
+    CTofdDoc reopened;
+    reopened.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(reopened.OnOpenDocument(file));
+    const CUTTofd* saved = reopened.GetUTContext()->GetChannel(1)->GetTofdInfo();
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->m_NumAscans, M);
+    ASSERT_EQ(saved->m_NumSamples, N);
+    ASSERT_NE(saved->m_pData, nullptr);
+    EXPECT_TRUE(std::equal(saved->m_pData, saved->m_pData + int64_t(M) * N, record->m_pData));
+
     // The image rebuilt at the end shows the samples.
     ASSERT_NE(view->m_pImage, nullptr);
     ASSERT_EQ(view->m_pImage->DibWidth(), M);
