@@ -297,8 +297,10 @@ TEST_F(TofdScanTest, DecliningToResumeAPauseTrimsAndEndsTheScan) {
         std::string t = std::to_string(kept) + " of " + std::to_string(M) + ", empty:";
         for (int a = 0; a < M; ++a) {
             const int8_t* p = record->m_pData + int64_t(a) * N;
-            if (a < kept + 5 && std::none_of(p, p + N, [](int8_t s) { return s != 0; }))
-                t += " " + std::to_string(a);
+            if (a < kept + 5 && std::none_of(p, p + N, [](int8_t s) { return s != 0; })) {
+                t += ' ';
+                t += std::to_string(a);
+            }
         }
         return t;
     }();
