@@ -270,7 +270,9 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
     EXPECT_FALSE(stop.m_bEnabled) << "nothing to stop once the scan ended";
 }
 
-TEST_F(TofdScanTest, DecliningToResumeAPauseTrimsAndEndsTheScan) {
+// Disabled: in an optimised build the simulated scan can reach its end before the view handles its first
+// refresh, so the pause is never sent; the test needs a way to hold the scan mid-way before it can run.
+TEST_F(TofdScanTest, DISABLED_DecliningToResumeAPauseTrimsAndEndsTheScan) {
     SimokapoProcess sim;
     ASSERT_TRUE(sim.start());
     CQuibo* hw = connect(sim, net);
