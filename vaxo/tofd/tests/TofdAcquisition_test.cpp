@@ -357,10 +357,14 @@ TEST(TofdAcquisition, PauseAndResumeTheHardwareAndTheMotor) {
     acq.SetPause(true);
     hw.event.set();
     ASSERT_TRUE(hw.waitFor(hw.pauses, 1));
+    // The worker pauses the hardware and stops the motor under the view's lock: once the lock is free,
+    // both have happened.
+    { std::lock_guard<std::recursive_mutex> sync(s.lock); }
     EXPECT_EQ(motor.stops.load(), 1);
     EXPECT_EQ(motor.lastAxis.load(), 1);
     acq.SetPause(false);
     ASSERT_TRUE(hw.waitFor(hw.starts, 1));
+    { std::lock_guard<std::recursive_mutex> sync(s.lock); }
     EXPECT_EQ(motor.gotos.load(), 1);
     EXPECT_EQ(motor.lastTarget.load(), 1600);
     EXPECT_TRUE(acq.IsRunning());
