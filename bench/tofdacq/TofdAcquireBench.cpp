@@ -1,0 +1,245 @@
+// End-to-end TOFD acquisition: the TOFD view scans A-scans of 1,024 samples from the pod simulator
+// through the pod plug-in, its worker filling the record and the live B-scan image while the GUI
+// thread refreshes and paints the plot. One iteration is one whole scan, from the view's start to
+// its end-of-scan choice. Reports A-scans per second of wall time, the share of that time the GUI
+// thread spent on its processor, and the live refreshes that brought new columns per scan.
+#include "tofd/CTofdDoc.h"
+#include "tofd/CTofdView.h"
+
+#include "shell/CDlgEndOfScan.h"
+
+#include "outside/corvat/CUTContext.h"
+#include "outside/corvat/CUTTofd.h"
+#include "outside/quibo/CHwNet.h"
+#include "outside/quibo/CQuibo.h"
+#include "outside/quibo/pod/tests/SimokapoProcess.h"
+#include "platform/PluginLoader.h"
+#include "platform/Profile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr int kSamples = 1024;
+constexpr float kDigFreqMHz = 100.0f;
+// A document window of a usual size, so the live plot paints a realistic area.
+constexpr int kViewWidth = 1200;
+constexpr int kViewHeight = 800;
+// Bound of one scan, far above what any working set-up needs.
+constexpr int kScanLimitMs = 300000;
+
+void setIfUnset(const char* name, const QByteArray& value) {
+    if (qEnvironmentVariableIsEmpty(name))
+        qputenv(name, value);
+}
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One TOFD channel at kDigFreqMHz whose gate 1 spans kSamples samples, scanned in 1 mm steps over
+// 0 ... ascans mm of a simulated axis: every record the hardware delivers takes the next A-scan.
+CUTContext makeContext(int ascans) {
+    CUTContext ctx;
+    ctx.SetupDefaults(UT_TOFD);
+    while (ctx.GetNumChannels() > 0)
+        ctx.RemoveChannel(ctx.GetChannelID(0));
+    UTFn7 ch(1);
+    ch.SetDigFreq(kDigFreqMHz);
+    ch.SetGain(20.0f);
+    ch.SetUnits(GATE_US);
+    CUTGate* g = ch.AddGate(1);
+    g->SetGateType(GATE_TOFD);
+    g->SetGateStart(0.0f);
+    g->SetGateWidth(float(kSamples) / kDigFreqMHz);
+    ch.CreateTofdInfo();
+    ctx.SetChannelInfo(1, ch);
+    UTFn15* manip = ctx.GetManip();
+    manip->SetNumAxes(1);
+    UTFn6* axis = manip->GetAxis(0);
+    axis->SetEncoder(0);
+    axis->SetDriveType(DRIVE_SIMULATE);
+    axis->SetCalibEncoderCounts(1000);
+    axis->SetCalibDistance(10.0f);
+    UTFn11* scan = ctx.GetScanInfo();
+    scan->SetFastAxisNumber(0);
+    CUTScanAxis* fast = scan->GetAxis(0);
+    fast->SetAxisNumber(0);
+    fast->SetStart(0.0f);
+    fast->SetEnd(float(ascans));
+    fast->SetStepSize(1.0f);
+    return ctx;
+}
+
+// The process-wide set-up: a private profile and runtime folder, the offscreen application, the
+// simulator on a free port and the pod plug-in's hardware object connected to it.
+struct Rig {
+    QTemporaryDir dir;
+    SimokapoProcess sim;
+    std::unique_ptr<CHwNet> net;
+    CQuibo* hw = nullptr;
+    const char* error = nullptr;
+
+    Rig() {
+        setIfUnset("QT_QPA_PLATFORM", "offscreen");
+        setIfUnset("VAXO_NONINTERACTIVE", "1");
+        if (!dir.isValid()) {
+            error = "no temporary folder";
+            return;
+        }
+        // The simulator inherits these: its single-instance lock and its settings stay private.
+        const QString run = dir.filePath(QStringLiteral("run"));
+        QDir().mkpath(run);
+        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", run.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        application();
+        // Run by hand from the build's bench/ folder: the programs and plug-ins are beside it.
+        const QString root = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+        setIfUnset("VAXO_BIN_DIR", QDir::cleanPath(root + QStringLiteral("/bin")).toLocal8Bit());
+        setIfUnset("VAXO_PLUGIN_PATH",
+                   QDir::cleanPath(root + QStringLiteral("/lib/vaxo/plugins")).toLocal8Bit());
+        Profile::setPath(dir.filePath(QStringLiteral("Vaxo.ini")));
+        if (!sim.start()) {
+            error = "the simulator did not start";
+            return;
+        }
+        Profile::writeString(QStringLiteral("Hw0"), QStringLiteral("Address"), QStringLiteral("-1"));
+        Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Port"), sim.port());
+        auto create = PluginLoader::loadFunction<CreateHwNetFn>(QStringLiteral("POD"), "CreateHwNet");
+        if (!create) {
+            error = "no pod plug-in";
+            return;
+        }
+        net.reset(create());
+        hw = net && net->Init(0) ? net->GetHw(0) : nullptr;
+        if (!hw)
+            error = "the pod plug-in did not connect";
+    }
+    ~Rig() {
+        net.reset();
+        sim.kill();
+        Profile::setPath({});
+    }
+
+    // The program's one application, kept to the end of the process as the tests keep theirs.
+    static void application() {
+        static int argc = 1;
+        static char arg0[] = "bench_tofd_acquire";
+        static char* argv[] = {arg0, nullptr};
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            new QApplication(argc, argv);
+    }
+};
+
+Rig& rig() {
+    static Rig r;
+    return r;
+}
+
+// What one scan took.
+struct ScanRun {
+    double wallSeconds = 0;
+    double guiCpuSeconds = 0;
+    int refreshes = 0;
+    const char* error = nullptr;
+};
+
+// Scans `ascans` A-scans with a new view, from its first update to its end-of-scan choice.
+ScanRun scan(CQuibo* hw, int ascans) {
+    ScanRun run;
+    auto doc = std::make_unique<CTofdDoc>();
+    doc->m_bAutoDelete = FALSE;
+    *doc->GetUTContext() = makeContext(ascans);
+    doc->SetScanStart(TRUE);
+    auto view = std::make_unique<CTofdView>();
+    view->resize(kViewWidth, kViewHeight);
+    view->setDocument(doc.get());
+    view->SetScanHardware(hw, nullptr);
+    view->show();
+    QCoreApplication::processEvents();
+
+    const double cpu0 = threadCpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    view->OnInitialUpdate();
+    const CUTTofd* record = view->GetTofdRecord();
+    if (!view->HasScanThread() || !record) {
+        run.error = "the view did not start the scan";
+        return run;
+    }
+    if (record->m_NumSamples != kSamples || record->m_NumAscans != ascans) {
+        run.error = "the scan's plan is not ascans x 1,024 samples";
+        return run;
+    }
+    // A blocking wait, so that the GUI thread's time counts only its work; the timer bounds each wait.
+    // (The overload of processEvents with a time limit never blocks: it would spin.)
+    const QDeadlineTimer deadline(kScanLimitMs);
+    QTimer wake;
+    wake.start(100);
+    while (view->GetEndChoice() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const auto t1 = std::chrono::steady_clock::now();
+    run.guiCpuSeconds = threadCpuSeconds() - cpu0;
+    run.wallSeconds = std::chrono::duration<double>(t1 - t0).count();
+    run.refreshes = view->GetColumnRefreshes();
+
+    if (view->GetEndChoice() != CDlgEndOfScan::IDC_ANALYSIS) {
+        run.error = "the scan did not end";
+    } else {
+        // Every A-scan must hold the simulator's signal, or the rate counts empty columns.
+        const int8_t* s = record->m_pData;
+        for (int a = 0; a < ascans && !run.error; ++a, s += kSamples)
+            if (std::none_of(s, s + kSamples, [](int8_t v) { return v != 0; }))
+                run.error = "an A-scan of the scan is empty";
+    }
+    view.reset();
+    doc.reset();
+    QCoreApplication::processEvents();
+    return run;
+}
+
+void BM_TofdAcquire(benchmark::State& state) {
+    Rig& r = rig();
+    if (r.error) {
+        state.SkipWithError(r.error);
+        return;
+    }
+    const int ascans = int(state.range(0));
+    double wall = 0, cpu = 0;
+    int refreshes = 0;
+    for (auto _ : state) {
+        const ScanRun run = scan(r.hw, ascans);
+        if (run.error) {
+            state.SkipWithError(run.error);
+            return;
+        }
+        state.SetIterationTime(run.wallSeconds);
+        wall += run.wallSeconds;
+        cpu += run.guiCpuSeconds;
+        refreshes += run.refreshes;
+    }
+    const double scans = double(state.iterations());
+    state.counters["ascans_per_s"] = wall > 0 ? scans * ascans / wall : 0.0;
+    state.counters["gui_cpu_fraction"] = wall > 0 ? cpu / wall : 0.0;
+    state.counters["refreshes"] = refreshes / scans;
+    state.SetBytesProcessed(int64_t(scans * ascans * kSamples));
+}
+
+} // namespace
+
+// A short scan, where the start and end dominate, and a long one of 20,000 A-scans.
+BENCHMARK(BM_TofdAcquire)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
