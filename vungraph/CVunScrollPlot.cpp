@@ -85,8 +85,9 @@ BOOL CVunScrollPlot::Create(VUNSCROLLPLOT* record) {
     m_reserved = record->reserved;
     m_style = record->style;
     m_parent = record->parent;
-    if ((PlotWidth() == 0 || PlotHeight() == 0) && record->bmi) {
-        // The layout of draw modes 0x01 and 0x02 needs the data size first.
+    if (record->bmi) {
+        // The data is the bitmap's size (a re-created plot may show a bitmap of another size); the
+        // layout of draw modes 0x01 and 0x02 needs it first.
         m_width = std::max(0, static_cast<int>(record->bmi->bmiHeader.biWidth));
         m_height = std::abs(static_cast<int>(record->bmi->bmiHeader.biHeight));
     }
