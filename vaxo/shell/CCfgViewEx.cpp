@@ -2,41 +2,13 @@
 
 #include "shell/CDocManagerEx.h"
 #include "shell/CVAXODoc.h"
+#include "shell/PluginWrite.h"
 
 #include "setora/framework/CCfgPropertySheet.h"
 
 #include "parsova/CFileObject.h"
 #include "platform/CommandRouting.h"
 #include "platform/MessageBox.h"
-
-#include <QDateTime>
-#include <QFileInfo>
-
-namespace {
-
-// What a file looked like before a plug-in was asked to write it.
-struct FileStamp {
-    bool exists = false;
-    qint64 size = -1;
-    QDateTime modified;
-};
-
-FileStamp stampOf(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    return {true, info.size(), info.lastModified()};
-}
-
-// Whether the write left a file there that was not there before.
-bool written(const QString& path, const FileStamp& before) {
-    const FileStamp after = stampOf(path);
-    if (!after.exists)
-        return false;
-    return !before.exists || after.size != before.size || after.modified != before.modified;
-}
-
-} // namespace
 
 CCfgViewEx::CCfgViewEx(QWidget* parent) : CCfgView(parent) {
     onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
@@ -79,12 +51,7 @@ void CCfgViewEx::OnFileSaveAs() {
 
     if (CFileObject* object = manager->GetCurFileObject()) {
         // The plug-in writes its own format; the document stays the file it was.
-        const FileStamp before = stampOf(name);
-        const QByteArray path = QFile::encodeName(name);
-        if (const char* error = object->Import(path.constData(), doc->GetUTContext(), 0, nullptr, nullptr))
-            messageBox(QString::fromUtf8(error), MB_OK | MB_ICONEXCLAMATION);
-        else if (!written(name, before))
-            messageBox(IDS_UNABLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
+        WriteWithPlugin(*object, name, doc->GetUTContext(), 0);
         return;
     }
 

@@ -10,6 +10,7 @@
 #include "platform/ChildFrame.h"
 #include "platform/DocTemplate.h"
 #include "platform/Document.h"
+#include "platform/FileDialog.h"
 #include "platform/MainFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -18,7 +19,6 @@
 #include "platform/WinApp.h"
 #include "setora/framework/CCfgApp.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
@@ -269,23 +269,17 @@ BOOL CDocManagerEx::DoPromptFileName(QString& fileName, const QString& title, DW
     int templateCount = 0;
     QList<CFileObject*> pluginOrder;
     const QStringList filters = DialogFilters(openFileDialog, tmpl, templateCount, pluginOrder);
-    if (qEnvironmentVariableIntValue("VAXO_NONINTERACTIVE") != 0) {
-        if (!openFileDialog)
-            m_pCurFileObject = nullptr;
-        return FALSE;
-    }
-    QFileDialog dialog(nullptr, title);
-    dialog.setAcceptMode(openFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(openFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilters(filters);
+    FileDialogCall call;
+    call.title = title;
+    call.fileName = openFileDialog ? QString() : fileName.section(QLatin1Char(';'), 0, 0);
+    call.filters = filters;
+    call.open = openFileDialog != FALSE;
+    const bool ok = runFileDialog(call);
     if (!openFileDialog)
-        dialog.selectFile(fileName.section(QLatin1Char(';'), 0, 0));
-    const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    if (!openFileDialog)
-        ChooseSaveFilter(int(filters.indexOf(dialog.selectedNameFilter())) + 1, templateCount, pluginOrder);
+        ChooseSaveFilter(call.filterIndex + 1, templateCount, pluginOrder);
     if (!ok)
         return FALSE;
-    fileName = dialog.selectedFiles().front();
+    fileName = call.fileName;
     return TRUE;
 }
 
