@@ -59,6 +59,30 @@ void CVunScale::ClearMouse() {
     }
 }
 
+void CVunScale::SetMarker(float value) {
+    if (value != m_marker) {
+        m_marker = value;
+        if (m_markerShown)
+            Invalidate(false);
+    }
+}
+
+void CVunScale::Marker(BOOL show) {
+    if ((show != FALSE) != m_markerShown) {
+        m_markerShown = show != FALSE;
+        Invalidate(false);
+    }
+}
+
+int CVunScale::MarkerPixel(int length) const {
+    if (!m_markerShown || length <= 0 || m_max == m_min)
+        return -1;
+    const double at = double(m_marker - m_min) / double(m_max - m_min) * length;
+    if (!(at >= 0.0 && at <= double(length)))
+        return -1;
+    return std::min(int(at), length - 1);
+}
+
 int CVunScale::MakeFont(int points, CDC*) {
     int previous = m_fontSize;
     m_fontSize = points > 0 ? points : 8;
@@ -200,6 +224,25 @@ void CVunScale::drawInto(CDC* dc, const QRect& d, bool printing) {
                 p->drawText(d.left() + len + 2, pos + fm.ascent() / 2, text);
             break;
         }
+    }
+    const int marker = printing ? -1 : MarkerPixel(length);
+    if (marker >= 0) {
+        // A triangle on the plot's edge of the ruler, its tip at the marker.
+        const int pos = (horz ? d.left() : d.top()) + marker;
+        const int size = std::max(3, std::min(depth / 2, 8));
+        QPolygon tri;
+        const QPoint tip = base.p1() + (horz ? QPoint(pos - d.left(), 0) : QPoint(0, pos - d.top()));
+        const int away = (m_kind == Above || m_kind == Left) ? -size : size;
+        if (horz)
+            tri << tip << QPoint(tip.x() - size / 2 - 1, tip.y() + away)
+                << QPoint(tip.x() + size / 2 + 1, tip.y() + away);
+        else
+            tri << tip << QPoint(tip.x() + away, tip.y() - size / 2 - 1)
+                << QPoint(tip.x() + away, tip.y() + size / 2 + 1);
+        p->setPen(QPen(Qt::blue, 0));
+        p->setBrush(QBrush(Qt::blue));
+        p->drawPolygon(tri);
+        p->setBrush(Qt::NoBrush);
     }
     if (!printing && m_mouse >= 0 && m_mouse < length) {
         p->setPen(QPen(Qt::red, 0));

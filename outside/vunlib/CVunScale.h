@@ -52,6 +52,15 @@ public:
     void ClearMouse();
     int GetMousePixel() const { return m_mouse; }
 
+    // A marker (a small triangle pointing at the plot) at a real value along the ruler, shown while a
+    // scan runs to say where the probe is; hidden until Marker(TRUE).
+    void SetMarker(float value);
+    void Marker(BOOL show);
+    BOOL IsMarkerShown() const { return m_markerShown ? TRUE : FALSE; }
+    float GetMarkerValue() const { return m_marker; }
+    // The marker's pixel offset along an extent of length pixels, or -1 when hidden or outside it.
+    int MarkerPixel(int length) const;
+
     // Sets the label font size in points for a device (0: the device's default size); returns the
     // previous size.
     int MakeFont(int points, CDC* dc);
@@ -79,4 +88,6 @@ private:
     int m_fontSize = 9;
     bool m_fontInPoints = false;
     int m_mouse = -1;
+    float m_marker = 0.0f;
+    bool m_markerShown = false;
 };
