@@ -89,7 +89,8 @@ void CMainFrame::registerCommands() {
     onCommand(ID_MDI_TABS, [this] { OnMdiTabs(); });
     onUpdateCommandUI(ID_MDI_TABS, [this](CmdUI* ui) { ui->SetCheck(HasMdiTabs() ? 1 : 0); });
     onCommand(ID_JOIN_SCANS, [this] { OnJoinScans(); });
-    onUpdateCommandUI(ID_JOIN_SCANS, [](CmdUI*) {});
+    // Joining replaces a scan's buffer: not while a scan runs.
+    onUpdateCommandUI(ID_JOIN_SCANS, [this](CmdUI* ui) { ui->Enable(GetScanningFlag() ? FALSE : TRUE); });
     // The tab window's context menu: the frame itself does nothing, the items stay enabled.
     onCommandRange(ID_TAB_ACTIVATE_VIEW, ID_TAB_HIDE, [](UINT) {});
     onUpdateCommandUI(ID_TAB_TOP, [](CmdUI*) {});

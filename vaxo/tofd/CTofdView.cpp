@@ -12,6 +12,9 @@
 
 #include "shell/CDlgEndOfScan.h"
 #include "shell/CDlgScanPosnError.h"
+#include "shell/CDocManagerEx.h"
+#include "shell/CVAXOFileObject.h"
+#include "shell/PluginWrite.h"
 #include "shell/VaxoMessages.h"
 
 #include "outside/corvat/CUTContext.h"
@@ -22,16 +25,19 @@
 #include "outside/vunlib/CDC.h"
 #include "platform/ChildFrame.h"
 #include "platform/CursorClip.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/WinApp.h"
 
+#include "setora/devices/K9ZTComs.h"
 #include "setora/framework/CCfgApp.h"
 #include "setora/framework/CCfgMainFrame.h"
-#include "setora/devices/K9ZTComs.h"
 #include "setora/framework/CCmdLineApp.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -55,6 +61,9 @@ const std::vector<UINT> kDefaultIndicators{0, IDS_PANE_POS, IDS_PANE_AMP};
 const std::vector<UINT> kScanIndicators{0, IDS_PANE_SCAN_POS, IDS_PANE_POS, IDS_PANE_AMP};
 
 CRect g_sharedSelection;
+
+// Save As: overwrite prompt on, read-only box hidden.
+constexpr DWORD kSaveAsFlags = 6;
 
 // A plot's real range along one axis, and its ruler's extent over the plot's view.
 void applyAxis(CVunScrollPlot& plot, const tofdlayout::Axis& axis, bool horizontal) {
@@ -91,6 +100,21 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     };
     onUpdateCommandUI(ID_FILE_SAVE, notWhileScanning);
     onUpdateCommandUI(ID_FILE_SAVE_AS, notWhileScanning);
+    for (UINT id : kTofdBufferCommands)
+        onUpdateCommandUI(id, notWhileScanning);
+    // The commands themselves refuse as well: a posted command skips the menu's update.
+    onCommand(ID_FILE_SAVE, [this] {
+        if (!HasScanThread())
+            OnFileSave();
+    });
+    onCommand(ID_FILE_SAVE_AS, [this] {
+        if (!HasScanThread())
+            OnFileSaveAs();
+    });
+    onCommand(ID_FILE_PARTIAL_SAVE, [this] {
+        if (!HasScanThread())
+            OnPartialSave();
+    });
 }
 
 CTofdView::~CTofdView() {
@@ -403,6 +427,8 @@ LRESULT CTofdView::OnScanTerm(WPARAM wParam, LPARAM) {
         m_Plot.SetDrawMode(0);
         m_Plot.ScaleToFit();
         setIndicators(kDefaultIndicators);
+        if (CVunScale* scale = m_Plot.GetHorzScaleCtrl())
+            scale->Marker(FALSE);
     }
     OnUpdate(this, 1, nullptr);
     update();
@@ -447,6 +473,156 @@ BOOL CTofdView::TrimEmptyAscans(BOOL testing) {
     return trimmed;
 }
 
+// ---- saving
+
+void CTofdView::MakeProcessedName(QString& name, uint32_t flags) const {
+    if (name.isEmpty()) {
+        if (CTofdDoc* doc = GetDocument())
+            name = doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName();
+    }
+    name = tofdsave::MakeProcessedName(name, flags);
+}
+
+CRect CTofdView::visibleDataRect() const {
+    if (!m_bPlotCreated)
+        return hasScan() ? CRect(0, 0, m_pTofd->m_NumAscans, m_pTofd->m_NumSamples) : CRect();
+    return m_Plot.GetViewRect();
+}
+
+CUTScanAxis* CTofdView::fastAxis() const {
+    CUTContext* context = GetContext();
+    UTFn11* scan = context ? context->GetScanInfo() : nullptr;
+    return scan ? scan->GetAxis(scan->GetFastAxisNumber()) : nullptr;
+}
+
+BOOL CTofdView::WriteCsv(const QString& path, const CRect* area) const {
+    if (!m_pTofd)
+        return FALSE;
+    return tofdsave::WriteCsv(path, *m_pTofd, area ? *area : visibleDataRect());
+}
+
+void CTofdView::captureSave(K9ZTComs& link) {
+    CTofdDoc* doc = GetDocument();
+    // The request is answered either way, so the next "CAPTURE" starts a new scan.
+    link.Capture(0);
+    if (!doc)
+        return;
+    const QString path = K9ZTComs::GetScanFile();
+    const QFileInfo info(path);
+    QDir().mkpath(info.absolutePath());
+    bool ok = doc->SaveFile(path) != FALSE;
+    if (ok && Profile::getInt(QStringLiteral("K9ZT"), QStringLiteral("CSV"), 1) != 0)
+        ok = WriteCsv(info.dir().filePath(info.completeBaseName() + QStringLiteral(".csv"))) != FALSE;
+    if (!ok) {
+        // The scan stays open and modified for a save by hand; the peer hears nothing.
+        K9ZTComs::Log("Unable to save the captured scan to %s", qPrintable(path));
+        messageBox(IDS_UNABLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    doc->SetModified(FALSE, TRUE);
+    link.Complete();
+    postMessage(this, WM_COMMAND, ID_FILE_CLOSE);
+}
+
+void CTofdView::OnFileSave() {
+    CTofdDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    CCfgApp* app = CCfgApp::GetApp();
+    K9ZTComs* link = app ? app->GetK9ZT() : nullptr;
+    if (link && link->IsConnected() && link->IsCapturing()) {
+        captureSave(*link);
+        return;
+    }
+    CFileObject* object = doc->GetFileObject();
+    if (object && !dynamic_cast<CVAXOFileObject*>(object)) {
+        // A foreign file is not written back in its own format: Save As, proposing the base name.
+        const QString title = doc->GetTitle();
+        const qsizetype dot = title.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            doc->SetTitle(title.left(dot));
+        OnFileSaveAs();
+        return;
+    }
+    const QString path = doc->GetPathName();
+    if (path.isEmpty()) {
+        OnFileSaveAs();
+        return;
+    }
+    saveOwnFormat(*doc, path);
+}
+
+BOOL CTofdView::saveOwnFormat(CTofdDoc& doc, const QString& path) {
+    if (doc.ConfirmOverwriteImported(path, TRUE))
+        return FALSE;
+    if (!doc.SaveFile(path)) {
+        messageBox(IDS_UNABLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    doc.SetModified(FALSE, FALSE);
+    doc.SetPathName(path, TRUE);
+    return TRUE;
+}
+
+void CTofdView::OnFileSaveAs() {
+    CTofdDoc* doc = GetDocument();
+    CDocManagerEx* manager = CDocManagerEx::GetDocManager();
+    if (!doc || !manager)
+        return;
+    QString name;
+    MakeProcessedName(name, 0);
+    if (!manager->DoPromptFileName(name, QStringLiteral("Save As"), kSaveAsFlags, FALSE,
+                                   doc->GetDocTemplate()))
+        return;
+    if (CFileObject* object = manager->GetCurFileObject()) {
+        // The plug-in writes its format; the document stays the file it was.
+        WriteWithPlugin(*object, name, doc->GetUTContext(), 1);
+        return;
+    }
+    // The document is now a file of the program's own format.
+    if (saveOwnFormat(*doc, name))
+        doc->SetFileObject(nullptr);
+}
+
+void CTofdView::OnPartialSave() {
+    if (hasScan())
+        PartialSave(visibleDataRect());
+}
+
+BOOL CTofdView::PartialSave(const CRect& area) {
+    CTofdDoc* doc = GetDocument();
+    CUTContext* context = GetContext();
+    if (!doc || !context || !hasScan() || HasScanThread())
+        return FALSE;
+    QString name;
+    MakeProcessedName(name, kPartialSaveFlag);
+    FileDialogCall call;
+    call.title = QStringLiteral("Partial Save As");
+    call.fileName = name;
+    call.filters = nameFiltersFromPairs(QStringLiteral("Scan File (*.scn)|*.SCN|All files (*.*)|*.*||"));
+    call.defaultSuffix = QStringLiteral("scn");
+    if (!runFileDialog(call))
+        return FALSE;
+    UTFn7* channel = m_nChannel ? context->GetChannel(m_nChannel) : nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (!tofdsave::PartialSave(*m_pTofd, channel, fastAxis(), area)) {
+            messageBox(QStringLiteral("The area to save holds no data."), MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+    }
+    if (UTFn16* report = context->GetReport())
+        report->SetText(UTFn16::kPlaceProcessing, m_pTofd->MakeProcessString());
+    OnUpdate(this, 1, nullptr);
+    update();
+    // The part is a scan file of the program's own format, whatever the whole was read from.
+    doc->SetFileObject(nullptr);
+    doc->SetModified(TRUE, FALSE);
+    doc->SetPathName(call.fileName, TRUE);
+    OnFileSave();
+    return TRUE;
+}
+
 LRESULT CTofdView::OnScanRefresh(WPARAM wParam, LPARAM lParam) {
     const TofdRefresh r = TofdAcquisition::DecodeRefresh(wParam, lParam);
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
@@ -476,8 +652,17 @@ LRESULT CTofdView::OnScanRefresh(WPARAM wParam, LPARAM lParam) {
         m_bReverseShown = TRUE;
     else if (r.reverseCleared || m_bReverseShown)
         m_bReverseShown = FALSE;
-    if (m_bActive)
+    if (m_bActive) {
+        if (CVunScale* scale = m_Plot.GetHorzScaleCtrl()) {
+            tofdlayout::AxisInputs in;
+            in.ascans = m_pTofd->m_NumAscans;
+            in.scanStart = m_pTofd->m_ScanStart;
+            in.scanEnd = m_pTofd->m_ScanEnd;
+            scale->SetMarker(tofdlayout::scanMarkerValue(m_nHorzUnits, in, r.position));
+            scale->Marker(TRUE);
+        }
         SetPaneText(IDS_PANE_SCAN_POS, QString::asprintf("Scan Position: %1.1f", double(r.position)));
+    }
     update();
     return 0;
 }
@@ -509,8 +694,8 @@ void CTofdView::OnScanPause() {
             hw->PowerDown();
     }
     m_Plot.InvalidatePlot();
-    if (messageBox(QStringLiteral("Scanning Paused!\n\nDo you wish to resume?"), MB_YESNO | MB_ICONQUESTION) ==
-        IDYES) {
+    if (messageBox(QStringLiteral("Scanning Paused!\n\nDo you wish to resume?"),
+                   MB_YESNO | MB_ICONQUESTION) == IDYES) {
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
         if (hw && hw->IsBusy())
             hw->ConfigureScan(GetContext());

@@ -25,6 +25,8 @@ class CMotor;
 class CQuibo;
 class CTofdDoc;
 class CUTTofd;
+class CUTScanAxis;
+class K9ZTComs;
 class CVunDIB;
 
 // Status-bar panes (string-table ids) of the TOFD view.
@@ -35,6 +37,15 @@ constexpr UINT IDS_PANE_SCAN_POS = 62415;
 constexpr int kTofdPlotId = 500;
 constexpr int kTofdHorzSliceId = 501;
 constexpr int kTofdVertSliceId = 502;
+
+// Commands of the TOFD view.
+constexpr UINT ID_FILE_PARTIAL_SAVE = 32829;
+// The commands that free, replace or write the sample buffer or its files: disabled while a scan
+// runs (processing, reversal, split and join, set-up, saving and the exports).
+constexpr UINT kTofdBufferCommands[] = {32814, 32821, 32838, 32839, 32843, 32899, 33044, 32928, 32905, 32913,
+                                        32826, 32829, 32847, 32846, 33039, 32885, 32990, 32915, 40017};
+// Processing flag of a partial save.
+constexpr uint32_t kPartialSaveFlag = 0x8;
 
 class CTofdView : public CVAXOView, public TofdPaneHost {
 public:
@@ -97,6 +108,23 @@ public:
     // Scan > Pause and Scan > Stop/Abort (only while scanning).
     void OnScanPause();
     void OnScanStop();
+    // File > Save: the capture link's automatic save while it captures, else the document's own file
+    // (Save As for a new scan or a file a plug-in read).
+    void OnFileSave();
+    // File > Save As...: the program's own format or a plug-in's.
+    void OnFileSaveAs();
+    // File > Partial Save: the area picked (until the area tools exist, the visible data area).
+    void OnPartialSave();
+    // Asks for a file ("Partial Save As"), replaces the scan by the area (A-scans left ... right - 1,
+    // samples top ... bottom - 1) and saves it there. FALSE when cancelled or refused (the scan then
+    // stays as it was).
+    BOOL PartialSave(const CRect& area);
+    // The processed name of name (empty: the document's path, else its title) for the processing
+    // flags just applied; 0 proposes the first free numbered name.
+    void MakeProcessedName(QString& name, uint32_t flags) const;
+    // The scan CSV of area, or of the visible data rectangle when area is null. FALSE only when the
+    // file cannot be written.
+    BOOL WriteCsv(const QString& path, const CRect* area = nullptr) const;
     // Trims trailing empty A-scans (testing: only answers whether any would go).
     BOOL TrimEmptyAscans(BOOL testing);
     // The hardware and motor a scan uses instead of the application's (tests and
@@ -200,6 +228,15 @@ private:
     void OnDestroy();
     CRect clientRect() const;
     CQuibo* scanHardware() const;
+    // The save to "K9ZT"/"ScanFile" a capture asked for; "Completed" goes to the peer only when the
+    // scan (and its CSV) were written.
+    void captureSave(K9ZTComs& link);
+    // Writes the document to path in the program's own format unless it must not overwrite an
+    // imported file; a failed write is reported. TRUE when saved (path and modified flag updated).
+    BOOL saveOwnFormat(CTofdDoc& doc, const QString& path);
+    // The scan's data rectangle that the plot shows, in whole cells.
+    CRect visibleDataRect() const;
+    CUTScanAxis* fastAxis() const;
     CMotor* scanMotor() const;
 
     CQuibo* m_pScanHw = nullptr;

@@ -30,6 +30,13 @@ Axis horizontalAxis(int mode, const AxisInputs& in) {
     return a;
 }
 
+float scanMarkerValue(int mode, const AxisInputs& in, float position) {
+    if (mode != UnitLines)
+        return position;
+    const float span = in.scanEnd - in.scanStart;
+    return span != 0.0f && in.ascans > 0 ? (position - in.scanStart) * float(in.ascans) / span : 0.0f;
+}
+
 Axis verticalAxis(int mode, const AxisInputs& in) {
     Axis a;
     if (mode == UnitSamples) {

@@ -49,6 +49,10 @@ struct AxisInputs {
 Axis horizontalAxis(int mode, const AxisInputs& in);
 Axis verticalAxis(int mode, const AxisInputs& in);
 
+// Where the scan position marker stands on the horizontal scale of a unit mode: the A-scan index of
+// position (fractional) for lines, the position itself for distance.
+float scanMarkerValue(int mode, const AxisInputs& in, float position);
+
 // Scale colour of a zoom: red when more data cells than pixels are shown (compressed), blue when fewer
 // (magnified), black when equal.
 COLORREF scaleColour(int dataCells, int pixels);

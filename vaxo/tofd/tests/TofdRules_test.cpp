@@ -349,6 +349,17 @@ TEST(TofdLayout, AxesOfEachUnitMode) {
     EXPECT_FALSE(tofdlayout::verticalAxis(0, in).valid);
 }
 
+TEST(TofdLayout, ScanMarkerInTheUnitsOfTheHorizontalScale) {
+    tofdlayout::AxisInputs in;
+    in.ascans = 200;
+    in.scanStart = 10.0f;
+    in.scanEnd = 110.0f; // 0.5 mm per A-scan
+    EXPECT_FLOAT_EQ(tofdlayout::scanMarkerValue(tofdlayout::UnitLines, in, 35.0f), 50.0f);
+    EXPECT_FLOAT_EQ(tofdlayout::scanMarkerValue(tofdlayout::UnitDistance, in, 35.0f), 35.0f);
+    in.scanEnd = in.scanStart; // no scan range: no division by zero
+    EXPECT_FLOAT_EQ(tofdlayout::scanMarkerValue(tofdlayout::UnitLines, in, 35.0f), 0.0f);
+}
+
 TEST(TofdLayout, ScaleColoursAndSwatchEntries) {
     EXPECT_EQ(tofdlayout::scaleColour(200, 100), RGB(224, 0, 0));
     EXPECT_EQ(tofdlayout::scaleColour(50, 100), RGB(0, 0, 224));
