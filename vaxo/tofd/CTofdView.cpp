@@ -23,6 +23,7 @@
 #include "outside/quibo/CQuibo.h"
 
 #include "outside/vunlib/CDC.h"
+#include "outside/vunlib/CVunDIB.h"
 #include "platform/ChildFrame.h"
 #include "platform/CursorClip.h"
 #include "platform/FileDialog.h"
@@ -336,9 +337,10 @@ short CTofdView::StartScan() {
 
     lock.lock();
     // The image the worker paints into: one byte per A-scan in a row; columns
-    // not yet acquired show the ramp's end.
-    CreateImage(m_nChannel, FALSE);
-    if (!m_pImage || !m_pImage->GetBitsAddress())
+    // not yet acquired show the ramp's end (the record is still empty: nothing to build from it).
+    delete m_pImage;
+    m_pImage = new CVunDIB;
+    if (!m_pImage->Create(plan.numAscans, plan.numSamples) || !m_pImage->GetBitsAddress())
         return 2;
     m_pImage->Fill(BYTE(tofdimage::kRampLast));
     BuildPalette(m_pImage, 0, 0);
