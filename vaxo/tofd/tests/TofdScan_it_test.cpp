@@ -91,9 +91,11 @@ protected:
         setMessageBoxResponder([](const MessageBoxCall& c) { return messageBoxDefaultAnswer(c.type); });
     }
     void TearDown() override {
+        // The worker drives the motor and the hardware: it goes first.
         view.reset();
         doc.reset();
         net.reset();
+        motor.reset();
         setMessageBoxResponder({});
         Profile::setPath({});
     }
@@ -110,6 +112,21 @@ protected:
         view->show();
         view->OnInitialUpdate();
     }
+    // The simulated motor for axis 0, with the probe standing at the scan start so that the position
+    // check lets a motorised scan go.
+    bool startMotorAtScanStart(CQuibo* hw) {
+        Profile::deleteSection(QStringLiteral("SimMotor"));
+        auto createMotor = PluginLoader::loadFunction<CreateMtrObjFn>(QStringLiteral("SIMMOTOR"), "CreateMtrObj");
+        if (!createMotor)
+            return false;
+        motor.reset(createMotor());
+        return motor && motor->Init() && hw->PresetEncoder(0, 0) && motor->SetPosition(0, 0);
+    }
+    // The first message box's text, or nothing.
+    static QString firstMessage() {
+        const std::vector<MessageBoxCall> calls = messageBoxCalls();
+        return calls.empty() ? QString() : calls[0].text;
+    }
     // Processes events until done answers true, for at most ms.
     template <class Done>
     bool processUntil(Done done, int ms) {
@@ -121,6 +138,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<CHwNet> net;
+    std::unique_ptr<CMotor> motor;
     std::unique_ptr<CTofdDoc> doc;
     std::unique_ptr<CTofdView> view;
 };
@@ -207,17 +225,10 @@ TEST_F(TofdScanTest, AMotorisedScanDrivesThroughItsEndAndFillsEveryAscan) {
     ASSERT_TRUE(sim.start());
     CQuibo* hw = connect(sim, net);
     ASSERT_NE(hw, nullptr);
-    Profile::deleteSection(QStringLiteral("SimMotor"));
-    auto createMotor = PluginLoader::loadFunction<CreateMtrObjFn>(QStringLiteral("SIMMOTOR"), "CreateMtrObj");
-    ASSERT_NE(createMotor, nullptr);
-    std::unique_ptr<CMotor> motor(createMotor());
-    ASSERT_TRUE(motor->Init());
-    // The probe stands at the scan start, so the position check lets the scan go.
-    ASSERT_TRUE(hw->PresetEncoder(0, 0));
-    ASSERT_TRUE(motor->SetPosition(0, 0));
+    ASSERT_TRUE(startMotorAtScanStart(hw));
 
     startView(makeContext(0.5f, 20.0f, DRIVE_MOTOR), hw, motor.get());
-    ASSERT_TRUE(view->HasScanThread()) << (messageBoxCalls().empty() ? "" : qPrintable(messageBoxCalls()[0].text));
+    ASSERT_TRUE(view->HasScanThread()) << qPrintable(firstMessage());
     EXPECT_EQ(view->m_nMotorAxis, 0);
     CUTTofd* record = view->GetTofdRecord();
     const int M = record->m_NumAscans, N = record->m_NumSamples;
@@ -231,9 +242,6 @@ TEST_F(TofdScanTest, AMotorisedScanDrivesThroughItsEndAndFillsEveryAscan) {
         empty += std::none_of(p, p + N, [](int8_t s) { return s != 0; });
     }
     EXPECT_EQ(empty, 0) << "of " << M;
-    view.reset();
-    net.reset();
-    motor->Stop(0);
 }
 
 TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
@@ -241,9 +249,10 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
     ASSERT_TRUE(sim.start());
     CQuibo* hw = connect(sim, net);
     ASSERT_NE(hw, nullptr);
-    // 20,000 A-scans: far more than arrive before the stop is handled.
-    startView(makeContext(0.5f, 10000.0f), hw);
-    ASSERT_TRUE(view->HasScanThread()) << (messageBoxCalls().empty() ? "" : qPrintable(messageBoxCalls()[0].text));
+    // The motor crosses the 10,000 mm at 5 mm/s: the scan is far from its end when the stop comes.
+    ASSERT_TRUE(startMotorAtScanStart(hw));
+    startView(makeContext(0.5f, 10000.0f, DRIVE_MOTOR), hw, motor.get());
+    ASSERT_TRUE(view->HasScanThread()) << qPrintable(firstMessage());
     CUTTofd* record = view->GetTofdRecord();
     const int M = record->m_NumAscans, N = record->m_NumSamples;
     ASSERT_EQ(M, 20000);
@@ -270,19 +279,23 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
     EXPECT_FALSE(stop.m_bEnabled) << "nothing to stop once the scan ended";
 }
 
-// Disabled: in an optimised build the simulated scan can reach its end before the view handles its first
-// refresh, so the pause is never sent; the test needs a way to hold the scan mid-way before it can run.
-TEST_F(TofdScanTest, DISABLED_DecliningToResumeAPauseTrimsAndEndsTheScan) {
+TEST_F(TofdScanTest, DecliningToResumeAPauseTrimsAndEndsTheScan) {
     SimokapoProcess sim;
     ASSERT_TRUE(sim.start());
     CQuibo* hw = connect(sim, net);
     ASSERT_NE(hw, nullptr);
-    startView(makeContext(0.5f, 10000.0f), hw);
-    ASSERT_TRUE(view->HasScanThread());
+    // The motor crosses the 10,000 mm at 5 mm/s, so the scan is still mid-way when the pause comes,
+    // however late the view gets to it; a simulated drive takes an A-scan per record and can finish first.
+    ASSERT_TRUE(startMotorAtScanStart(hw));
+    startView(makeContext(0.5f, 10000.0f, DRIVE_MOTOR), hw, motor.get());
+    ASSERT_TRUE(view->HasScanThread()) << qPrintable(firstMessage());
     CUTTofd* record = view->GetTofdRecord();
     const int M = record->m_NumAscans, N = record->m_NumSamples;
+    ASSERT_EQ(M, 20000);
     // Pause once A-scans have arrived.
-    ASSERT_TRUE(processUntil([&] { return view->GetColumnRefreshes() > 0; }, 30000)) << "no data arrived";
+    ASSERT_TRUE(processUntil([&] { return view->GetColumnRefreshes() > 0 || view->GetEndChoice() != 0; }, 30000))
+        << "no data arrived";
+    ASSERT_EQ(view->GetEndChoice(), 0) << "the scan ended before the pause";
     setMessageBoxResponder([](const MessageBoxCall&) { return IDNO; });
     postMessage(view.get(), WM_COMMAND, ID_SCAN_PAUSE);
 
