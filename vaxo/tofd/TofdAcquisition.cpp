@@ -106,6 +106,7 @@ BOOL TofdAcquisition::Start(const Config& config) {
     if (!m_cfg.ticks)
         m_cfg.ticks = &CMtrStallHandler::SystemTicks;
     m_bStop = 0;
+    m_bPause = 0; // cleared here, so a pause asked for before the release holds
     m_bReleased = 0;
     m_thread = std::thread([this] { ScanThread(); });
     return TRUE;
@@ -192,7 +193,6 @@ unsigned TofdAcquisition::ScanThread() {
     }
     CUTTofd* record = m_cfg.record;
     const int N = record->m_NumSamples, M = record->m_NumAscans;
-    m_bPause = 0;
     m_bRunning = 1;
     DWORD lastTick = m_cfg.ticks();
     int index = 0;

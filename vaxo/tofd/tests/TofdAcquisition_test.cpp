@@ -374,6 +374,20 @@ TEST(TofdAcquisition, PauseAndResumeTheHardwareAndTheMotor) {
     EXPECT_EQ(hw.disarms, 1);
 }
 
+TEST(TofdAcquisition, APauseAskedForBeforeTheReleaseHolds) {
+    ScriptedQuibo hw(true);
+    Scan s(&hw);
+    TofdAcquisition acq(s.lock);
+    ASSERT_TRUE(acq.Start(s.cfg));
+    acq.SetPause(true);
+    hw.push({});
+    acq.Release();
+    ASSERT_TRUE(hw.waitFor(hw.pauses, 1));
+    acq.Stop();
+    EXPECT_EQ(hw.reads, 0) << "nothing is read while paused";
+    EXPECT_EQ(hw.starts, 0);
+}
+
 TEST(TofdAcquisition, ReverseDirectionAndItsEnd) {
     ScriptedQuibo hw(true);
     Scan s(&hw);
