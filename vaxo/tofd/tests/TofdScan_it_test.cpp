@@ -20,10 +20,11 @@
 #include "outside/vunlib/CVunDIB.h"
 #include "platform/MessageBox.h"
 #include "platform/PluginLoader.h"
+#include "platform/FileDialog.h"
 #include "platform/Profile.h"
+#include "platform/tests/WinAppTestSupport.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -127,13 +128,10 @@ protected:
         const std::vector<MessageBoxCall> calls = messageBoxCalls();
         return calls.empty() ? QString() : calls[0].text;
     }
-    // Processes events until done answers true, for at most ms.
+    // Processes events until done answers true, for at most ms, blocking between events.
     template <class Done>
     bool processUntil(Done done, int ms) {
-        const QDeadlineTimer deadline(ms);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        return done();
+        return waitUntil(done, ms);
     }
 
     QTemporaryDir dir;
@@ -256,12 +254,20 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
     CUTTofd* record = view->GetTofdRecord();
     const int M = record->m_NumAscans, N = record->m_NumSamples;
     ASSERT_EQ(M, 20000);
-    // While the worker runs, saving is disabled and Stop/Abort enabled.
-    for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_SCAN_STOP, ID_SCAN_PAUSE}) {
+    // While the worker runs, what would replace or write the buffer or its files is disabled, and
+    // Stop/Abort and Pause are enabled.
+    std::vector<UINT> ids{ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_SCAN_STOP, ID_SCAN_PAUSE};
+    ids.insert(ids.end(), std::begin(kTofdBufferCommands), std::end(kTofdBufferCommands));
+    for (UINT id : ids) {
         CmdUI ui(id);
         ASSERT_TRUE(view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui)) << id;
         EXPECT_EQ(ui.m_bEnabled, (id == ID_SCAN_STOP || id == ID_SCAN_PAUSE) ? TRUE : FALSE) << id;
     }
+    // A save posted anyway (it skips the menu's update) writes nothing and asks for no file.
+    int dialogs = 0;
+    setFileDialogResponder([&dialogs](FileDialogCall&) { return ++dialogs, false; });
+    postMessage(view.get(), WM_COMMAND, ID_FILE_SAVE);
+    postMessage(view.get(), WM_COMMAND, ID_FILE_PARTIAL_SAVE);
     setMessageBoxResponder([](const MessageBoxCall&) { return IDYES; });
     postMessage(view.get(), WM_COMMAND, ID_SCAN_STOP);
 
@@ -277,6 +283,8 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
     CmdUI stop(ID_SCAN_STOP);
     view->OnCmdMsg(ID_SCAN_STOP, CN_UPDATE_COMMAND_UI, &stop);
     EXPECT_FALSE(stop.m_bEnabled) << "nothing to stop once the scan ended";
+    EXPECT_EQ(dialogs, 0);
+    setFileDialogResponder({});
 }
 
 TEST_F(TofdScanTest, DecliningToResumeAPauseTrimsAndEndsTheScan) {
