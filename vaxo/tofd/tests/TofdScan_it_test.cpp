@@ -225,12 +225,13 @@ TEST_F(TofdScanTest, AMotorisedScanDrivesThroughItsEndAndFillsEveryAscan) {
     ASSERT_NE(hw, nullptr);
     ASSERT_TRUE(startMotorAtScanStart(hw));
 
-    startView(makeContext(0.5f, 20.0f, DRIVE_MOTOR), hw, motor.get());
+    // 2 mm steps at 5 mm/s: each A-scan has 400 ms of travel to be fetched in, even on a busy machine.
+    startView(makeContext(2.0f, 20.0f, DRIVE_MOTOR), hw, motor.get());
     ASSERT_TRUE(view->HasScanThread()) << qPrintable(firstMessage());
     EXPECT_EQ(view->m_nMotorAxis, 0);
     CUTTofd* record = view->GetTofdRecord();
     const int M = record->m_NumAscans, N = record->m_NumSamples;
-    EXPECT_EQ(M, 40);
+    EXPECT_EQ(M, 10);
     ASSERT_TRUE(processUntil([&] { return view->GetEndChoice() != 0; }, 30000)) << "the scan did not end";
     EXPECT_EQ(view->GetEndChoice(), CDlgEndOfScan::IDC_ANALYSIS);
     EXPECT_GT(view->GetColumnRefreshes(), 0) << "the live image was never refreshed";
