@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kTwoPi = 6.2831854820251465; // the single-precision value
@@ -120,14 +124,27 @@ public:
     static constexpr int kDraws = 32768;
     // Shorter runs of noise-only samples are made one by one unless a table is there.
     static constexpr std::int32_t kWorthATable = 256;
+    // The noise of 8-bit samples changes value at few draws (it grows or falls with the draw); up to
+    // this many changes it is made from them instead of looked up.
+    static constexpr int kMaxSteps = 8;
 
-    // The sample bytes by draw (one or two bytes each, as stored) for these settings, or null when
-    // there is none and wanted is false.
-    const unsigned char* find(const SampleFinish& f, bool shaped, bool wanted) {
+    struct Table {
+        SampleFinish finish{};
+        bool shaped = false;
+        std::vector<unsigned char> bytes; // by draw, one or two bytes each, as stored
+        // 8-bit samples: the value at draw 0 and, for each draw at[k] at which the value changes, by
+        // how much; stepCount above kMaxSteps when there are more changes (or for 16-bit samples).
+        int base = 0;
+        int stepCount = 0;
+        std::array<std::int16_t, kMaxSteps> at{}, by{};
+    };
+
+    // The table for these settings, or null when there is none and wanted is false.
+    const Table* find(const SampleFinish& f, bool shaped, bool wanted) {
         shaped = shaped && f.f1 != 0.0f; // without F1 there is no shaping
         for (Table& t : m_tables)
             if (!t.bytes.empty() && t.finish == f && t.shaped == shaped)
-                return t.bytes.data();
+                return &t;
         if (!wanted)
             return nullptr;
         Table& t = m_tables[m_next];
@@ -142,18 +159,57 @@ public:
             else
                 t.bytes[std::size_t(r)] = static_cast<unsigned char>(std::int8_t(v));
         }
-        return t.bytes.data();
+        t.stepCount = f.wide ? kMaxSteps + 1 : 0;
+        if (!f.wide) {
+            t.base = std::int8_t(t.bytes[0]);
+            for (int r = 1; r < kDraws && t.stepCount <= kMaxSteps; ++r) {
+                const int change =
+                    std::int8_t(t.bytes[std::size_t(r)]) - std::int8_t(t.bytes[std::size_t(r - 1)]);
+                if (change == 0)
+                    continue;
+                if (t.stepCount < kMaxSteps) {
+                    t.at[std::size_t(t.stepCount)] = std::int16_t(r);
+                    t.by[std::size_t(t.stepCount)] = std::int16_t(change);
+                }
+                ++t.stepCount;
+            }
+        }
+        return &t;
     }
 
 private:
-    struct Table {
-        SampleFinish finish{};
-        bool shaped = false;
-        std::vector<unsigned char> bytes;
-    };
     std::array<Table, 4> m_tables;
     std::size_t m_next = 0;
 };
+
+// Noise-only 8-bit samples of draws noise[0] to noise[n - 1] from the value changes of table t (the
+// value at draw r is the base plus the changes at draws up to r), else looked up.
+void mapNoise(unsigned char* out, const std::uint16_t* noise, std::int32_t n, const NoiseTables::Table& t) {
+    std::int32_t i = 0;
+#ifdef __SSE2__
+    if (t.stepCount <= NoiseTables::kMaxSteps) {
+        __m128i before[NoiseTables::kMaxSteps], by[NoiseTables::kMaxSteps];
+        for (int k = 0; k < t.stepCount; ++k) {
+            before[k] = _mm_set1_epi16(std::int16_t(t.at[std::size_t(k)] - 1));
+            by[k] = _mm_set1_epi16(t.by[std::size_t(k)]);
+        }
+        const __m128i base = _mm_set1_epi16(std::int16_t(t.base));
+        for (; i + 16 <= n; i += 16) {
+            // Draws are 0 to 32767, so the signed compare orders them.
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(noise + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(noise + i + 8));
+            __m128i va = base, vb = base;
+            for (int k = 0; k < t.stepCount; ++k) {
+                va = _mm_add_epi16(va, _mm_and_si128(_mm_cmpgt_epi16(a, before[k]), by[k]));
+                vb = _mm_add_epi16(vb, _mm_and_si128(_mm_cmpgt_epi16(b, before[k]), by[k]));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi16(va, vb));
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = t.bytes[noise[i]];
+}
 
 // The samples under an echo: a gate's start and the channel's rate with the run of indices, the echo
 // position factor and the pulse shape.
@@ -208,6 +264,123 @@ template <typename Pred> std::int32_t firstWhere(std::int32_t n, Pred pred) {
     return lo;
 }
 
+// Where the echoes and the shaping cut a gate into runs, for a gate's start and length, the channel's
+// rate and the echo position factor; kept per thread for the gates last made.
+struct RunLayout {
+    struct Key {
+        std::int32_t start, length;
+        float rateMHz, p1;
+        bool operator==(const Key&) const = default;
+    };
+    Key key{};
+    bool valid = false;
+    std::int32_t shapedFrom = 0;
+    std::array<std::int32_t, 15> cuts{}; // ascending, 0 and the length among them
+    int cutCount = 0;
+    std::array<bool, 14> underEcho{}; // of the run from each cut to the next
+};
+
+class RunLayouts {
+public:
+    // The layout of key, made with make(layout) when not kept.
+    template <typename F> const RunLayout& find(const RunLayout::Key& key, F make) {
+        for (RunLayout& l : m_layouts)
+            if (l.valid && l.key == key)
+                return l;
+        RunLayout& l = m_layouts[m_next];
+        m_next = (m_next + 1) % m_layouts.size();
+        l = RunLayout{};
+        l.key = key;
+        make(l);
+        l.valid = true;
+        return l;
+    }
+
+private:
+    std::array<RunLayout, 16> m_layouts;
+    std::size_t m_next = 0;
+};
+
+// Samples of a run, from their echo signal (none: 0) and noise draws, as SampleFinish::value makes them
+// one by one; shaped: the run lies 0.5 us or more after the trigger. out receives n samples of one or
+// two bytes each.
+void finishRun(unsigned char* out, const SampleFinish& f, const double* signal, const std::uint16_t* noise,
+               std::int32_t n, bool shaped) {
+    std::int32_t i = 0;
+#ifdef __SSE2__
+    // The same operations in the same order on two samples at once give the same values.
+    const bool shape = shaped && f.f1 != 0.0f;
+    const bool shapeF2 = shape && f.f2 != 0.0f;
+    const __m128d draws = _mm_set1_pd(32767.0), noiseScale = _mm_set1_pd(f.noiseScale),
+                  offset = _mm_set1_pd(2.5), gain = _mm_set1_pd(f.gainScale), f1 = _mm_set1_pd(double(f.f1)),
+                  f1Unit = _mm_set1_pd(25.0), f2Factor = _mm_set1_pd(1.0 - double(f.f2) / 20.0),
+                  wideScale = _mm_set1_pd(256.0), lo = _mm_set1_pd(f.wide ? -32768.0 : -128.0),
+                  hi = _mm_set1_pd(f.wide ? 32767.0 : 127.0);
+    auto two = [&](std::int32_t k) {
+        __m128d v = _mm_cvtepi32_pd(_mm_set_epi32(0, 0, noise[k + 1], noise[k]));
+        v = _mm_mul_pd(_mm_div_pd(v, draws), noiseScale);
+        v = _mm_sub_pd(_mm_add_pd(signal ? _mm_loadu_pd(signal + k) : _mm_setzero_pd(), v), offset);
+        v = _mm_mul_pd(v, gain);
+        if (shape) {
+            v = _mm_div_pd(_mm_mul_pd(v, f1), f1Unit);
+            if (shapeF2)
+                v = _mm_mul_pd(v, f2Factor);
+        }
+        if (f.wide)
+            v = _mm_mul_pd(v, wideScale);
+        // Clamping to whole bounds before the cut toward zero equals clamping after it.
+        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, lo), hi));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i four = _mm_unpacklo_epi64(two(i), two(i + 2));
+        const __m128i words = _mm_packs_epi32(four, four);
+        if (f.wide) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * std::size_t(i)), words);
+        } else {
+            const std::int32_t packed = _mm_cvtsi128_si32(_mm_packs_epi16(words, words));
+            std::memcpy(out + i, &packed, 4);
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const int v = f.value(signal ? signal[i] : 0.0, noise[i], shaped);
+        if (f.wide)
+            le::put16(out + 2 * std::size_t(i), std::uint32_t(v));
+        else
+            out[i] = static_cast<unsigned char>(std::int8_t(v));
+    }
+}
+
+// From index i on, whole blocks of samples within [-t, t] (t not negative) that end before index last
+// skipped: the index of the block holding the first sample outside, or of the rest.
+std::int32_t skipInBand(const unsigned char* samples, bool wide, std::int32_t i, std::int32_t last, int t) {
+#ifdef __SSE2__
+    if (wide) {
+        const __m128i hi = _mm_set1_epi16(std::int16_t(std::min(t, 32767)));
+        const __m128i lo = _mm_set1_epi16(std::int16_t(std::max(-t, -32768)));
+        for (; i + 8 <= last; i += 8) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 2 * std::size_t(i)));
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi16(s, lo), _mm_cmpgt_epi16(s, hi))) != 0)
+                break;
+        }
+    } else {
+        const __m128i hi = _mm_set1_epi8(std::int8_t(std::min(t, 127)));
+        const __m128i lo = _mm_set1_epi8(std::int8_t(std::max(-t, -128)));
+        for (; i + 16 <= last; i += 16) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(s, lo), _mm_cmpgt_epi8(s, hi))) != 0)
+                break;
+        }
+    }
+#else
+    (void)samples;
+    (void)wide;
+    (void)last;
+    (void)t;
+#endif
+    return i;
+}
+
 } // namespace
 
 int SimModel::makeAscan(unsigned char* out, const SimChannel& ch, const SimGate& gate) const {
@@ -248,63 +421,62 @@ int SimModel::makeAscan(unsigned char* out, const SimChannel& ch, const SimGate&
         return v;
     };
 
-    // Time grows with the index, so each echo covers one run of samples, and the shaping starts at one
-    // index. Between these cuts a run is either under an echo or noise alone throughout.
-    struct Run {
-        std::int32_t begin, end;
-    };
-    Run echoes[6];
-    for (int k = 0; k < 6; ++k) {
-        const double c = k < 5 ? double(centre[k]) : double(flaw);
-        const double half = k < 5 ? 0.5 : 0.25;
-        echoes[k] = {firstWhere(n, [&](std::int32_t i) { return timeAt(i) - c >= -half; }),
-                     firstWhere(n, [&](std::int32_t i) { return timeAt(i) - c > half; })};
-    }
-    const std::int32_t shapedFrom = firstWhere(n, [&](std::int32_t i) { return timeAt(i) >= 0.5; });
-    std::int32_t cuts[15];
-    int cutCount = 0;
-    cuts[cutCount++] = 0;
-    cuts[cutCount++] = n;
-    cuts[cutCount++] = shapedFrom;
-    for (const Run& e : echoes) {
-        cuts[cutCount++] = e.begin;
-        cuts[cutCount++] = e.end;
-    }
-    std::sort(cuts, cuts + cutCount);
-    cutCount = int(std::unique(cuts, cuts + cutCount) - cuts);
+    thread_local RunLayouts layoutCache;
+    const RunLayout& layout = layoutCache.find({gate.start, n, ch.rateMHz, p1}, [&](RunLayout& l) {
+        // Time grows with the index, so each echo covers one run of samples, and the shaping starts at
+        // one index. Between these cuts a run is either under an echo or noise alone throughout.
+        struct Run {
+            std::int32_t begin, end;
+        };
+        Run echoes[6];
+        for (int k = 0; k < 6; ++k) {
+            const double c = k < 5 ? double(centre[k]) : double(flaw);
+            const double half = k < 5 ? 0.5 : 0.25;
+            echoes[k] = {firstWhere(n, [&](std::int32_t i) { return timeAt(i) - c >= -half; }),
+                         firstWhere(n, [&](std::int32_t i) { return timeAt(i) - c > half; })};
+        }
+        l.shapedFrom = firstWhere(n, [&](std::int32_t i) { return timeAt(i) >= 0.5; });
+        std::int32_t* const cuts = l.cuts.data();
+        int cutCount = 0;
+        cuts[cutCount++] = 0;
+        cuts[cutCount++] = n;
+        cuts[cutCount++] = l.shapedFrom;
+        for (const Run& e : echoes) {
+            cuts[cutCount++] = e.begin;
+            cuts[cutCount++] = e.end;
+        }
+        std::sort(cuts, cuts + cutCount);
+        l.cutCount = int(std::unique(cuts, cuts + cutCount) - cuts);
+        for (int c = 0; c + 1 < l.cutCount; ++c)
+            l.underEcho[std::size_t(c)] =
+                std::any_of(std::begin(echoes), std::end(echoes),
+                            [&](const Run& e) { return e.begin <= cuts[c] && cuts[c] < e.end; });
+    });
 
     thread_local NoiseTables tableCache;
     NoiseTables& tables = tableCache;
     thread_local EchoSignals echoSignalCache;
     EchoSignals& echoCache = echoSignalCache;
-    auto put = [out, wide = finish.wide](std::int32_t i, int value) {
-        if (wide)
-            le::put16(out + 2 * std::size_t(i), std::uint32_t(value));
-        else
-            out[i] = static_cast<unsigned char>(std::int8_t(value));
-    };
-    for (int c = 0; c + 1 < cutCount; ++c) {
-        const std::int32_t begin = cuts[c], end = cuts[c + 1];
-        const bool underEcho = std::any_of(std::begin(echoes), std::end(echoes),
-                                           [&](const Run& e) { return e.begin <= begin && begin < e.end; });
-        if (underEcho) {
+    const std::size_t bytes = std::size_t(ch.bytesPerSample());
+    for (int c = 0; c + 1 < layout.cutCount; ++c) {
+        const std::int32_t begin = layout.cuts[std::size_t(c)], end = layout.cuts[std::size_t(c) + 1];
+        const bool shaped = begin >= layout.shapedFrom;
+        if (layout.underEcho[std::size_t(c)]) {
             const EchoKey key{gate.start, ch.rateMHz, p1, ch.shape, begin, end};
             const double* signal = echoCache.find(key, echoSignal);
-            for (std::int32_t i = begin; i < end; ++i)
-                put(i, finish.value(signal[i - begin], noise[i], i >= shapedFrom));
+            finishRun(out + bytes * std::size_t(begin), finish, signal, noise + begin, end - begin, shaped);
             continue;
         }
-        const bool shaped = begin >= shapedFrom;
-        const unsigned char* table = tables.find(finish, shaped, end - begin >= NoiseTables::kWorthATable);
+        const NoiseTables::Table* table =
+            tables.find(finish, shaped, end - begin >= NoiseTables::kWorthATable);
         if (table && finish.wide) {
+            const unsigned char* tableBytes = table->bytes.data();
             for (std::int32_t i = begin; i < end; ++i)
-                std::memcpy(out + 2 * std::size_t(i), table + 2 * std::size_t(noise[i]), 2);
+                std::memcpy(out + 2 * std::size_t(i), tableBytes + 2 * std::size_t(noise[i]), 2);
         } else if (table) {
-            for (std::int32_t i = begin; i < end; ++i)
-                out[i] = table[noise[i]];
+            mapNoise(out + begin, noise + begin, end - begin, *table);
         } else {
-            for (std::int32_t i = begin; i < end; ++i)
-                put(i, finish.value(0.0, noise[i], shaped));
+            finishRun(out + bytes * std::size_t(begin), finish, nullptr, noise + begin, end - begin, shaped);
         }
     }
     return int(n) * ch.bytesPerSample();
@@ -331,6 +503,7 @@ void SimModel::appendPeaks(unsigned char* block, const SimChannel& ch, int scale
         for (std::int32_t i = 0; i < gate.length && count < kMaxPeaks; ++i) {
             // While no peak is open, samples inside the band before the last one change nothing.
             if (!open && t >= 0) {
+                i = skipInBand(scratch, wide, i, lastIndex, t);
                 if (wide) {
                     while (i < lastIndex && unsigned(le::i16(scratch + 2 * std::size_t(i)) + t) <= band)
                         ++i;
@@ -378,33 +551,32 @@ void SimModel::appendRecord(std::vector<unsigned char>& out, int c, const Record
     std::uint32_t packed = (std::uint32_t(pos[3]) & 0x3FFu) | (std::uint32_t(pos[2]) & 0x3FFu) << 10;
     le::add32(out, packed);
 
-    std::vector<unsigned char> samples;
+    // The samples are made in place; compressed, they are replaced where that is shorter.
     for (int g = 0; g < ch.gateCount; ++g) {
         const SimGate& gate = ch.gates[std::size_t(g)];
         if (gate.type != kGateSampled || gate.length <= 0)
             continue;
-        samples.resize(std::size_t(gate.length) * std::size_t(ch.bytesPerSample()));
-        const int n = makeAscan(samples.data(), ch, gate);
+        const std::size_t at = out.size();
+        out.resize(at + std::size_t(gate.length) * std::size_t(ch.bytesPerSample()));
+        const int n = makeAscan(out.data() + at, ch, gate);
         if (opt.compress) {
             unsigned char* z = nullptr;
             int zn = 0;
-            VAXOCompress(samples.data(), n, &z, &zn);
+            VAXOCompress(out.data() + at, n, &z, &zn);
             if (z && zn < n) {
-                out.insert(out.end(), z, z + zn);
+                std::memcpy(out.data() + at, z, std::size_t(zn));
+                out.resize(at + std::size_t(zn));
                 packed |= 1u << 20;
-                VAXOCompressFreeBuffer(z, zn);
-                continue;
             }
             VAXOCompressFreeBuffer(z, zn);
         }
-        out.insert(out.end(), samples.begin(), samples.begin() + n);
     }
     le::put32(&out[packedAt], packed);
 
-    unsigned char block[kPeakBlockBytes] = {};
+    const std::size_t blockAt = out.size();
+    out.resize(blockAt + kPeakBlockBytes, 0);
     const int scale = opt.displayScale && ch.width == 16 ? 32767 : 127;
-    appendPeaks(block, ch, scale);
-    out.insert(out.end(), block, block + kPeakBlockBytes);
+    appendPeaks(out.data() + blockAt, ch, scale);
     le::put32(&out[start], std::uint32_t(out.size() - start - 4));
 }
 

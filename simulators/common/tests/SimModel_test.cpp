@@ -166,7 +166,7 @@ TEST(SimModel, GeneratorIsTheClassicSequence) {
 }
 
 TEST(SimModel, GeneratorFillsAsItsCallsWould) {
-    for (int n : {0, 1, 3, 4, 5, 7, 8, 9, 1000, 4099}) {
+    for (int n : {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 1000, 4099}) {
         simRandReset();
         for (int k = 0; k < n % 5; ++k)
             simRand();
@@ -250,6 +250,19 @@ TEST(SimModel, AscanBytesFollowTheDefinition) {
         {175.0f, 4370, 1, 1.0f, 1.0f, 0, 0, 20.0f, 0, 0, 0},
         {100.0f, 2450, 101, 1.0f, 1.0f, 0, 0, 20.0f, 0, 0.55f, 0},
         {0.000001f, -2, 5, 1.0f, 1.0f, 1, 16, 20.0f, 0, 1.0f, 1.0f},
+        // The same gate with the echoes moved, then at another rate: runs cut anew.
+        {100.0f, 0, 4096, 0.5f, 1.0f, 0, 0, 20.0f, 0, 0, 0},
+        {50.0f, 0, 4096, 0.5f, 1.0f, 0, 0, 20.0f, 0, 0, 0},
+        // 8-bit noise of 8 value changes, of 10, of many, falling with the draw, and constant; the
+        // long gates draw the values at which the noise changes many times.
+        {100.0f, 3000, 200000, 1.0f, 1.0f, 0, 0, 20.0f, 0, 0, 0},
+        {100.0f, 3000, 200000, 1.0f, 1.0f, 0, 8, 32.0f, 0, 0, 0},
+        {100.0f, 0, 4096, 1.0f, 1.0f, 0, 8, 32.0f, 0, 0, 0},
+        {100.0f, 0, 4096, 1.0f, 1.0f, 0, 8, 40.0f, 0, 0, 0},
+        {100.0f, 0, 4096, 1.0f, 1.0f, 0, 8, 200.0f, 0, 5.0f, 0},
+        {100.0f, 0, 4096, 1.0f, 1.0f, 0, 8, -30.0f, 0, 0, 0},
+        {100.0f, 0, 4096, 1.0f, 1.0f, 0, 8, 20.0f, 0, 30.0f, 25.0f},
+        {100.0f, 0, 4096, 1.0f, 1.0f, 0, 8, 0.5f, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SimModel m;
@@ -292,6 +305,9 @@ TEST(SimModel, PeakBlockFollowsTheDefinition) {
         {0, 20.0f, -3.0f, 0, 40, false},   {0, 20.0f, 1e9f, 0, 3000, false},
         {16, 20.0f, -1e9f, 0, 30, true},   {0, 20.0f, 20.0f, 1490, 20, false},
         {0, 20.0f, 20.0f, 0, 1, false},    {0, -20.0f, 30.0f, 0, 2600, false},
+        // The flaw echo at the end of the gate, and just past whole blocks of samples.
+        {0, 20.0f, 20.0f, 1484, 33, false}, {16, 20.0f, 20.0f, 1490, 17, false},
+        {0, 20.0f, 20.0f, 1459, 49, false}, {16, 20.0f, 20.0f, 1467, 41, false},
     };
     for (const Case& c : cases) {
         SimModel m;
