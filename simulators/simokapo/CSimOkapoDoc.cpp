@@ -15,11 +15,15 @@ struct CSimOkapoDoc::Request {
     const unsigned char* payload;
     int length; // of the payload
 
+    // Appends the reply header to out.
+    void addHeader(std::vector<unsigned char>& out, std::uint16_t replyStatus) const {
+        le::add32(out, tag);
+        le::add16(out, code | kOkapoReplyBit);
+        le::add16(out, replyStatus);
+    }
     std::vector<unsigned char> reply(std::uint16_t replyStatus) const {
         std::vector<unsigned char> r;
-        le::add32(r, tag);
-        le::add16(r, code | kOkapoReplyBit);
-        le::add16(r, replyStatus);
+        addHeader(r, replyStatus);
         return r;
     }
     std::vector<unsigned char> reply() const { return reply(status); }
@@ -317,10 +321,13 @@ void CSimOkapoDoc::syncRecord(const Request& r) {
     const int last = endChannel < 0 ? highestChannel : std::min<int>(endChannel, highestChannel);
     int c = std::min(std::max(recordCursor, first), last);
 
-    // Reply body: header, count, records; on the wire 4 more bytes (the leading word).
+    // Reply body: header, count, records; on the wire 4 more bytes (the leading word). Built in a
+    // buffer kept from one reply to the next, so that polling allocates nothing here.
     const std::size_t room = std::size_t(size) + kOkapoRecordRoom;
-    auto reply = r.reply();
+    std::vector<unsigned char>& reply = m_recordBuffer;
+    reply.clear();
     reply.reserve(room);
+    r.addHeader(reply, r.status);
     le::add32(reply, 0);
     std::uint32_t count = 0;
     const SimModel::RecordOptions opt;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CSimOkapoDoc {
 public:
@@ -60,4 +61,5 @@ private:
     SimModel m_model;
     std::unique_ptr<CSimListenSocket> m_server;
     std::function<bool(const CMsg&)> m_send;
+    std::vector<unsigned char> m_recordBuffer; // SYNC_RECORD replies are built here
 };

@@ -9,7 +9,18 @@
 
 #include <QApplication>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Data replies of up to 16 MiB are made, framed and freed again at the client's polling rate:
+    // keep the freed memory in the heap instead of returning it to the system after each reply and
+    // faulting it in again for the next.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("SimOkapo"));
     app.setApplicationVersion(QStringLiteral(SIMOKAPO_VERSION));

@@ -3,6 +3,7 @@
 #include "OkapoRequests.h"
 #include "SimLog.h"
 #include "SimModelCommands.h"
+#include "SimRandom.h"
 #include "VaxoCodec.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +291,39 @@ TEST_F(OkapoDoc, SyncRecordCyclesTheRange) {
     ASSERT_TRUE(r);
     EXPECT_EQ(recordChannels(Bytes(r->begin() + 8, r->end())), (std::vector<int>{2, 3, 2}));
     EXPECT_EQ(r->size() + 4, 16 + 3 * recordBytes);
+    // A small size again after the larger one: one record, nothing left of the larger reply.
+    r = ask(OKAPO_CMDCODE_SYNC_RECORD, okapoWords({4}));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(recordChannels(Bytes(r->begin() + 8, r->end())), (std::vector<int>{3}));
+    EXPECT_EQ(r->size() + 4, 16 + recordBytes);
+}
+
+// The reply is the header, the count and the channels' data records as the model builds them, with
+// the same noise draws.
+TEST_F(OkapoDoc, SyncRecordCarriesTheModelsRecords) {
+    for (std::uint16_t c = 0; c < 3; ++c)
+        configure(c, {{0, 0, 0, 4096}, {4, 200, 0, 2048}});
+    configure(3, {{0, 0, 0, 1000}, {4, 200, 0, 500}}, 16);
+    startUt(0, 3);
+    const SimModel model = doc.model();
+    for (std::uint32_t size : {65536u, 4u, 20000u}) {
+        const int cursor = doc.recordCursor;
+        simRandReset();
+        const auto r = ask(OKAPO_CMDCODE_SYNC_RECORD, okapoWords({size}));
+        ASSERT_TRUE(r);
+        simRandReset();
+        Bytes want = {0x0D, 0xF0, 0xFE, 0xCA, 0x70, 0x80, 0, 0, 0, 0, 0, 0};
+        std::uint32_t count = 0;
+        int c = cursor;
+        do {
+            model.appendRecord(want, c, {});
+            ++count;
+            c = (c + 1) % 4;
+        } while (4 + want.size() < size);
+        le::put32(&want[8], count);
+        EXPECT_EQ(*r, want) << "dwSize " << size;
+        EXPECT_EQ(doc.recordCursor, c);
+    }
 }
 
 TEST_F(OkapoDoc, StartRangeIsHeldWithinTheTable) {
