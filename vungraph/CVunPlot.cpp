@@ -3,10 +3,16 @@
 #include "CDC.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
 
 namespace {
 // floor(a / b) for b > 0.
@@ -18,19 +24,42 @@ long long ceilDiv(long long a, long long b) {
     return -floorDiv(-a, b);
 }
 
-// Combining rules of the shrinking renderers, in a form whose row accumulation is a plain element-wise
+// Combining rules of the shrinking renderers, in a form whose accumulation is a plain element-wise
 // operation: largest value, or smallest non-zero value (kept as v - 1 so that 0 becomes the largest).
+// Both are idempotent: combining a value twice changes nothing, so runs may overlap.
 struct MaxRule {
     static BYTE in(BYTE v) { return v; }
     static BYTE out(BYTE v) { return v; }
     static BYTE combine(BYTE a, BYTE b) { return a > b ? a : b; }
     static constexpr BYTE kEmpty = 0;
+#if defined(__SSE2__)
+    static __m128i in(__m128i v) {
+        return v;
+    }
+    static __m128i out(__m128i v) {
+        return v;
+    }
+    static __m128i combine(__m128i a, __m128i b) {
+        return _mm_max_epu8(a, b);
+    }
+#endif
 };
 struct MinNonZeroRule {
     static BYTE in(BYTE v) { return static_cast<BYTE>(v - 1); }
     static BYTE out(BYTE v) { return static_cast<BYTE>(v + 1); }
     static BYTE combine(BYTE a, BYTE b) { return a < b ? a : b; }
     static constexpr BYTE kEmpty = 0xFF;
+#if defined(__SSE2__)
+    static __m128i in(__m128i v) {
+        return _mm_add_epi8(v, _mm_set1_epi8(-1));
+    }
+    static __m128i out(__m128i v) {
+        return _mm_sub_epi8(v, _mm_set1_epi8(-1));
+    }
+    static __m128i combine(__m128i a, __m128i b) {
+        return _mm_min_epu8(a, b);
+    }
+#endif
 };
 
 // One axis of a render: the window and visible starts, the scale (bitmap pixels against view cells)
@@ -51,14 +80,64 @@ struct Axis {
     int firstPixelAt(int c) const { return w0 + static_cast<int>(ceilDiv((c - v0) * bitmap, view)); }
 };
 
-template <class Rule> void accumulate(BYTE* acc, const BYTE* src, int n) {
-    for (int i = 0; i < n; ++i)
-        acc[i] = Rule::combine(acc[i], Rule::in(src[i]));
+#if defined(__SSE2__)
+__m128i load16(const BYTE* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+void store16(BYTE* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+#endif
+
+// acc[i] = in(row 0) combined with in(row 1) ... in(row K - 1) at i, rows `stride` apart from src; with
+// Fresh false the old acc[i] is combined in as well. Several rows per sweep keep the data streams
+// going while acc stays in the cache.
+template <class Rule, int K, bool Fresh> void combineRows(BYTE* acc, const BYTE* src, size_t stride, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = Rule::in(load16(src + i));
+        for (int k = 1; k < K; ++k)
+            v = Rule::combine(v, Rule::in(load16(src + static_cast<size_t>(k) * stride + i)));
+        if constexpr (!Fresh)
+            v = Rule::combine(v, load16(acc + i));
+        store16(acc + i, v);
+    }
+#endif
+    for (; i < n; ++i) {
+        BYTE v = Rule::in(src[i]);
+        for (int k = 1; k < K; ++k)
+            v = Rule::combine(v, Rule::in(src[static_cast<size_t>(k) * stride + i]));
+        if constexpr (!Fresh)
+            v = Rule::combine(v, acc[i]);
+        acc[i] = v;
+    }
 }
 
-template <class Rule> void loadRow(BYTE* acc, const BYTE* src, int n) {
-    for (int i = 0; i < n; ++i)
-        acc[i] = Rule::in(src[i]);
+// acc[0, n) = the combination of `rows` (>= 1) data rows from src, `stride` apart.
+template <class Rule> void combineBlock(BYTE* acc, const BYTE* src, size_t stride, int rows, int n) {
+    using Sweep = void (*)(BYTE*, const BYTE*, size_t, int);
+    static constexpr Sweep kFirst[] = {combineRows<Rule, 1, true>, combineRows<Rule, 2, true>,
+                                       combineRows<Rule, 3, true>, combineRows<Rule, 4, true>};
+    static constexpr Sweep kMore[] = {combineRows<Rule, 1, false>, combineRows<Rule, 2, false>,
+                                      combineRows<Rule, 3, false>, combineRows<Rule, 4, false>};
+    int k = std::min(rows, 4);
+    kFirst[k - 1](acc, src, stride, n);
+    for (int done = k; done < rows; done += k) {
+        k = std::min(rows - done, 4);
+        kMore[k - 1](acc, src + static_cast<size_t>(done) * stride, stride, n);
+    }
+}
+
+// dst[i] = a[i] combined with b[i] for i in [0, n).
+template <class Rule> void combineInto(BYTE* dst, const BYTE* a, const BYTE* b, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16)
+        store16(dst + i, Rule::combine(load16(a + i), load16(b + i)));
+#endif
+    for (; i < n; ++i)
+        dst[i] = Rule::combine(a[i], b[i]);
 }
 
 struct RenderJob {
@@ -70,36 +149,163 @@ struct RenderJob {
     int px0, px1, py0, py1;
 };
 
-// Shrinking across: the cells each pixel of [px0, px1) combines, counted from c0, as `passes` index
-// rows: pass k names the run's k-th cell, or its last one when the run is shorter (combining a value
-// twice changes nothing), so every pass is one branch-free sweep over the pixels.
-struct PixelRuns {
-    int passes = 0;
-    std::vector<int> index; // passes x pixels
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define VUN_BYTE_SHUFFLE 1
+// Byte shuffles need SSSE3, which the x86-64 baseline lacks: the shuffling pixel renderer is compiled
+// for it and only used when the processor has it.
+bool hasByteShuffle() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
+#endif
 
-    PixelRuns(const Axis& x, int px0, int px1, int c0, int c1) {
+// Shrinking across: pixel k of [px0, px1) combines a run of cells, counted from c0. A row of combined
+// values is expanded into levels: level j holds at i the combination of the 2^j values from i. A run of
+// L cells, 2^j <= L <= 2^(j+1), is then the combination of two level-j entries, for the 2^j cells at each
+// of its ends (they may overlap, which changes nothing), so every pixel costs two look-ups. When all
+// runs allow it, every pixel uses the same level, so neighbouring pixels look up neighbouring entries.
+struct PixelRuns {
+    size_t cells = 0;                 // values per level
+    int levels = 0;                   // 0 when no pixel has a cell
+    std::vector<unsigned> head, tail; // per pixel: offsets of the two entries in the level table
+
+#if defined(VUN_BYTE_SHUFFLE)
+    // Pixels whose entries lie within 16 bytes of the table, rendered with one load and two shuffles.
+    struct Group {
+        alignas(16) BYTE heads[16]; // positions of the pixels' head entries in the 16 bytes
+        alignas(16) BYTE tails[16];
+        unsigned offset; // of the 16 bytes
+        unsigned first;  // pixel
+        unsigned count;  // pixels, 1 to 16
+    };
+    std::vector<Group> groups;
+#endif
+
+    PixelRuns(const Axis& x, int px0, int px1, int c0, int c1) : cells(static_cast<size_t>(c1 - c0)) {
         size_t pixels = static_cast<size_t>(px1 - px0);
+        // start[k]: the first cell at or after pixel px0 + k, within [c0, c1].
         std::vector<int> start(pixels + 1, c1 - c0);
-        int p = px0;
-        for (int c = c0; c < c1; ++c) {
-            int q = x.pixelOf(c);
-            while (p <= q && p < px1)
-                start[static_cast<size_t>(p++ - px0)] = c - c0;
-        }
         for (size_t k = 0; k < pixels; ++k)
-            passes = std::max(passes, start[k + 1] - start[k]);
-        index.resize(static_cast<size_t>(passes) * pixels);
-        for (int pass = 0; pass < passes; ++pass)
-            for (size_t k = 0; k < pixels; ++k) {
-                int last = std::max(start[k + 1] - 1, start[k]);
-                index[static_cast<size_t>(pass) * pixels + k] = std::min(start[k] + pass, last);
-            }
+            start[k] = std::clamp(x.firstCellAt(px0 + static_cast<int>(k)), c0, c1) - c0;
+        int longest = 0, shortest = c1 - c0;
+        for (size_t k = 0; k < pixels; ++k) {
+            int len = start[k + 1] - start[k];
+            longest = std::max(longest, len);
+            shortest = std::min(shortest, std::max(len, 1));
+        }
+        if (longest == 0)
+            return;
+        auto levelOf = [](int len) { return std::bit_width(static_cast<unsigned>(len)) - 1; };
+        int common = levelOf(shortest);
+        bool shared = longest <= (2 << common);
+        head.resize(pixels);
+        tail.resize(pixels);
+        const int last = c1 - c0 - 1;
+        for (size_t k = 0; k < pixels; ++k) {
+            // A pixel without cells of its own shows the next cell.
+            int first = std::min(start[k], last);
+            int len = std::max(start[k + 1] - start[k], 1);
+            int level = shared ? common : levelOf(len);
+            size_t base = static_cast<size_t>(level) * cells;
+            head[k] = static_cast<unsigned>(base + static_cast<size_t>(first));
+            tail[k] = static_cast<unsigned>(base + static_cast<size_t>(first + len - (1 << level)));
+            levels = std::max(levels, level + 1);
+        }
+#if defined(VUN_BYTE_SHUFFLE)
+        if (hasByteShuffle())
+            groupPixels();
+#endif
     }
+    // Bytes of the level table, with room for a 16-byte load at any entry.
+    size_t tableSize() const {
+        return static_cast<size_t>(std::max(levels, 1)) * cells + 16;
+    }
+
+    // Expands level 0 (table[0, cells), the combined row) into the higher levels.
+    template <class Rule> void expand(BYTE* table) const {
+        for (int level = 1; level < levels; ++level) {
+            size_t half = size_t{1} << (level - 1);
+            const BYTE* below = table + static_cast<size_t>(level - 1) * cells;
+            combineInto<Rule>(table + static_cast<size_t>(level) * cells, below, below + half,
+                              cells - 2 * half + 1);
+        }
+    }
+
+    // out[k] = the combination of pixel k's run, from an expanded table.
+    template <class Rule> void render(BYTE* out, const BYTE* table) const {
+#if defined(VUN_BYTE_SHUFFLE)
+        if (!groups.empty())
+            return renderGroups<Rule>(out, table);
+#endif
+        const size_t pixels = head.size();
+        auto pixel = [&](size_t k) { return Rule::out(Rule::combine(table[head[k]], table[tail[k]])); };
+        size_t k = 0;
+        // Eight pixels gathered before one store run faster than single-byte stores.
+        for (; k + 8 <= pixels; k += 8) {
+            BYTE eight[8];
+            for (size_t q = 0; q < 8; ++q)
+                eight[q] = pixel(k + q);
+            std::memcpy(out + k, eight, 8);
+        }
+        for (; k < pixels; ++k)
+            out[k] = pixel(k);
+    }
+
+#if defined(VUN_BYTE_SHUFFLE)
+private:
+    void groupPixels() {
+        const size_t pixels = head.size();
+        for (size_t k = 0; k < pixels;) {
+            Group g{};
+            g.offset = head[k];
+            g.first = static_cast<unsigned>(k);
+            while (g.count < 16 && k < pixels && head[k] >= g.offset && tail[k] < g.offset + 16) {
+                g.heads[g.count] = static_cast<BYTE>(head[k] - g.offset);
+                g.tails[g.count] = static_cast<BYTE>(tail[k] - g.offset);
+                ++g.count;
+                ++k;
+            }
+            // Wide runs leave one pixel per group at best: plain look-ups are as quick.
+            if (g.count == 0 || groups.size() * 2 > pixels) {
+                groups.clear();
+                return;
+            }
+            groups.push_back(g);
+        }
+        if (groups.size() * 2 > pixels)
+            groups.clear();
+    }
+
+    template <class Rule>
+    __attribute__((target("ssse3"))) void renderGroups(BYTE* out, const BYTE* table) const {
+        const size_t pixels = head.size();
+        for (const Group& g : groups) {
+            __m128i window = load16(table + g.offset);
+            __m128i heads = _mm_load_si128(reinterpret_cast<const __m128i*>(g.heads));
+            __m128i tails = _mm_load_si128(reinterpret_cast<const __m128i*>(g.tails));
+            __m128i v =
+                Rule::out(Rule::combine(_mm_shuffle_epi8(window, heads), _mm_shuffle_epi8(window, tails)));
+            // The bytes past the group's pixels are rewritten by the groups that follow; past the
+            // row's end they must not be written.
+            if (g.first + 16 <= pixels) {
+                store16(out + g.first, v);
+            } else {
+                alignas(16) BYTE rest[16];
+                _mm_store_si128(reinterpret_cast<__m128i*>(rest), v);
+                std::memcpy(out + g.first, rest, g.count);
+            }
+        }
+    }
+#endif
 };
 
-// Writes one bitmap row from a row of combined values `acc` (covering cells from c0).
+// Writes one bitmap row from a row of combined values `acc` (covering cells from c0; when shrinking
+// across, acc is the level table of `runs` and its higher levels are overwritten).
 template <class Rule>
-void emitRow(const RenderJob& j, BYTE* dst, const BYTE* acc, int c0, const std::vector<int>& srcOf,
+void emitRow(const RenderJob& j, BYTE* dst, BYTE* acc, int c0, const std::vector<int>& srcOf,
              const PixelRuns* runs) {
     if (j.x.stretch) {
         for (int p = j.px0; p < j.px1; ++p) {
@@ -109,22 +315,13 @@ void emitRow(const RenderJob& j, BYTE* dst, const BYTE* acc, int c0, const std::
         }
         return;
     }
-    const size_t pixels = static_cast<size_t>(j.px1 - j.px0);
     BYTE* out = dst + j.px0;
-    if (runs->passes == 0) {
-        std::memset(out, Rule::out(Rule::kEmpty), pixels);
+    if (runs->levels == 0) {
+        std::memset(out, Rule::out(Rule::kEmpty), static_cast<size_t>(j.px1 - j.px0));
         return;
     }
-    const int* first = runs->index.data();
-    for (size_t k = 0; k < pixels; ++k)
-        out[k] = acc[first[k]];
-    for (int pass = 1; pass < runs->passes; ++pass) {
-        const int* idx = first + static_cast<size_t>(pass) * pixels;
-        for (size_t k = 0; k < pixels; ++k)
-            out[k] = Rule::combine(out[k], acc[idx[k]]);
-    }
-    for (size_t k = 0; k < pixels; ++k)
-        out[k] = Rule::out(out[k]);
+    runs->expand<Rule>(acc);
+    runs->render<Rule>(out, acc);
 }
 
 template <class Rule>
@@ -136,40 +333,39 @@ void renderCombining(const RenderJob& j, int c0, int c1, const std::vector<int>&
     if (!j.x.stretch)
         runs.emplace(j.x, j.px0, j.px1, c0, c1);
     const PixelRuns* runsPtr = runs ? &*runs : nullptr;
-    std::vector<BYTE> acc(static_cast<size_t>(n));
+    std::vector<BYTE> acc(runs ? runs->tableSize() : static_cast<size_t>(n));
+    const size_t stride = static_cast<size_t>(j.stride);
+    const BYTE* data = j.data + c0;
+    auto bitmapRow = [&](int p) { return j.bits + static_cast<size_t>(p) * static_cast<size_t>(j.pitch); };
     if (j.y.stretch) {
         int lastRow = -1;
+        const BYTE* lastDst = nullptr;
         for (int p = j.py0; p < j.py1; ++p) {
-            BYTE* dst = j.bits + static_cast<size_t>(p) * static_cast<size_t>(j.pitch);
+            BYTE* dst = bitmapRow(p);
             int r = j.y.cellOf(p);
             if (r < j.y.v0 || r >= j.y.v1)
                 continue;
-            if (r != lastRow) {
-                loadRow<Rule>(acc.data(),
-                              j.data + static_cast<size_t>(r) * static_cast<size_t>(j.stride) + c0, n);
-                lastRow = r;
+            if (r == lastRow && lastDst) {
+                // The same data row gives the same pixels.
+                std::memcpy(dst + j.px0, lastDst + j.px0, static_cast<size_t>(j.px1 - j.px0));
+                continue;
             }
+            combineBlock<Rule>(acc.data(), data + static_cast<size_t>(r) * stride, stride, 1, n);
             emitRow<Rule>(j, dst, acc.data(), c0, srcOf, runsPtr);
+            lastRow = r;
+            lastDst = dst;
         }
         return;
     }
+    // Shrinking down: each bitmap row combines the run of data rows that falls on it.
     int r0 = std::max(j.y.firstCellAt(j.py0), j.y.v0);
     int r1 = std::min(j.y.firstCellAt(j.py1), j.y.v1);
-    int current = -1;
-    for (int r = r0; r <= r1; ++r) {
-        int p = r < r1 ? j.y.pixelOf(r) : -1;
-        if (p != current && current >= 0)
-            emitRow<Rule>(j, j.bits + static_cast<size_t>(current) * static_cast<size_t>(j.pitch), acc.data(),
-                          c0, srcOf, runsPtr);
-        if (r == r1)
-            break;
-        const BYTE* src = j.data + static_cast<size_t>(r) * static_cast<size_t>(j.stride) + c0;
-        if (p != current) {
-            loadRow<Rule>(acc.data(), src, n);
-            current = p;
-        } else {
-            accumulate<Rule>(acc.data(), src, n);
-        }
+    for (int r = r0; r < r1;) {
+        int p = j.y.pixelOf(r);
+        int next = std::clamp(j.y.firstCellAt(p + 1), r + 1, r1);
+        combineBlock<Rule>(acc.data(), data + static_cast<size_t>(r) * stride, stride, next - r, n);
+        emitRow<Rule>(j, bitmapRow(p), acc.data(), c0, srcOf, runsPtr);
+        r = next;
     }
 }
 } // namespace

@@ -78,13 +78,37 @@ Bytes shown(CVunPlot& plot) {
     return out;
 }
 
-// Random cells, many of them 0, 1, 254 or 255, with a block of zeros and a block of 255s.
-Bytes makeData(int w, int h, unsigned seed) {
+// Test data of a kind: random cells, many of them 0, 1, 254 or 255, with a block of zeros and a block of
+// 255s; sparse cells (mostly 0, so large blocks do not all reach the extremes); ramps rising or falling
+// across the whole data (a block's largest and smallest values lie at its corners).
+enum class Kind { Random, Sparse, Rising, Falling };
+const Kind kKinds[] = {Kind::Random, Kind::Sparse, Kind::Rising, Kind::Falling};
+
+Bytes makeData(int w, int h, unsigned seed, Kind kind = Kind::Random) {
     std::mt19937 gen(seed);
-    const unsigned char special[] = {0, 0, 0, 1, 254, 255};
     Bytes d(static_cast<size_t>(w) * h);
-    for (auto& v : d)
-        v = gen() % 2 ? special[gen() % 6] : static_cast<unsigned char>(gen());
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            unsigned char& v = d[static_cast<size_t>(r) * w + c];
+            const unsigned char special[] = {0, 0, 0, 1, 254, 255};
+            unsigned ramp = (static_cast<unsigned>(c * 255 / w) + static_cast<unsigned>(r * 255 / h)) / 2;
+            switch (kind) {
+            case Kind::Random:
+                v = gen() % 2 ? special[gen() % 6] : static_cast<unsigned char>(gen());
+                break;
+            case Kind::Sparse:
+                v = gen() % 40 ? 0 : static_cast<unsigned char>(gen());
+                break;
+            case Kind::Rising:
+                v = static_cast<unsigned char>(ramp);
+                break;
+            case Kind::Falling:
+                v = static_cast<unsigned char>(255 - ramp);
+                break;
+            }
+        }
+    if (kind != Kind::Random)
+        return d;
     auto block = [&](int x0, int y0, int x1, int y1, unsigned char value) {
         for (int r = y0; r < std::min(y1, h); ++r)
             for (int c = x0; c < std::min(x1, w); ++c)
@@ -96,11 +120,11 @@ Bytes makeData(int w, int h, unsigned seed) {
 }
 
 struct Shape {
-    int dw, dh;  // data size
-    CRect view;  // view rectangle
-    int bw, bh;  // bitmap size
-    CPoint at;   // window origin on the screen
-    int noClip;  // the view lies inside the data, so no-clip renders the same
+    int dw, dh; // data size
+    CRect view; // view rectangle
+    int bw, bh; // bitmap size
+    CPoint at;  // window origin on the screen
+    int noClip; // the view lies inside the data, so no-clip renders the same
 };
 const Shape kShapes[] = {
     {64, 40, CRect(0, 0, 64, 40), 16, 10, CPoint(0, 0), 0},         // even 4 x 4 blocks
@@ -122,8 +146,8 @@ const Shape kShapes[] = {
 const VUNSTRETCH kModes[] = {0, 1, 2, 3, 7};
 
 std::string describe(const Shape& s, VUNSTRETCH mode) {
-    return std::to_string(s.dw) + "x" + std::to_string(s.dh) + " view (" + std::to_string(s.view.left) +
-           "," + std::to_string(s.view.top) + "," + std::to_string(s.view.right) + "," +
+    return std::to_string(s.dw) + "x" + std::to_string(s.dh) + " view (" + std::to_string(s.view.left) + "," +
+           std::to_string(s.view.top) + "," + std::to_string(s.view.right) + "," +
            std::to_string(s.view.bottom) + ") -> " + std::to_string(s.bw) + "x" + std::to_string(s.bh) +
            (s.noClip ? " no-clip" : "") + " mode " + std::to_string(mode);
 }
@@ -151,19 +175,21 @@ public:
 
 TEST(VunPlotShrink, FullRefillFollowsTheCombiningRule) {
     unsigned seed = 7;
-    for (const Shape& s : kShapes)
-        for (VUNSTRETCH mode : kModes) {
-            Bytes data = makeData(s.dw, s.dh, seed++);
-            Plot p(data, s, mode);
-            p.plot.Fill(0xEE); // every pixel of the window must be written
-            p.plot.FillPlot();
-            Bytes want = expected(data, s.dw, s.view, s.bw, s.bh, mode);
-            Bytes got = shown(p.plot);
-            long long at = firstDifference(got, want);
-            EXPECT_EQ(at, -1) << describe(s, mode) << ": pixel (" << at % s.bw << "," << at / s.bw << ") is "
-                              << int(got[static_cast<size_t>(std::max(at, 0LL))]) << ", want "
-                              << int(want[static_cast<size_t>(std::max(at, 0LL))]);
-        }
+    for (Kind kind : kKinds)
+        for (const Shape& s : kShapes)
+            for (VUNSTRETCH mode : kModes) {
+                Bytes data = makeData(s.dw, s.dh, seed++, kind);
+                Plot p(data, s, mode);
+                p.plot.Fill(0xEE); // every pixel of the window must be written
+                p.plot.FillPlot();
+                Bytes want = expected(data, s.dw, s.view, s.bw, s.bh, mode);
+                Bytes got = shown(p.plot);
+                long long at = firstDifference(got, want);
+                size_t i = static_cast<size_t>(std::max(at, 0LL));
+                EXPECT_EQ(at, -1) << describe(s, mode) << " data kind " << static_cast<int>(kind)
+                                  << ": pixel (" << at % s.bw << "," << at / s.bw << ") is " << int(got[i])
+                                  << ", want " << int(want[i]);
+            }
 }
 
 TEST(VunPlotShrink, AllZeroAndAllFullData) {
@@ -197,7 +223,8 @@ TEST(VunPlotShrink, PartialRefillShowsTheNewCellsAndKeepsTheRest) {
                         std::min(top + 1 + h / 5, s.view.bottom));
             for (int r = cells.top; r < cells.bottom; ++r)
                 for (int c = cells.left; c < cells.right; ++c)
-                    data[static_cast<size_t>(r) * s.dw + c] = static_cast<unsigned char>(gen() % 3 ? gen() : 0);
+                    data[static_cast<size_t>(r) * s.dw + c] =
+                        static_cast<unsigned char>(gen() % 3 ? gen() : 0);
             p.plot.FillPartialPlot(cells);
             EXPECT_EQ(firstDifference(shown(p.plot), expected(data, s.dw, s.view, s.bw, s.bh, mode)), -1)
                 << describe(s, mode) << " cells (" << cells.left << "," << cells.top << "," << cells.right
