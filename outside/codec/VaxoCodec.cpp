@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "samples are gathered as little-endian words");
@@ -86,22 +90,21 @@ constexpr Decoded decodePeek(unsigned b) {
 
 constexpr auto kDecode = tabulate<Decoded, 1u << kLongestSymbol>(decodePeek);
 
-// Decoding of the next twelve bits in one step: the symbols that lie wholly inside them (at most three,
-// none past an end code). The change table holds in bits 0 to 23 the running value's change after the
-// first, second and third symbol (one byte each) and in bits 24 to 31 the change after the last of them;
-// the step table holds the bits they take in bits 0 to 5 (the shift count as the processor masks it) and
-// how many there are in bits 6 and 7. A count of 0 means
-// the first symbol is the end code (every symbol fits in twelve bits).
+// Decoding of the next twelve bits in one step: the symbols that lie wholly inside them, at most three and
+// none past an end code. kStepBits holds the bits they take, 0 when the first is the end code (every
+// symbol fits in twelve bits, so no other window takes none); kStepChanges holds each symbol's change to
+// the running value in bytes 0 to 2 and their number in byte 3.
 constexpr int kMultiBits = 12;
 constexpr int kMultiSymbols = 3;
+constexpr int kStepsPerRefill = 4; // of at most twelve bits each: they stay inside the 56 bits in hand
 
 struct MultiStep {
-    std::uint32_t change;
-    std::uint8_t step;
+    std::uint32_t changes;
+    std::uint8_t bits;
 };
 
 constexpr MultiStep multiPeek(unsigned window) {
-    unsigned used = 0, change = 0, count = 0;
+    unsigned used = 0, count = 0;
     std::uint32_t changes = 0;
     while (count < kMultiSymbols) {
         const unsigned rest = (window << used) & ((1u << kMultiBits) - 1);
@@ -109,21 +112,43 @@ constexpr MultiStep multiPeek(unsigned window) {
         if (d.end || used + d.length > kMultiBits)
             break;
         used += d.length;
-        change = (change + d.delta) & 0xFFu;
-        changes |= change << (8 * count);
+        changes |= std::uint32_t(d.delta) << (8 * count);
         ++count;
     }
-    return {changes | change << 24, static_cast<std::uint8_t>(used | count << 6)};
+    return {changes | count << 24, static_cast<std::uint8_t>(used)};
 }
 
-constexpr auto kMultiChange =
-    tabulate<std::uint32_t, 1u << kMultiBits>([](unsigned i) { return multiPeek(i).change; });
-constexpr auto kMultiStep =
-    tabulate<std::uint8_t, 1u << kMultiBits>([](unsigned i) { return multiPeek(i).step; });
+constexpr auto kStepChanges =
+    tabulate<std::uint32_t, 1u << kMultiBits>([](unsigned i) { return multiPeek(i).changes; });
+constexpr auto kStepBits =
+    tabulate<std::uint8_t, 1u << kMultiBits>([](unsigned i) { return multiPeek(i).bits; });
 
-// The byte-wise sum of two words of three bytes, each byte modulo 256.
-inline std::uint32_t addBytes(std::uint32_t a, std::uint32_t b) {
-    return ((a & 0x7F7F7Fu) + (b & 0x7F7F7Fu)) ^ ((a ^ b) & 0x808080u);
+// Writes the running value after each of the n changes to out, starting from value; returns the last.
+unsigned accumulate(const unsigned char* changes, int n, unsigned char* out, unsigned value) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: the sums within the block by doubling shifts, plus the value carried in.
+    __m128i carry = _mm_set1_epi8(static_cast<char>(value));
+    for (; i + 16 <= n; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(changes + i));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi8(x, carry));
+        // The block's total (its last byte) in every byte.
+        __m128i total = _mm_unpackhi_epi8(x, x);
+        total = _mm_shufflehi_epi16(total, 0xFF);
+        total = _mm_shuffle_epi32(total, 0xFF);
+        carry = _mm_add_epi8(carry, total);
+    }
+    value = unsigned(_mm_cvtsi128_si32(carry)) & 0xFFu;
+#endif
+    for (; i < n; ++i) {
+        value = (value + changes[i]) & 0xFFu;
+        out[i] = static_cast<unsigned char>(value);
+    }
+    return value;
 }
 
 // Bit writer into a buffer from the C allocator that holds the whole stream: its size is known before
@@ -178,16 +203,44 @@ class BitReader {
 public:
     BitReader(const unsigned char* data, int length) : m_p(data), m_end(data + length) {}
 
-    // True while a whole 8-byte word of input is left, so that fill() tops up to 56 bits or more.
-    bool wordLeft() const { return m_end - m_p >= 8; }
-    void fill() {
-        std::uint64_t w;
-        std::memcpy(&w, m_p, 8);
-        w = __builtin_bswap64(w);
-        m_acc |= w >> m_have;
-        const int take = (63 - m_have) >> 3;
-        m_p += take;
-        m_have += take * 8;
+    // Decodes steps of up to three symbols, four to each refill from a whole word of input, while such a
+    // word is left and fewer than limit changes are written, writing each symbol's change to changes (room
+    // for limit + 12). Returns how many it wrote; *end tells whether it stopped at an end code.
+    int multiSteps(unsigned char* changes, int limit, bool* end) {
+        std::uint64_t acc = m_acc;
+        int have = m_have;
+        const unsigned char* p = m_p;
+        unsigned char* out = changes;
+        unsigned char* const outLimit = changes + limit;
+        *end = false;
+        while (m_end - p >= 8 && out < outLimit) {
+            // Tops up to 56 bits or more. The word's bits beyond those are the next byte's own, which the
+            // next refill ORs into the same place.
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            acc |= __builtin_bswap64(w) >> have;
+            p += (63 - have) >> 3;
+            have |= 56; // have plus the bits of the bytes taken
+            unsigned bits = 0;
+            for (int step = 0; step < kStepsPerRefill; ++step) {
+                const unsigned window = unsigned(acc >> (64 - kMultiBits));
+                bits = kStepBits[window];
+                const std::uint32_t c = kStepChanges[window];
+                std::memcpy(out, &c, 4);
+                out += c >> 24;
+                acc <<= bits;
+                have -= int(bits);
+            }
+            // An end code takes no bits, so every step after it meets it again: the last step tells.
+            if (bits == 0) {
+                *end = true;
+                break;
+            }
+        }
+        m_acc = acc;
+        m_have = have;
+        m_p = p;
+        return int(out - changes);
     }
 
     // Keeps at least eleven bits in hand while the input has them.
@@ -211,7 +264,6 @@ public:
     }
 
     unsigned peek11() const { return unsigned(m_acc >> (64 - kLongestSymbol)); }
-    unsigned peek12() const { return unsigned(m_acc >> (64 - kMultiBits)); }
     int available() const { return m_have; }
     void consume(int n) {
         m_acc <<= n;
@@ -264,37 +316,22 @@ int VAXODecompress(const unsigned char* input, int length, unsigned char* output
     unsigned value = 0;
     int stored = 0;
 
-    // While whole words of input and at least twelve samples to go are left, up to three symbols at a
-    // time. Samples are gathered in a small buffer first, so that nothing beyond the decoded samples is
-    // ever written to the output.
+    // While whole words of input and at least twelve samples to go are left, up to three symbols a step.
+    // Their changes are gathered in a small buffer first and then summed into the output, so that nothing
+    // beyond the decoded samples is ever written to it.
     constexpr int kChunk = 4096;
-    constexpr int kSteps = 4; // of at most twelve bits each: they stay inside the 56 bits in hand
-    unsigned char chunk[kChunk + 4 * kSteps];
-    int held = 0;
-    while (r.wordLeft() && count - stored - held >= kSteps * kMultiSymbols) {
-        r.fill();
-        for (int step = 0; step < kSteps; ++step) {
-            const unsigned window = r.peek12();
-            const unsigned meta = kMultiStep[window];
-            const std::uint32_t change = kMultiChange[window];
-            if (meta < 64) { // no symbol: the end code
-                std::memcpy(output + stored, chunk, size_t(held));
-                return 0;
-            }
-            const std::uint32_t samples = addBytes(value * 0x010101u, change);
-            std::memcpy(chunk + held, &samples, 4);
-            held += int(meta >> 6);
-            value = (value + (change >> 24)) & 0xFFu;
-            r.consume(int(meta & 63u));
-        }
-        if (held >= kChunk) {
-            std::memcpy(output + stored, chunk, size_t(held));
-            stored += held;
-            held = 0;
-        }
+    constexpr int kStepSamples = kStepsPerRefill * kMultiSymbols; // the most decoded between two checks
+    unsigned char changes[kChunk + 16];
+    while (count - stored >= kStepSamples) {
+        bool end = false;
+        const int held = r.multiSteps(changes, std::min(kChunk, count - stored - kStepSamples + 1), &end);
+        value = accumulate(changes, held, output + stored, value);
+        stored += held;
+        if (end)
+            return 0;
+        if (held < kChunk) // out of whole words or near count
+            break;
     }
-    std::memcpy(output + stored, chunk, size_t(held));
-    stored += held;
 
     // The rest one symbol at a time, never past the end of the input.
     for (;;) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -180,7 +181,7 @@ TEST(Codec, RandomRoundTrips) {
             GuardedBuffer src{z.size()}, dst{static_cast<size_t>(n)};
             std::memcpy(src.data(), z.data(), z.size());
             ASSERT_EQ(VAXODecompress(src.data(), int(z.size()), dst.data(), n), 1) << n << "/" << spread;
-            ASSERT_EQ(std::memcmp(dst.data(), in.data(), size_t(n)), 0) << n << "/" << spread;
+            ASSERT_TRUE(std::equal(in.begin(), in.end(), dst.data())) << n << "/" << spread;
         }
     }
 }
@@ -232,8 +233,9 @@ int referenceDecompress(const unsigned char* in, int length, unsigned char* out,
     }
 }
 
-// The format written bit by bit, as written down: the compressor's reference.
-std::vector<unsigned char> referenceCompress(const std::vector<unsigned char>& in) {
+// The format written bit by bit, as written down: the compressor's reference. With endAt, an end code is
+// written before that sample.
+std::vector<unsigned char> referenceCompress(const std::vector<unsigned char>& in, size_t endAt = SIZE_MAX) {
     std::vector<bool> b;
     auto put = [&](unsigned v, int n) {
         for (int i = n - 1; i >= 0; --i)
@@ -241,7 +243,10 @@ std::vector<unsigned char> referenceCompress(const std::vector<unsigned char>& i
     };
     put(0xA7, 8);
     unsigned char p = 0;
-    for (unsigned char s : in) {
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (i == endAt)
+            put(3u << 8, 11);
+        const unsigned char s = in[i];
         const int d = static_cast<signed char>(static_cast<unsigned char>(s - p));
         const int m = d < 0 ? -d : d;
         const unsigned g = d < 0;
@@ -257,6 +262,8 @@ std::vector<unsigned char> referenceCompress(const std::vector<unsigned char>& i
             put(3u << 8 | static_cast<unsigned char>(s - p), 11);
         p = s;
     }
+    if (endAt == in.size())
+        put(3u << 8, 11);
     put(0x200, 10);
     while (b.size() % 8)
         b.push_back(false);
@@ -310,6 +317,68 @@ TEST(Codec, MatchesTheFormatBitByBit) {
         const int expected = referenceDecompress(z.data(), int(z.size()), want.data(), count);
         ASSERT_EQ(VAXODecompress(z.data(), int(z.size()), got.data(), count), expected) << round;
         ASSERT_EQ(got, want) << round;
+    }
+}
+
+// Samples whose differences are drawn from -spread to spread, one in five of them zero.
+std::vector<unsigned char> signal(int n, int spread, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<unsigned char> in(static_cast<size_t>(n));
+    int v = int(rng() & 0xFF);
+    for (auto& x : in) {
+        v += rng() % 5 == 0 ? 0 : (spread ? int(rng() % unsigned(2 * spread + 1)) - spread : 0);
+        x = static_cast<unsigned char>(v);
+    }
+    return in;
+}
+
+// Decodes z into count bytes with both buffers ending at an inaccessible page: the result and every output
+// byte (those not decoded keep their fill) are the reference's.
+void expectAsReference(const std::vector<unsigned char>& z, int count) {
+    std::vector<unsigned char> want(size_t(count), 0xCD);
+    const int expected = referenceDecompress(z.data(), int(z.size()), want.data(), count);
+    GuardedBuffer src{z.size()}, dst{size_t(count)};
+    std::copy(z.begin(), z.end(), src.data());
+    std::fill_n(dst.data(), count, 0xCD);
+    EXPECT_EQ(VAXODecompress(src.data(), int(z.size()), dst.data(), count), expected) << "count " << count;
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), dst.data())) << "count " << count;
+}
+
+// The decoder gathers a few thousand samples at a time, takes the input in 8-byte words while that many are
+// left and checks its limits every twelve samples: counts that stop, streams that end, and end codes or
+// flipped bits that fall near the start, the end or the first two 4096-sample marks give the reference's
+// result and bytes.
+TEST(Codec, MatchesTheReferenceNearBlockAndWordEdges) {
+    const int n = 2 * 4096 + 100;
+    for (int spread : {0, 2, 12, 256}) {
+        SCOPED_TRACE(testing::Message() << "spread " << spread);
+        const auto in = signal(n, spread, unsigned(spread) + 17);
+        const auto z = compress(in);
+        for (int edge : {0, 4096, 2 * 4096, n}) {
+            SCOPED_TRACE(testing::Message() << "near sample " << edge);
+            for (int count = std::max(0, edge - 20); count <= edge + 20; ++count)
+                expectAsReference(z, count);
+
+            // The byte holding the edge's symbol, give or take one.
+            const int at = int(compress({in.begin(), in.begin() + edge}).size()) - 2;
+            const int from = std::max(1, at - 24), to = std::min(int(z.size()), at + 24);
+            for (int cut = from; cut <= to; ++cut) {
+                SCOPED_TRACE(testing::Message() << "cut to " << cut << " bytes");
+                expectAsReference({z.begin(), z.begin() + cut}, n);
+            }
+            for (int flip = from; flip < to; ++flip) {
+                SCOPED_TRACE(testing::Message() << "bit flipped in byte " << flip);
+                auto bad = z;
+                bad[size_t(flip)] ^= static_cast<unsigned char>(1u << (flip % 8));
+                expectAsReference(bad, n);
+            }
+            for (int k = std::max(0, edge - 20); k <= std::min(n, edge + 20); ++k) {
+                SCOPED_TRACE(testing::Message() << "end code before sample " << k);
+                const auto ended = referenceCompress(in, size_t(k));
+                expectAsReference(ended, n);
+                expectAsReference(ended, k);
+            }
+        }
     }
 }
 
