@@ -38,6 +38,10 @@ BOOL SimMotorDrive::Configure(CUTContext* context, int /*axis: -1, all axes*/) {
     SimAxisTable& table = SimAxisTable::instance();
     bool motorised[SimAxisTable::AxisCount] = {};
     UTFn15* manip = context->GetManip();
+    for (int a = 0; a < SimAxisTable::AxisCount; ++a) {
+        const UTFn6* m = manip && a < manip->GetNumAxes() ? manip->GetAxis(a) : nullptr;
+        m_encoder[a] = m ? (valid(m->GetEncoder()) ? m->GetEncoder() : -1) : a;
+    }
     for (int a = 0; manip && a < manip->GetNumAxes(); ++a) {
         const UTFn6* m = manip->GetAxis(a);
         if (!m || m->GetDriveType() != DRIVE_MOTOR || !valid(m->GetEncoder()))
@@ -57,39 +61,48 @@ BOOL SimMotorDrive::Configure(CUTContext* context, int /*axis: -1, all axes*/) {
     return any ? TRUE : FALSE;
 }
 
+int SimMotorDrive::EncoderOf(int axis) const {
+    return valid(axis) ? m_encoder[axis] : -1;
+}
+
 BOOL SimMotorDrive::GetPosition(int axis, LONG* counts) {
-    if (!counts || !SimAxisTable::instance().isDriven(axis))
+    const int e = EncoderOf(axis);
+    if (!counts || !valid(e) || !SimAxisTable::instance().isDriven(e))
         return FALSE;
-    *counts = LONG(SimAxisTable::instance().position(axis));
+    *counts = LONG(SimAxisTable::instance().position(e));
     return TRUE;
 }
 
 BOOL SimMotorDrive::SetPosition(int axis, LONG counts) {
-    if (!valid(axis))
+    const int e = EncoderOf(axis);
+    if (!valid(e))
         return FALSE;
-    SimAxisTable::instance().setPosition(axis, counts);
+    SimAxisTable::instance().setPosition(e, counts);
     return TRUE;
 }
 
 BOOL SimMotorDrive::Jog(int axis, int speed) {
-    if (!valid(axis))
+    const int e = EncoderOf(axis);
+    if (!valid(e))
         return FALSE;
-    return SimAxisTable::instance().jog(axis, m_speed[axis] * speed / 100.0) ? TRUE : FALSE;
+    return SimAxisTable::instance().jog(e, m_speed[e] * speed / 100.0) ? TRUE : FALSE;
 }
 
 BOOL SimMotorDrive::Goto(int axis, LONG counts) {
-    return SimAxisTable::instance().moveTo(axis, counts) ? TRUE : FALSE;
+    const int e = EncoderOf(axis);
+    return valid(e) && SimAxisTable::instance().moveTo(e, counts) ? TRUE : FALSE;
 }
 
 BOOL SimMotorDrive::Stop(int axis) {
-    if (!valid(axis))
+    const int e = EncoderOf(axis);
+    if (!valid(e))
         return FALSE;
-    SimAxisTable::instance().stop(axis);
+    SimAxisTable::instance().stop(e);
     return TRUE;
 }
 
 BOOL SimMotorDrive::GetLimits(int axis, int* first, int* second) {
-    if (!valid(axis))
+    if (!valid(EncoderOf(axis)))
         return FALSE;
     if (first)
         *first = 0;

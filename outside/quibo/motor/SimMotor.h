@@ -1,8 +1,9 @@
 #pragma once
 // The simulated motor drive: the axes that the context marks as motorised are driven through the
 // process's simulated scanner table, whose positions the pod hardware object reports as encoders.
-// The motor axis number is the encoder number, as the scans pass it. Nothing here talks to the pod,
-// so deleting the hardware network first leaves the motor working on its own.
+// Callers name manipulator axes; each drives the table entry of its axis's encoder (as the context
+// last given to Configure says; until then axis n is encoder n). Nothing here talks to the pod, so
+// deleting the hardware network first leaves the motor working on its own.
 #include "CMotor.h"
 
 class SimMotorDrive : public CMotor {
@@ -34,7 +35,11 @@ public:
     // Profile "SimMotor"/"StallAxis" (default -1) and "SimMotor"/"StallAt" (default 0).
     static Stall readStall();
 
+    // The encoder (table entry) that manipulator axis drives, or -1 for none.
+    int EncoderOf(int axis) const;
+
 private:
     void applyStall();
     double m_speed[8] = {};
+    int m_encoder[8] = {0, 1, 2, 3, 4, 5, 6, 7};
 };
