@@ -29,6 +29,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "platform/SystemAwake.h"
 #include "platform/WinApp.h"
 
 #include "setora/devices/K9ZTComs.h"
@@ -371,13 +372,25 @@ short CTofdView::StartScan() {
     if (m_nMotorAxis != -1 && motor)
         motor->Goto(m_nMotorAxis, m_nMotorTarget);
     lock.unlock();
+    holdAwake(true);
     if (liveAscan)
         mainFrame->StartLiveAscan(1);
     return 0;
 }
 
+void CTofdView::holdAwake(bool on) {
+    if (on == m_bAwakeHeld)
+        return;
+    m_bAwakeHeld = on;
+    if (on)
+        systemawake::Hold("A scan is running");
+    else
+        systemawake::Release();
+}
+
 void CTofdView::StopScanThread() {
     m_Acq.Stop();
+    holdAwake(false);
     m_bReleasePending = FALSE;
     if (!m_pScanThread)
         return;

@@ -247,6 +247,9 @@ private:
     int m_nEndChoice = 0;
     int m_nColumnRefreshes = 0;
     BOOL m_bTrimAtEnd = FALSE;
+    // The system is kept from sleeping while this view scans.
+    bool m_bAwakeHeld = false;
+    void holdAwake(bool on);
 
     short m_nChannel = 0;
     BOOL m_bActive = FALSE;

@@ -18,10 +18,12 @@
 #include "outside/quibo/CQuibo.h"
 #include "outside/quibo/pod/tests/SimokapoProcess.h"
 #include "outside/vunlib/CVunDIB.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/PluginLoader.h"
-#include "platform/FileDialog.h"
 #include "platform/Profile.h"
+#include "platform/SystemAwake.h"
+#include "platform/tests/InhibitorStandIn.h"
 #include "platform/tests/WinAppTestSupport.h"
 
 #include <QCoreApplication>
@@ -117,7 +119,8 @@ protected:
     // check lets a motorised scan go.
     bool startMotorAtScanStart(CQuibo* hw) {
         Profile::deleteSection(QStringLiteral("SimMotor"));
-        auto createMotor = PluginLoader::loadFunction<CreateMtrObjFn>(QStringLiteral("SIMMOTOR"), "CreateMtrObj");
+        auto createMotor =
+            PluginLoader::loadFunction<CreateMtrObjFn>(QStringLiteral("SIMMOTOR"), "CreateMtrObj");
         if (!createMotor)
             return false;
         motor.reset(createMotor());
@@ -129,10 +132,7 @@ protected:
         return calls.empty() ? QString() : calls[0].text;
     }
     // Processes events until done answers true, for at most ms, blocking between events.
-    template <class Done>
-    bool processUntil(Done done, int ms) {
-        return waitUntil(done, ms);
-    }
+    template <class Done> bool processUntil(Done done, int ms) { return waitUntil(done, ms); }
 
     QTemporaryDir dir;
     std::unique_ptr<CHwNet> net;
@@ -244,6 +244,8 @@ TEST_F(TofdScanTest, AMotorisedScanDrivesThroughItsEndAndFillsEveryAscan) {
 }
 
 TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
+    InhibitorStandIn inhibitor;
+    ASSERT_TRUE(inhibitor.valid());
     SimokapoProcess sim;
     ASSERT_TRUE(sim.start());
     CQuibo* hw = connect(sim, net);
@@ -264,6 +266,9 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
         ASSERT_TRUE(view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui)) << id;
         EXPECT_EQ(ui.m_bEnabled, (id == ID_SCAN_STOP || id == ID_SCAN_PAUSE) ? TRUE : FALSE) << id;
     }
+    // The computer is kept from sleeping while the scan runs.
+    EXPECT_TRUE(systemawake::IsHeld());
+    EXPECT_TRUE(inhibitor.recorded().contains("--why=A scan is running\n"));
     // A save posted anyway (it skips the menu's update) writes nothing and asks for no file.
     int dialogs = 0;
     setFileDialogResponder([&dialogs](FileDialogCall&) { return ++dialogs, false; });
@@ -286,6 +291,7 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
     EXPECT_FALSE(stop.m_bEnabled) << "nothing to stop once the scan ended";
     EXPECT_EQ(dialogs, 0);
     setFileDialogResponder({});
+    EXPECT_FALSE(systemawake::IsHeld()) << "the hold ends with the scan";
 }
 
 TEST_F(TofdScanTest, DecliningToResumeAPauseTrimsAndEndsTheScan) {
@@ -302,7 +308,8 @@ TEST_F(TofdScanTest, DecliningToResumeAPauseTrimsAndEndsTheScan) {
     const int M = record->m_NumAscans, N = record->m_NumSamples;
     ASSERT_EQ(M, 20000);
     // Pause once A-scans have arrived.
-    ASSERT_TRUE(processUntil([&] { return view->GetColumnRefreshes() > 0 || view->GetEndChoice() != 0; }, 30000))
+    ASSERT_TRUE(
+        processUntil([&] { return view->GetColumnRefreshes() > 0 || view->GetEndChoice() != 0; }, 30000))
         << "no data arrived";
     ASSERT_EQ(view->GetEndChoice(), 0) << "the scan ended before the pause";
     setMessageBoxResponder([](const MessageBoxCall&) { return IDNO; });
