@@ -16,6 +16,10 @@ class View;
 
 // Scan > Start.
 constexpr UINT ID_SCAN_START = 40001;
+// Scan > Stop/Abort, also posted to a scanning view whose close was refused.
+constexpr UINT ID_SCAN_STOP = 40010;
+// Scan > Pause.
+constexpr UINT ID_SCAN_PAUSE = 40020;
 // Shown when the new scan document or its frame could not be made.
 constexpr UINT IDS_CANNOT_OPEN_SCAN_VIEW = 61466;
 

@@ -5,11 +5,7 @@
 // Stop/Abort), refuses a file with no TOFD channel to show, and fills the
 // report with TOFD values.
 #include "shell/CVAXODoc.h"
-
-// Command Scan > Stop/Abort, posted to a scanning view.
-constexpr UINT ID_SCAN_STOP = 40010;
-// Command Scan > Pause.
-constexpr UINT ID_SCAN_PAUSE = 40020;
+#include "shell/ScanStart.h"
 
 class CTofdDoc : public CVAXODoc {
 public:

@@ -242,4 +242,26 @@ TEST_F(MainFrameTest, OpeningAMenuTellsTheActiveView) {
     doc->OnCloseDocument();
 }
 
+TEST_F(MainFrameTest, TheScanMenuStartsStopsAndPausesScans) {
+    frame.reset();
+    frame = std::make_unique<TestFrame>();
+    app->m_pMainWnd = frame.get();
+    ASSERT_TRUE(frame->LoadFrame(102));
+    QMenu* scan = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->text() == QStringLiteral("&Scan"))
+            scan = top->menu();
+    ASSERT_NE(scan, nullptr);
+    const QList<QAction*> items = scan->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->data().toUInt(), ID_SCAN_START);
+    EXPECT_EQ(items[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
+    EXPECT_EQ(items[1]->data().toUInt(), ID_SCAN_STOP);
+    EXPECT_EQ(items[2]->data().toUInt(), ID_SCAN_PAUSE);
+    // Without a scanning view Stop/Abort and Pause have nothing to act on.
+    QMetaObject::invokeMethod(scan, "aboutToShow");
+    EXPECT_FALSE(items[1]->isEnabled());
+    EXPECT_FALSE(items[2]->isEnabled());
+}
+
 } // namespace
