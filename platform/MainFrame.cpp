@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -181,6 +182,12 @@ void MainFrame::addMenuItems(QMenu* menu, const std::vector<MenuItem>& items) {
             addMenuItems(menu->addMenu(item.text), item.children);
         } else if (item.id == 0) {
             menu->addSeparator();
+        } else if (item.id == ID_FILE_MRU_FILE1) {
+            // The recent files take this place, rebuilt each time the menu opens.
+            QAction* anchor = menu->addAction(item.text.section(QLatin1Char('\t'), 0, 0));
+            anchor->setEnabled(false);
+            QObject::connect(menu, &QMenu::aboutToShow, this,
+                             [this, menu, anchor] { fillRecentFiles(menu, anchor); });
         } else {
             const QString label = item.text.section(QLatin1Char('\t'), 0, 0);
             const QString key = item.text.section(QLatin1Char('\t'), 1, 1);
@@ -189,6 +196,24 @@ void MainFrame::addMenuItems(QMenu* menu, const std::vector<MenuItem>& items) {
                 a->setShortcut(QKeySequence(key));
             menu->addAction(a);
         }
+    }
+}
+
+void MainFrame::fillRecentFiles(QMenu* menu, QAction* anchor) {
+    for (QAction* a : std::as_const(m_recentActions)) {
+        m_actions[a->data().toUInt()].removeOne(a);
+        delete a;
+    }
+    m_recentActions.clear();
+    WinApp* app = WinApp::instance();
+    const QStringList files = app ? app->recentFiles() : QStringList();
+    anchor->setVisible(files.isEmpty());
+    for (int i = 0; i < files.size() && i <= int(ID_FILE_MRU_LAST - ID_FILE_MRU_FILE1); ++i) {
+        QString label = QDir::toNativeSeparators(files.at(i));
+        label.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction* a = makeAction(ID_FILE_MRU_FILE1 + UINT(i), QStringLiteral("&%1 %2").arg(i + 1).arg(label));
+        menu->insertAction(anchor, a);
+        m_recentActions.append(a);
     }
 }
 

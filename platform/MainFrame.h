@@ -107,6 +107,8 @@ protected:
 private:
     void addMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
     QAction* makeAction(UINT id, const QString& text);
+    // The application's recent files as numbered entries before anchor ("Recent File" while none).
+    void fillRecentFiles(QMenu* menu, QAction* anchor);
     void updateActions(const QList<QAction*>& actions);
     void onSubWindowActivated(ChildFrame* frame);
 
@@ -115,6 +117,7 @@ private:
     QPointer<ChildFrame> m_lastActive;
     QHash<UINT, QList<QAction*>> m_actions;
     QList<QAction*> m_accelActions;
+    QList<QAction*> m_recentActions;
     std::vector<std::pair<UINT, QLabel*>> m_panes;
     bool m_bDestroyed = false;
 };

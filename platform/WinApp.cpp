@@ -2,6 +2,7 @@
 
 #include "platform/DocManager.h"
 #include "platform/MainFrame.h"
+#include "platform/Profile.h"
 #include "platform/RegisteredMessage.h"
 
 #include <QApplication>
@@ -232,8 +233,26 @@ void WinApp::CloseAllDocuments(BOOL endSession) {
         m_pDocManager->CloseAllDocuments(endSession);
 }
 
+namespace {
+const QString kRecentSection = QStringLiteral("Recent File List");
+QString recentKey(int i) {
+    return QStringLiteral("File%1").arg(i + 1);
+}
+} // namespace
+
 void WinApp::LoadStdProfileSettings(UINT maxRecentFiles) {
     m_maxRecentFiles = qMin<UINT>(maxRecentFiles, ID_FILE_MRU_LAST - ID_FILE_MRU_FILE1 + 1);
+    m_recentLoaded = true;
+    QStringList stored;
+    for (int i = 0; i < static_cast<int>(m_maxRecentFiles); ++i) {
+        const QString path = Profile::getString(kRecentSection, recentKey(i));
+        if (!path.isEmpty() && !stored.contains(path))
+            stored.append(path);
+    }
+    // Files added before the list was loaded come first.
+    for (const QString& path : std::as_const(stored))
+        if (!m_recentFiles.contains(path))
+            m_recentFiles.append(path);
     while (m_recentFiles.size() > static_cast<int>(m_maxRecentFiles))
         m_recentFiles.removeLast();
 }
@@ -245,6 +264,20 @@ void WinApp::AddToRecentFileList(const QString& path) {
     m_recentFiles.prepend(path);
     while (m_recentFiles.size() > static_cast<int>(m_maxRecentFiles))
         m_recentFiles.removeLast();
+    saveRecentFileList();
+}
+
+void WinApp::saveRecentFileList() const {
+    // A program that never loaded the list does not overwrite the stored one.
+    if (!m_recentLoaded)
+        return;
+    const int last = static_cast<int>(ID_FILE_MRU_LAST - ID_FILE_MRU_FILE1);
+    for (int i = 0; i <= last; ++i) {
+        if (i < m_recentFiles.size())
+            Profile::writeString(kRecentSection, recentKey(i), m_recentFiles.at(i));
+        else if (Profile::getString(kRecentSection, recentKey(i)).size() > 0)
+            Profile::deleteKey(kRecentSection, recentKey(i));
+    }
 }
 
 quint64 WinApp::idleCalls() const {

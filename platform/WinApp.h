@@ -72,7 +72,8 @@ public:
     virtual BOOL SaveAllModified();
     void CloseAllDocuments(BOOL endSession);
 
-    // The recent-file list, newest first.
+    // The recent-file list, newest first, kept in the profile ("Recent File List"/"File1" ...):
+    // loaded with up to maxRecentFiles entries, written whenever a file is added once it was loaded.
     void LoadStdProfileSettings(UINT maxRecentFiles = 4);
     virtual void AddToRecentFileList(const QString& path);
     const QStringList& recentFiles() const { return m_recentFiles; }
@@ -85,7 +86,9 @@ private:
     QStringList m_args;
     DocManager* m_pDocManager = nullptr;
     std::unique_ptr<IdleDriver> m_idle;
+    void saveRecentFileList() const;
     QStringList m_recentFiles;
     UINT m_maxRecentFiles = 4;
+    bool m_recentLoaded = false;
     int m_loopExitCode = 0;
 };

@@ -1,6 +1,7 @@
 // The application base: idle processing from the event loop, the loop's end and exit code, start-up
 // failure, modal-loop idle, and the command line.
 #include "platform/MainFrame.h"
+#include "platform/Profile.h"
 #include "platform/RegisteredMessage.h"
 #include "platform/WinApp.h"
 #include "platform/tests/WinAppTestSupport.h"
@@ -115,5 +116,37 @@ TEST(WinAppCommandLine, ArgumentsAndRawText) {
     app.AddToRecentFileList("/a");
     app.AddToRecentFileList("/c");
     EXPECT_EQ(app.recentFiles(), (QStringList{"/c", "/a"}));
+}
+
+TEST(WinAppRecentFiles, KeptInTheProfileAcrossRuns) {
+    testQtApp();
+    Profile::deleteSection("Recent File List");
+    {
+        WinApp unloaded("Vaxo");
+        unloaded.AddToRecentFileList("/x"); // a program that never loaded the list leaves it alone
+    }
+    EXPECT_TRUE(Profile::getString("Recent File List", "File1").isEmpty());
+    {
+        WinApp first("Vaxo");
+        first.LoadStdProfileSettings(3);
+        for (const char* p : {"/a", "/b", "/c", "/d"})
+            first.AddToRecentFileList(p);
+    }
+    EXPECT_EQ(Profile::getString("Recent File List", "File1"), "/d");
+    EXPECT_EQ(Profile::getString("Recent File List", "File3"), "/b");
+    EXPECT_TRUE(Profile::getString("Recent File List", "File4").isEmpty());
+    {
+        WinApp next("Vaxo");
+        next.LoadStdProfileSettings(3);
+        EXPECT_EQ(next.recentFiles(), (QStringList{"/d", "/c", "/b"}));
+        next.AddToRecentFileList("/b");
+        EXPECT_EQ(next.recentFiles(), (QStringList{"/b", "/d", "/c"}));
+    }
+    {
+        WinApp shorter("Vaxo");
+        shorter.LoadStdProfileSettings(2);
+        EXPECT_EQ(shorter.recentFiles(), (QStringList{"/b", "/d"}));
+    }
+    Profile::deleteSection("Recent File List");
 }
 } // namespace

@@ -110,6 +110,7 @@ BOOL CMainFrame::LoadFrame(UINT resourceId) {
                   MenuItem(QStringLiteral("Save &As..."), ID_FILE_SAVE_AS), MenuItem(),
                   MenuItem(QStringLiteral("Import Setup..."), ID_FILE_IMPORT_SETUP),
                   MenuItem(QStringLiteral("Diagnostics..."), ID_FILE_DIAGNOSTICS), MenuItem(),
+                  MenuItem(QStringLiteral("Recent File"), ID_FILE_MRU_FILE1), MenuItem(),
                   MenuItem(QStringLiteral("E&xit"), ID_APP_EXIT)}),
         MenuItem(QStringLiteral("&View"), 0, {MenuItem(QStringLiteral("Live A-scan"), ID_VIEW_ASCAN_BAR)}),
         MenuItem(QStringLiteral("&Scan"), 0,

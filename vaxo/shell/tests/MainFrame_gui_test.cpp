@@ -264,4 +264,33 @@ TEST_F(MainFrameTest, TheScanMenuStartsStopsAndPausesScans) {
     EXPECT_FALSE(items[2]->isEnabled());
 }
 
+TEST_F(MainFrameTest, TheFileMenuListsTheRecentFilesNewestFirst) {
+    frame.reset();
+    frame = std::make_unique<TestFrame>();
+    app->m_pMainWnd = frame.get();
+    ASSERT_TRUE(frame->LoadFrame(102));
+    QMenu* file = frame->menuBar()->actions().value(0)->menu();
+    ASSERT_NE(file, nullptr);
+    app->AddToRecentFileList(QStringLiteral("/scans/a.scn"));
+    app->AddToRecentFileList(QStringLiteral("/scans/b&c.scn"));
+    QMetaObject::invokeMethod(file, "aboutToShow");
+    QList<QAction*> entries;
+    for (QAction* a : file->actions()) {
+        const UINT id = a->data().toUInt();
+        if (a->isVisible() && id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST)
+            entries.append(a);
+    }
+    ASSERT_GE(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("&1 /scans/b&&c.scn"));
+    EXPECT_EQ(entries[0]->data().toUInt(), ID_FILE_MRU_FILE1);
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("&2 /scans/a.scn"));
+    EXPECT_TRUE(entries[0]->isEnabled());
+    // Opening the menu again rebuilds the entries instead of adding to them.
+    QMetaObject::invokeMethod(file, "aboutToShow");
+    int again = 0;
+    for (QAction* a : file->actions())
+        again += a->isVisible() && a->data().toUInt() == ID_FILE_MRU_FILE1 ? 1 : 0;
+    EXPECT_EQ(again, 1);
+}
+
 } // namespace
