@@ -293,4 +293,27 @@ TEST_F(MainFrameTest, TheFileMenuListsTheRecentFilesNewestFirst) {
     EXPECT_EQ(again, 1);
 }
 
+TEST_F(MainFrameTest, EditPreferencesToggleTheWindowTabsAndShowTheirState) {
+    frame.reset();
+    frame = std::make_unique<TestFrame>();
+    app->m_pMainWnd = frame.get();
+    ASSERT_TRUE(frame->LoadFrame(102));
+    const QList<QAction*> tabs = frame->actionsFor(ID_MDI_TABS);
+    ASSERT_EQ(tabs.size(), 1);
+    QMenu* preferences = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->text() == QStringLiteral("&Edit") && top->menu())
+            for (QAction* sub : top->menu()->actions())
+                if (sub->menu() && sub->text() == QStringLiteral("Preferences"))
+                    preferences = sub->menu();
+    ASSERT_NE(preferences, nullptr);
+    ASSERT_TRUE(preferences->actions().contains(tabs[0]));
+    ASSERT_EQ(frame->actionsFor(ID_FLOATING_INFO).size(), 1);
+    const BOOL before = frame->HasMdiTabs();
+    tabs[0]->trigger();
+    EXPECT_NE(frame->HasMdiTabs(), before);
+    QMetaObject::invokeMethod(preferences, "aboutToShow");
+    EXPECT_EQ(tabs[0]->isChecked(), frame->HasMdiTabs() != FALSE);
+}
+
 } // namespace
