@@ -316,4 +316,13 @@ TEST_F(MainFrameTest, EditPreferencesToggleTheWindowTabsAndShowTheirState) {
     EXPECT_EQ(tabs[0]->isChecked(), frame->HasMdiTabs() != FALSE);
 }
 
+TEST_F(MainFrameTest, JoiningIsDisabledWhileAScanRuns) {
+    for (BOOL scanning : {TRUE, FALSE}) {
+        frame->SetScanningFlag(scanning);
+        CmdUI ui(ID_JOIN_SCANS);
+        ASSERT_TRUE(frame->OnCmdMsg(ID_JOIN_SCANS, CN_UPDATE_COMMAND_UI, &ui));
+        EXPECT_EQ(ui.m_bEnabled, !scanning) << scanning;
+    }
+}
+
 } // namespace
