@@ -19,7 +19,9 @@ test: build
 	$(MAKE) --no-print-directory bench-smoke
 
 bench-smoke:
-	@for b in $(BUILD)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_min_time=0.01 >/dev/null || exit 1; done
+	@for b in $(BUILD)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; \
+	  out=$$("$$b" --benchmark_min_time=0.01 2>&1) || { echo "$$out"; exit 1; }; \
+	  if echo "$$out" | grep -q "ERROR OCCURRED"; then echo "$$out" | grep "ERROR OCCURRED"; exit 1; fi; done
 
 run: build
 	tools/run-suite $(BUILD)
