@@ -1,27 +1,6 @@
-#include "SimAxisTable.h"
-
-#include <gtest/gtest.h>
+#include "SimAxisTableFixture.h"
 
 using namespace std::chrono_literals;
-
-class SimAxisTableTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        t = std::chrono::steady_clock::time_point{} + 1h;
-        table.setClock([this] { return t; });
-        table.releaseAll();
-        for (int a = 0; a < SimAxisTable::AxisCount; ++a) {
-            table.setStall(a, false, 0);
-            table.setPosition(a, 0);
-        }
-    }
-    void TearDown() override {
-        table.releaseAll();
-        table.setClock({});
-    }
-    SimAxisTable& table = SimAxisTable::instance();
-    std::chrono::steady_clock::time_point t;
-};
 
 TEST_F(SimAxisTableTest, GotoMovesAtTheAxisSpeedAndStopsAtTheTarget) {
     table.setDriven(1, true, 1000.0);

@@ -1,5 +1,5 @@
 // The simulated motor names manipulator axes and drives the table entries of their encoders.
-#include "SimAxisTable.h"
+#include "SimAxisTableFixture.h"
 #include "SimMotor.h"
 
 #include "CUTContext.h"
@@ -10,21 +10,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class SimMotorTest : public ::testing::Test {
+class SimMotorTest : public SimAxisTableTest {
 protected:
-    void SetUp() override {
-        t = std::chrono::steady_clock::time_point{} + 1h;
-        table.setClock([this] { return t; });
-        table.releaseAll();
-        for (int a = 0; a < SimAxisTable::AxisCount; ++a) {
-            table.setStall(a, false, 0);
-            table.setPosition(a, 0);
-        }
-    }
-    void TearDown() override {
-        table.releaseAll();
-        table.setClock({});
-    }
     // Manipulator axis 0 is motorised on encoder 2 at 100 counts/mm and 10 mm/s; axis 1 reads
     // encoder 0 without a motor.
     static CUTContext context() {
@@ -43,8 +30,6 @@ protected:
         encoder->SetDriveType(DRIVE_ENCODER);
         return ctx;
     }
-    SimAxisTable& table = SimAxisTable::instance();
-    std::chrono::steady_clock::time_point t;
 };
 
 TEST_F(SimMotorTest, AManipulatorAxisDrivesItsEncodersEntry) {
