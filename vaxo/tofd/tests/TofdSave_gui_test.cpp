@@ -2,6 +2,7 @@
 // real UDP peer on loop-back) and its failure, Save of a new and of an opened scan, Save As with the
 // proposed name, and the partial save of an area.
 #include "TofdScanFixture.h"
+#include "TofdTestBase.h"
 
 #include "tofd/CTofdDoc.h"
 #include "tofd/CTofdView.h"
@@ -53,13 +54,12 @@ quint16 freeUdpPort() {
     return probe.localPort();
 }
 
-class TofdSaveTest : public ::testing::Test {
+class TofdSaveTest : public TofdTestBase {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        Profile::setPath(dir.filePath(QStringLiteral("Vaxo.ini")));
-        clearMessageBoxCalls();
-        setMessageBoxResponder([](const MessageBoxCall& c) { return messageBoxDefaultAnswer(c.type); });
+        TofdTestBase::SetUp();
+        if (HasFatalFailure())
+            return;
         setFileDialogResponder([this](FileDialogCall& call) {
             dialogs.push_back(call);
             if (answer.isEmpty())
@@ -75,10 +75,8 @@ protected:
         g_app.SetK9ZT(nullptr);
         link.reset();
         setFileDialogResponder({});
-        setMessageBoxResponder({});
-        Profile::setPath({});
+        TofdTestBase::TearDown();
     }
-    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     // A scan of M x N pattern samples, opened from a file (fromFile) or as an unsaved new scan.
     void show(int M, int N, bool fromFile) {
@@ -141,7 +139,6 @@ protected:
         return channel ? channel->GetTofdInfo() : nullptr;
     }
 
-    QTemporaryDir dir;
     std::unique_ptr<CTofdDoc> doc;
     std::unique_ptr<CTofdView> view;
     std::unique_ptr<K9ZTComs> link;

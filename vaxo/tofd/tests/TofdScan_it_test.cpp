@@ -3,6 +3,7 @@
 // message brings the end of scan (unattended: analyse), and the document then holds M A-scans of
 // the simulator's signal. Also the clean failures: no hardware, and a refused set-up.
 #include "TofdTestApp.h"
+#include "TofdTestBase.h"
 
 #include "tofd/CTofdDoc.h"
 #include "tofd/CTofdView.h"
@@ -85,22 +86,15 @@ CUTContext makeContext(float step = 0.5f, float end = 12.0f, int drive = DRIVE_S
     return ctx;
 }
 
-class TofdScanTest : public ::testing::Test {
+class TofdScanTest : public TofdTestBase {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        Profile::setPath(dir.filePath(QStringLiteral("Vaxo.ini")));
-        clearMessageBoxCalls();
-        setMessageBoxResponder([](const MessageBoxCall& c) { return messageBoxDefaultAnswer(c.type); });
-    }
     void TearDown() override {
         // The worker drives the motor and the hardware: it goes first.
         view.reset();
         doc.reset();
         net.reset();
         motor.reset();
-        setMessageBoxResponder({});
-        Profile::setPath({});
+        TofdTestBase::TearDown();
     }
     // A new-scan document holding context, shown in a view that scans with hw.
     void startView(const CUTContext& context, CQuibo* hw, CMotor* motor = nullptr) {
@@ -134,7 +128,6 @@ protected:
     // Processes events until done answers true, for at most ms, blocking between events.
     template <class Done> bool processUntil(Done done, int ms) { return waitUntil(done, ms); }
 
-    QTemporaryDir dir;
     std::unique_ptr<CHwNet> net;
     std::unique_ptr<CMotor> motor;
     std::unique_ptr<CTofdDoc> doc;

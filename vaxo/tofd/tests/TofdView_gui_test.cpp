@@ -3,6 +3,7 @@
 // empty and unusable records, the new-scan branch, closing and the report fields.
 #include "TofdScanFixture.h"
 #include "TofdTestApp.h"
+#include "TofdTestBase.h"
 
 #include "tofd/CItemTofdOverlay.h"
 #include "tofd/CTofdAscanSlice.h"
@@ -28,21 +29,13 @@
 namespace {
 QApplication* const app = tofdTestApp();
 
-class TofdViewTest : public ::testing::Test {
+class TofdViewTest : public TofdTestBase {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        Profile::setPath(dir.filePath(QStringLiteral("Vaxo.ini")));
-        clearMessageBoxCalls();
-        setMessageBoxResponder([](const MessageBoxCall& c) { return messageBoxDefaultAnswer(c.type); });
-    }
     void TearDown() override {
         view.reset();
         doc.reset();
-        setMessageBoxResponder({});
-        Profile::setPath({});
+        TofdTestBase::TearDown();
     }
-    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     // Opens a scan file into a document and shows it in a view of w x h pixels.
     bool open(const CUTContext& context, int w = 400, int h = 300) {
@@ -64,7 +57,6 @@ protected:
     }
     const CUTTofd* record() const { return view->GetTofdRecord(); }
 
-    QTemporaryDir dir;
     std::unique_ptr<CTofdDoc> doc;
     std::unique_ptr<CTofdView> view;
 };
