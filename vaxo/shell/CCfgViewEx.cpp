@@ -17,7 +17,7 @@ CCfgViewEx::CCfgViewEx(QWidget* parent) : CCfgView(parent) {
 
 CCfgViewEx::SavePrompt& CCfgViewEx::savePrompt() {
     static SavePrompt prompt = [](CDocManagerEx& manager, QString& name, DocTemplate* tmpl) {
-        return manager.DoPromptFileName(name, QStringLiteral("Save Setup As"), kSaveSetupAsFlags, FALSE,
+        return manager.DoPromptFileName(name, QStringLiteral("Save Setup As"), kSaveAsPromptFlags, FALSE,
                                         tmpl);
     };
     return prompt;

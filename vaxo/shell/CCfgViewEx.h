@@ -10,8 +10,6 @@
 class CDocManagerEx;
 class DocTemplate;
 
-constexpr DWORD kSaveSetupAsFlags = 6; // hide read-only, prompt before overwriting
-
 class CCfgViewEx : public CCfgView {
 public:
     explicit CCfgViewEx(QWidget* parent = nullptr);

@@ -18,6 +18,8 @@ class DocTemplate;
 constexpr UINT IDS_FILE_FORMAT_LIB_ERROR = 61469;
 constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 0xF102;
 constexpr UINT AFX_IDS_ALLFILTER = 0xF003;
+// Flags of a Save As prompt: read-only box hidden, overwrite prompt on.
+constexpr DWORD kSaveAsPromptFlags = 6;
 
 class CDocManagerEx : public DocManager {
 public:

@@ -64,9 +64,6 @@ const std::vector<UINT> kScanIndicators{0, IDS_PANE_SCAN_POS, IDS_PANE_POS, IDS_
 
 CRect g_sharedSelection;
 
-// Save As: overwrite prompt on, read-only box hidden.
-constexpr DWORD kSaveAsFlags = 6;
-
 // A plot's real range along one axis, and its ruler's extent over the plot's view.
 void applyAxis(CVunScrollPlot& plot, const tofdlayout::Axis& axis, bool horizontal) {
     const CRect& view = plot.GetViewRect();
@@ -586,7 +583,7 @@ void CTofdView::OnFileSaveAs() {
         return;
     QString name;
     MakeProcessedName(name, 0);
-    if (!manager->DoPromptFileName(name, QStringLiteral("Save As"), kSaveAsFlags, FALSE,
+    if (!manager->DoPromptFileName(name, QStringLiteral("Save As"), kSaveAsPromptFlags, FALSE,
                                    doc->GetDocTemplate()))
         return;
     if (CFileObject* object = manager->GetCurFileObject()) {
