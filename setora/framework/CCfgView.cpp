@@ -9,6 +9,7 @@
 #include "setora/controls/CEditBaseGate.h"
 #include "setora/controls/CfgWindow.h"
 #include "setora/pages/CCfgChanPanPage.h"
+#include "setora/pages/CCfgSystemPage.h"
 
 #include "platform/MessageBox.h"
 
@@ -174,6 +175,9 @@ void CCfgView::buildSheet(int technique) {
             break;
         case Page::ChannelSingle:
             page = new CCfgChanPanPage(IDD_CHAN_PAN_SINGLE);
+            break;
+        case Page::System:
+            page = new CCfgSystemPage;
             break;
         default:
             break; // pages still to come are absent

@@ -126,18 +126,22 @@ protected:
 
 } // namespace
 
-TEST_F(SettingsView, ANewSetupShowsTheChannelPageOfItsTechnique) {
+TEST_F(SettingsView, ANewSetupShowsThePagesOfItsTechnique) {
     struct Case {
         int technique;
         UINT templateId;
+        QStringList tabs;
     };
-    for (const Case c : {Case{0, IDD_CHAN_PAN_SINGLE}, Case{10, IDD_CHAN_PAN_SINGLE},
-                         Case{3, IDD_CHAN_PAN_MULTI}, Case{7, IDD_CHAN_PAN_MULTI}}) {
+    const QStringList single{QStringLiteral("Channel")};
+    const QStringList multi{QStringLiteral("System"), QStringLiteral("Channel")};
+    for (const Case& c : {Case{0, IDD_CHAN_PAN_SINGLE, single}, Case{10, IDD_CHAN_PAN_SINGLE, single},
+                          Case{3, IDD_CHAN_PAN_MULTI, multi}, Case{7, IDD_CHAN_PAN_MULTI, multi}}) {
         CCfgView* view = viewOf(newSetup(c.technique));
         ASSERT_TRUE(view) << c.technique;
-        ASSERT_EQ(view->GetSheet()->GetPageCount(), 1) << c.technique;
+        EXPECT_EQ(tabs(view), c.tabs) << c.technique;
         EXPECT_TRUE(view->GetChanPage(c.templateId)) << c.technique;
-        EXPECT_EQ(view->GetSheet()->GetActivePage(), view->GetChanPage(c.templateId));
+        // The first page is the active one.
+        EXPECT_EQ(view->GetSheet()->GetActiveIndex(), 0) << c.technique;
         EXPECT_TRUE(dynamic_cast<CCfgFixedChildFrame*>(view->GetParentFrame()));
     }
 }

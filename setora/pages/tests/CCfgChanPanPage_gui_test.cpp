@@ -1,93 +1,43 @@
+#include "PageHost.h"
+
 #include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
-#include "outside/corvat/CUTContext.h"
-#include "platform/MessageBox.h"
 #include "platform/Profile.h"
-#include "setora/controls/CfgWindow.h"
-#include "setora/framework/CCfgDoc.h"
-#include "setora/framework/CCfgPropertySheet.h"
 #include "setora/pages/CCfgChanPanPage.h"
-
-#include <memory>
 
 namespace {
 
-template <class T = QWidget> T* byId(QWidget* root, int id) {
-    for (T* w : root->findChildren<T*>()) {
-        if (Cfg::controlId(w) == id)
-            return w;
-    }
-    return nullptr;
-}
-
 // The channel page in the settings view's modeless sheet, on a real settings document.
-class ChanPanPage : public ::testing::Test {
+class ChanPanPage : public PageHost {
 protected:
-    void SetUp() override {
-        setMessageBoxResponder([this](const MessageBoxCall& call) {
-            messages << call.text;
-            return answer;
-        });
-        CCfgPropertyPage::hooks().document = [this](const CCfgPropertyPage&) { return &doc; };
-        CCfgPropertyPage::hooks().context = [](CCfgDoc* d) { return d->GetUTContext(); };
-        CCfgPropertyPage::hooks().caps = [](CCfgDoc* d) { return d->GetUTCaps(); };
-        CCfgPropertyPage::hooks().configureHw = [this](CCfgDoc*) {
-            ++configures;
-            return TRUE;
-        };
-        CCfgPropertySheet::hooks().documentTitle = [this](const CCfgPropertySheet&) {
-            return doc.GetTitle();
-        };
-        doc.SetTitle(QStringLiteral("plate.set"));
-    }
     void TearDown() override {
-        sheet.reset();
-        setMessageBoxResponder(nullptr);
-        CCfgPropertyPage::hooks() = {};
-        CCfgPropertySheet::hooks() = {};
+        PageHost::TearDown();
         Profile::deleteKey(QStringLiteral("Warnings"), QStringLiteral("ChannelDelete"));
     }
 
     // A fresh set-up of technique t whose channels use a listed rectifier.
     CUTContext* setup(int technique) {
-        CUTContext* ctx = doc.GetUTContext();
-        ctx->SetupDefaults(technique);
-        for (UTFn7& c : ctx->Channels())
+        ctx()->SetupDefaults(technique);
+        for (UTFn7& c : ctx()->Channels())
             c.SetRectifyType(2);
-        return ctx;
+        return ctx();
     }
-    UTFn7* chan(int n) { return doc.GetUTContext()->GetChannel(n); }
+    UTFn7* chan(int n) { return ctx()->GetChannel(n); }
 
     void open(UINT templateId = IDD_CHAN_PAN_MULTI) {
-        sheet = std::make_unique<CCfgPropertySheet>();
         page = new CCfgChanPanPage(templateId);
-        sheet->AddPage(page);
-        sheet->Create(&host);
+        PageHost::open({page});
     }
-    QLineEdit* edit(int id) { return byId<QLineEdit>(page, id); }
     QCheckBox* check(int id) { return byId<QCheckBox>(page, id); }
-    void type(int id, const QString& text) { edit(id)->setText(text); }
     void choose(int comboId, int data) {
         auto* combo = byId<QComboBox>(page, comboId);
         const int i = combo->findData(data);
         ASSERT_GE(i, 0) << comboId << " " << data;
-        combo->setCurrentIndex(i);
-        emit combo->activated(i);
+        chooseIndex(comboId, i);
     }
-    void click(int id) { byId<QAbstractButton>(page, id)->click(); }
-    void apply() { click(int(Cfg::IdApplyNow)); }
 
-    QWidget host;
-    CCfgDoc doc;
-    std::unique_ptr<CCfgPropertySheet> sheet;
     CCfgChanPanPage* page = nullptr;
-    QStringList messages;
-    int answer = IDYES;
-    int configures = 0;
 };
 
 enum : int {
