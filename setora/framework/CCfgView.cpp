@@ -9,6 +9,7 @@
 #include "setora/controls/CEditBaseGate.h"
 #include "setora/controls/CfgWindow.h"
 #include "setora/pages/CCfgChanPanPage.h"
+#include "setora/pages/CCfgDacPage.h"
 #include "setora/pages/CCfgSystemPage.h"
 
 #include "platform/MessageBox.h"
@@ -178,6 +179,9 @@ void CCfgView::buildSheet(int technique) {
             break;
         case Page::System:
             page = new CCfgSystemPage;
+            break;
+        case Page::Dac:
+            page = new CCfgDacPage;
             break;
         default:
             break; // pages still to come are absent

@@ -132,8 +132,8 @@ TEST_F(SettingsView, ANewSetupShowsThePagesOfItsTechnique) {
         UINT templateId;
         QStringList tabs;
     };
-    const QStringList single{QStringLiteral("Channel")};
-    const QStringList multi{QStringLiteral("System"), QStringLiteral("Channel")};
+    const QStringList single{QStringLiteral("Channel"), QStringLiteral("DAC")};
+    const QStringList multi{QStringLiteral("System"), QStringLiteral("Channel"), QStringLiteral("DAC")};
     for (const Case& c : {Case{0, IDD_CHAN_PAN_SINGLE, single}, Case{10, IDD_CHAN_PAN_SINGLE, single},
                           Case{3, IDD_CHAN_PAN_MULTI, multi}, Case{7, IDD_CHAN_PAN_MULTI, multi}}) {
         CCfgView* view = viewOf(newSetup(c.technique));
@@ -153,9 +153,9 @@ TEST_F(SettingsView, TheDocumentsTechniquePageComesLast) {
     app->SetNewTechnique(UT_TOFD);
     CCfgView* view = viewOf(dynamic_cast<CCfgDoc*>(custom->OpenDocumentFile(QString())));
     ASSERT_TRUE(view);
-    EXPECT_EQ(tabs(view).size(), 2);
+    EXPECT_EQ(tabs(view).size(), 3);
     EXPECT_EQ(tabs(view).last(), QStringLiteral("Scan"));
-    EXPECT_EQ(view->GetSheet()->GetPage(1), view->GetCustomPage());
+    EXPECT_EQ(view->GetSheet()->GetPage(2), view->GetCustomPage());
     EXPECT_FALSE(view->AddCustomPage(nullptr));
 }
 
