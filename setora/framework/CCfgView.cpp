@@ -10,6 +10,7 @@
 #include "setora/controls/CfgWindow.h"
 #include "setora/pages/CCfgChanPanPage.h"
 #include "setora/pages/CCfgDacPage.h"
+#include "setora/pages/CCfgSummaryPage.h"
 #include "setora/pages/CCfgSystemPage.h"
 
 #include "platform/MessageBox.h"
@@ -182,6 +183,9 @@ void CCfgView::buildSheet(int technique) {
             break;
         case Page::Dac:
             page = new CCfgDacPage;
+            break;
+        case Page::Summary:
+            page = new CCfgSummaryPage;
             break;
         default:
             break; // pages still to come are absent

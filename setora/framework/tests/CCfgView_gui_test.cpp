@@ -133,7 +133,8 @@ TEST_F(SettingsView, ANewSetupShowsThePagesOfItsTechnique) {
         QStringList tabs;
     };
     const QStringList single{QStringLiteral("Channel"), QStringLiteral("DAC")};
-    const QStringList multi{QStringLiteral("System"), QStringLiteral("Channel"), QStringLiteral("DAC")};
+    const QStringList multi{QStringLiteral("System"), QStringLiteral("Channel"), QStringLiteral("Summary"),
+                            QStringLiteral("DAC")};
     for (const Case& c : {Case{0, IDD_CHAN_PAN_SINGLE, single}, Case{10, IDD_CHAN_PAN_SINGLE, single},
                           Case{3, IDD_CHAN_PAN_MULTI, multi}, Case{7, IDD_CHAN_PAN_MULTI, multi}}) {
         CCfgView* view = viewOf(newSetup(c.technique));

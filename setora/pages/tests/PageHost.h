@@ -24,7 +24,7 @@ template <class T = QWidget> T* byId(QWidget* root, int id) {
 }
 
 class PageHost : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         setMessageBoxResponder([this](const MessageBoxCall& call) {
             messages << call.text;
