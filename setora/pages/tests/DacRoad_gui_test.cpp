@@ -1,0 +1,130 @@
+// The operator's road to a DAC curve on the demo set-up: the demo opened in the settings view, a new
+// curve from the channel page, the channel switched to it, the curve edited from the channel page's
+// DAC Edit, applied, saved, and read back unchanged.
+#include "PageHost.h"
+
+#include "setora/framework/CCfgApp.h"
+#include "setora/framework/CCfgMainFrame.h"
+#include "setora/framework/CCfgPropertySheet.h"
+#include "setora/framework/CCfgView.h"
+#include "setora/pages/CCfgChanPanPage.h"
+#include "setora/pages/CCfgDacPage.h"
+
+#include "outside/quibo/tests/plugins/StubQuibo.h"
+
+#include "platform/DocTemplate.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestApp : public CCfgApp {
+public:
+    TestApp() : CCfgApp(QStringLiteral("Test")) { m_pHwNet = new StubHwNet; }
+};
+
+enum : int {
+    kChanDacOn = 11549,
+    kChanDacEdit = 11432,
+    kChanDacNew = 12125,
+    kDacPoints = 11440,
+    kDacGain1 = 11028,
+    kDacRange1 = 11192,
+};
+
+// The demo set-up as tools/make-demo writes it, in a folder of the test's own.
+QString makeDemo() {
+    const QString dir = QString::fromLocal8Bit(qgetenv("VAXO_TEST_WORK")) + QStringLiteral("/demo");
+    QDir(dir).removeRecursively();
+    QProcess p;
+    p.start(QStringLiteral("bash"), {QStringLiteral(QT_TESTCASE_SOURCEDIR "/../tools/make-demo"), dir});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return dir + QStringLiteral("/demo.set");
+}
+
+} // namespace
+
+TEST(DacRoad, ACurveEditedFromTheChannelPageIsSavedAndReadBack) {
+    const QString demo = makeDemo();
+    ASSERT_FALSE(demo.isEmpty()) << "tools/make-demo failed";
+    QStringList messages;
+    setMessageBoxResponder([&](const MessageBoxCall& call) {
+        messages << call.text;
+        return messageBoxDefaultAnswer(call.type);
+    });
+    TestApp app;
+    auto* frame = new CCfgMainFrame;
+    app.m_pMainWnd = frame;
+    ASSERT_EQ(frame->OnCreate(), 0);
+    frame->show();
+    DocTemplate* tmpl = DocTemplate::create<CCfgDoc, CCfgFixedChildFrame, CCfgView>(
+        10128, QStringLiteral("\nSetup\nSetup\nSetup (*.set)\n.set"));
+    app.AddDocTemplate(tmpl);
+
+    auto* doc = dynamic_cast<CCfgDoc*>(tmpl->OpenDocumentFile(demo));
+    ASSERT_TRUE(doc);
+    auto* view = dynamic_cast<CCfgView*>(doc->GetFirstView());
+    ASSERT_TRUE(view);
+    CCfgPropertySheet* sheet = view->GetSheet();
+    CCfgChanPanPage* chan = view->GetChanPage(IDD_CHAN_PAN_SINGLE);
+    ASSERT_TRUE(chan);
+    ASSERT_EQ(sheet->GetActivePage(), chan);
+    CUTContext* ctx = doc->GetUTContext();
+    ASSERT_EQ(ctx->GetNumDACCurves(), 0);
+
+    // DAC New on the channel page: the DAC page opens on a new curve of four points.
+    byId<QAbstractButton>(chan, kChanDacNew)->click();
+    QApplication::processEvents();
+    auto* dac = qobject_cast<CCfgDacPage*>(sheet->GetActivePage());
+    ASSERT_TRUE(dac);
+    EXPECT_EQ(dac->selectedCurve(), 1);
+    ASSERT_TRUE(ctx->GetDACCurve(1));
+    EXPECT_EQ(ctx->GetDACCurve(1)->GetNumDACPoints(), 4);
+
+    // Back on the channel page the channel takes the curve, and DAC Edit shows it.
+    ASSERT_TRUE(sheet->SetActivePage(chan));
+    auto* dacOn = byId<QAbstractButton>(chan, kChanDacOn);
+    ASSERT_TRUE(dacOn->isEnabled());
+    dacOn->click();
+    EXPECT_EQ(ctx->GetChannel(1)->GetDACCurveID(), 1);
+    byId<QAbstractButton>(chan, kChanDacEdit)->click();
+    ASSERT_EQ(sheet->GetActivePage(), dac);
+    EXPECT_EQ(dac->selectedCurve(), 1);
+
+    // Three points rising to 60 mm with 6, 12 and 18 dB, applied.
+    byId<QLineEdit>(dac, kDacPoints)->setText(QStringLiteral("3"));
+    for (int i = 0; i < 3; ++i) {
+        byId<QLineEdit>(dac, kDacRange1 + i)->setText(QString::number(20 * (i + 1)));
+        byId<QLineEdit>(dac, kDacGain1 + i)->setText(QString::number(6 * (i + 1)));
+    }
+    byId<QAbstractButton>(dac, int(Cfg::IdApplyNow))->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    const std::vector<CUTDACPoint> expected{{20, 6}, {40, 12}, {60, 18}};
+    EXPECT_EQ(ctx->GetDACCurve(1)->Points(), expected);
+
+    // Saved to its file and read back unchanged.
+    view->OnFileSave();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_FALSE(doc->IsChanged());
+    CUTContext reread;
+    ASSERT_TRUE(reread.Load(demo));
+    EXPECT_EQ(reread.CRC(), ctx->CRC());
+    ASSERT_TRUE(reread.GetDACCurve(1));
+    EXPECT_EQ(reread.GetDACCurve(1)->Points(), expected);
+    EXPECT_EQ(reread.GetChannel(1)->GetDACCurveID(), 1);
+
+    app.CloseAllDocuments(TRUE);
+    delete frame;
+    setMessageBoxResponder({});
+}
