@@ -50,6 +50,8 @@ QGroupBox* group(QWidget* parent, const QString& title, const QList<QPair<QStrin
         field->setParent(box);
         g->addWidget(field, r++, 1);
     }
+    // Spare height goes below the rows.
+    g->setRowStretch(r, 1);
     return box;
 }
 
