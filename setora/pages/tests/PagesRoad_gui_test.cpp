@@ -1,6 +1,7 @@
-// The operator's road to a DAC curve on the demo set-up: the demo opened in the settings view, a new
-// curve from the channel page, the channel switched to it, the curve edited from the channel page's
-// DAC Edit, applied, saved, and read back unchanged.
+// The operator's roads through the DAC and summary pages in the settings view of a main frame: on the
+// demo set-up, a new curve from the channel page, the channel switched to it, the curve edited from the
+// channel page's DAC Edit, applied, saved and read back unchanged; on a multi-channel set-up, the
+// summary list leading the live A-scan bar.
 #include "PageHost.h"
 
 #include "setora/framework/CCfgApp.h"
@@ -9,6 +10,8 @@
 #include "setora/framework/CCfgView.h"
 #include "setora/pages/CCfgChanPanPage.h"
 #include "setora/pages/CCfgDacPage.h"
+#include "setora/pages/CCfgSummaryPage.h"
+#include "outside/widgora/gxListCtrl.h"
 
 #include "outside/quibo/tests/plugins/StubQuibo.h"
 
@@ -23,6 +26,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -53,25 +58,41 @@ QString makeDemo() {
     return dir + QStringLiteral("/demo.set");
 }
 
+class PagesRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setMessageBoxResponder([this](const MessageBoxCall& call) {
+            messages << call.text;
+            return messageBoxDefaultAnswer(call.type);
+        });
+        app = std::make_unique<TestApp>();
+        frame = new CCfgMainFrame;
+        app->m_pMainWnd = frame;
+        ASSERT_EQ(frame->OnCreate(), 0);
+        frame->show();
+        tmpl = DocTemplate::create<CCfgDoc, CCfgFixedChildFrame, CCfgView>(
+            10128, QStringLiteral("\nSetup\nSetup\nSetup (*.set)\n.set"));
+        app->AddDocTemplate(tmpl);
+    }
+    void TearDown() override {
+        frame->SetScanningFlag(FALSE);
+        app->CloseAllDocuments(TRUE);
+        delete frame;
+        app.reset();
+        setMessageBoxResponder({});
+    }
+
+    std::unique_ptr<TestApp> app;
+    CCfgMainFrame* frame = nullptr;
+    DocTemplate* tmpl = nullptr;
+    QStringList messages;
+};
+
 } // namespace
 
-TEST(DacRoad, ACurveEditedFromTheChannelPageIsSavedAndReadBack) {
+TEST_F(PagesRoad, ACurveEditedFromTheChannelPageIsSavedAndReadBack) {
     const QString demo = makeDemo();
     ASSERT_FALSE(demo.isEmpty()) << "tools/make-demo failed";
-    QStringList messages;
-    setMessageBoxResponder([&](const MessageBoxCall& call) {
-        messages << call.text;
-        return messageBoxDefaultAnswer(call.type);
-    });
-    TestApp app;
-    auto* frame = new CCfgMainFrame;
-    app.m_pMainWnd = frame;
-    ASSERT_EQ(frame->OnCreate(), 0);
-    frame->show();
-    DocTemplate* tmpl = DocTemplate::create<CCfgDoc, CCfgFixedChildFrame, CCfgView>(
-        10128, QStringLiteral("\nSetup\nSetup\nSetup (*.set)\n.set"));
-    app.AddDocTemplate(tmpl);
-
     auto* doc = dynamic_cast<CCfgDoc*>(tmpl->OpenDocumentFile(demo));
     ASSERT_TRUE(doc);
     auto* view = dynamic_cast<CCfgView*>(doc->GetFirstView());
@@ -123,8 +144,33 @@ TEST(DacRoad, ACurveEditedFromTheChannelPageIsSavedAndReadBack) {
     ASSERT_TRUE(reread.GetDACCurve(1));
     EXPECT_EQ(reread.GetDACCurve(1)->Points(), expected);
     EXPECT_EQ(reread.GetChannel(1)->GetDACCurveID(), 1);
+}
 
-    app.CloseAllDocuments(TRUE);
-    delete frame;
-    setMessageBoxResponder({});
+TEST_F(PagesRoad, TheSummaryListLeadsTheLiveAscanUnlessAScanRuns) {
+    app->SetNewTechnique(UT_CORR_MULTI_ENC);
+    auto* doc = dynamic_cast<CCfgDoc*>(tmpl->OpenDocumentFile(QString()));
+    ASSERT_TRUE(doc);
+    CUTContext* ctx = doc->GetUTContext();
+    ASSERT_GE(ctx->GetNumChannels(), 3);
+    auto* view = dynamic_cast<CCfgView*>(doc->GetFirstView());
+    ASSERT_TRUE(view);
+    CCfgPropertySheet* sheet = view->GetSheet();
+    ASSERT_TRUE(sheet->SetActivePage(&CCfgSummaryPage::staticMetaObject));
+    auto* summary = qobject_cast<CCfgSummaryPage*>(sheet->GetActivePage());
+    ASSERT_TRUE(summary);
+    ASSERT_EQ(summary->list()->GetItemCount(), ctx->GetNumChannels());
+    CAscanDlgBar* bar = frame->GetAscanDlgBar();
+    ASSERT_TRUE(bar);
+
+    summary->list()->SelectItem(2);
+    EXPECT_EQ(sheet->GetChannel(), 3);
+    EXPECT_EQ(bar->GetChannel(), 3);
+    EXPECT_TRUE(sheet->windowTitle().endsWith(QStringLiteral(" - Channel 3"))) << sheet->windowTitle().toStdString();
+
+    // While a scan runs the bar keeps its channel; the sheet still follows the list.
+    frame->SetScanningFlag(TRUE);
+    summary->list()->SelectItem(0);
+    EXPECT_EQ(sheet->GetChannel(), 1);
+    EXPECT_EQ(bar->GetChannel(), 3);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
