@@ -228,4 +228,11 @@ TEST_F(SummaryPage, AddCopiesChannelOneAndStatusMayAskOrNot) {
     EXPECT_EQ(messages.size(), 1);
     EXPECT_TRUE(chan(3)->IsEnabled());
     EXPECT_EQ(byId<QPushButton>(page, kStatus)->text(), QStringLiteral("Disable"));
+
+    // Without a channel 1 there is nothing to copy.
+    fill({2, 5});
+    openSummary();
+    click(kAdd);
+    EXPECT_EQ(ctx()->GetNumChannels(), 2);
+    EXPECT_EQ(list()->GetItemCount(), 2);
 }
