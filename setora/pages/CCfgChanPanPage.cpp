@@ -1215,21 +1215,29 @@ void CCfgChanPanPage::OnChanPrev() {
         SetChannel(n);
 }
 
+BOOL CCfgChanPanPage::RefuseLastChannel(const CUTContext& ctx) {
+    if (ctx.GetNumChannels() > 1)
+        return FALSE;
+    messageBox(IDS_DELETE_LAST_CHANNEL, MB_OK | MB_ICONEXCLAMATION);
+    return TRUE;
+}
+
+BOOL CCfgChanPanPage::ConfirmDeleteChannel(int number) {
+    if (Profile::getInt(QStringLiteral("Warnings"), QStringLiteral("ChannelDelete"), 1) == 0)
+        return TRUE;
+    const QString question = QString::asprintf(loadString(IDS_DELETE_CHANNEL).toUtf8().constData(), number);
+    return messageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES ? TRUE : FALSE;
+}
+
 void CCfgChanPanPage::OnDelete() {
     CUTContext* ctx = context();
     if (!ctx)
         return;
-    if (ctx->GetNumChannels() <= 1) {
-        messageBox(IDS_DELETE_LAST_CHANNEL, MB_OK | MB_ICONEXCLAMATION);
+    if (RefuseLastChannel(*ctx))
         return;
-    }
     const int number = GetChannel();
-    if (Profile::getInt(QStringLiteral("Warnings"), QStringLiteral("ChannelDelete"), 1) != 0) {
-        const QString question =
-            QString::asprintf(loadString(IDS_DELETE_CHANNEL).toUtf8().constData(), number);
-        if (messageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-    }
+    if (!ConfirmDeleteChannel(number))
+        return;
     ctx->RemoveChannel(number);
     SetChannel(channelAfterDelete(number, ctx->GetNumChannels()));
     docChanged();

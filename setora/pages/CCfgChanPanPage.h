@@ -61,6 +61,12 @@ public:
     BOOL SetHelpText(UINT id) override;
     BOOL OnCommand(UINT id, UINT code, QWidget* control) override;
 
+    // Deleting a channel, shared with the summary page: TRUE, after saying so, when the context holds
+    // only one channel; and whether the operator confirms deleting channel number (asked unless
+    // "Warnings"/"ChannelDelete" is 0).
+    static BOOL RefuseLastChannel(const CUTContext& ctx);
+    static BOOL ConfirmDeleteChannel(int number);
+
     void OnChanNext();
     void OnChanPrev();
     void OnDelete();

@@ -35,9 +35,6 @@ enum : int {
 
 constexpr UINT IDS_NO_SELECTION = 65106;
 constexpr UINT IDS_CHANGE_STATUS = 65108;
-// Shared with the channel page, which registers them.
-constexpr UINT IDS_DELETE_CHANNEL = 65107;
-constexpr UINT IDS_DELETE_LAST_CHANNEL = 65131;
 
 const StringTableRegistrar g_strings{
     {IDS_NO_SELECTION, "No channel selected - please retry"},
@@ -48,10 +45,6 @@ const StringTableRegistrar g_strings{
     {IDC_PASTE, "Paste the \"copied\" channel parameters into the current channel"},
     {IDC_STATUS, "Toggle channel enable/disable"},
 };
-
-bool warns(const char* key) {
-    return Profile::getInt(QStringLiteral("Warnings"), QString::fromLatin1(key), 1) != 0;
-}
 
 } // namespace
 
@@ -277,18 +270,11 @@ void CCfgSummaryPage::OnDelete() {
     CUTContext* ctx = GetUTContextPtr();
     if (!ctx)
         return;
-    if (ctx->GetNumChannels() <= 1) {
-        messageBox(IDS_DELETE_LAST_CHANNEL, MB_OK | MB_ICONEXCLAMATION);
+    if (CCfgChanPanPage::RefuseLastChannel(*ctx))
         return;
-    }
     const int c = requireSelection();
-    if (!c)
+    if (!c || !CCfgChanPanPage::ConfirmDeleteChannel(c))
         return;
-    if (warns("ChannelDelete")) {
-        const QString question = QString::asprintf(loadString(IDS_DELETE_CHANNEL).toUtf8().constData(), c);
-        if (messageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-    }
     const int row = m_list->GetFirstSelectedItem();
     const int rows = m_list->GetItemCount();
     ctx->RemoveChannel(c);
@@ -325,7 +311,7 @@ void CCfgSummaryPage::OnStatus() {
     UTFn7* channel = c && ctx ? ctx->GetChannel(c) : nullptr;
     if (!channel)
         return;
-    if (warns("ChannelStatus") &&
+    if (Profile::getInt(QStringLiteral("Warnings"), QStringLiteral("ChannelStatus"), 1) != 0 &&
         messageBox(IDS_CHANGE_STATUS, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     channel->Enable(!channel->IsEnabled());
