@@ -107,7 +107,8 @@ protected:
         port.setPortName(m_settings.device);
         const bool opened = port.setBaudRate(m_settings.baud) && port.setParity(m_settings.parity) &&
                             port.setStopBits(m_settings.stopBits) && port.setDataBits(m_settings.dataBits) &&
-                            port.setFlowControl(QSerialPort::NoFlowControl) && port.open(QIODevice::ReadWrite);
+                            port.setFlowControl(QSerialPort::NoFlowControl) &&
+                            port.open(QIODevice::ReadWrite);
         std::unique_lock lock(m_mutex);
         m_opened = opened;
         m_started = true;

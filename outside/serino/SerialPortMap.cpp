@@ -49,7 +49,7 @@ bool SerialPortMap::isPlaceholder(const QString& device) {
     const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return true; // the kernel refuses it: nothing usable behind it
-    serial_struct info {};
+    serial_struct info{};
     const bool unknown = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN;
     ::close(fd);
     return unknown;

@@ -222,6 +222,7 @@ int BNO055::LoadCalibFromIni() {
     QByteArray request("\x55\x50\x55\x16", 4);
     request.append(*stored);
     BYTE reply[26] = {};
-    const int n = WriteDataWithReply(request.constData(), static_cast<int>(request.size()), reply, sizeof reply);
+    const int n =
+        WriteDataWithReply(request.constData(), static_cast<int>(request.size()), reply, sizeof reply);
     return n - kCalibSize;
 }

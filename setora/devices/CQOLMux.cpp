@@ -183,9 +183,10 @@ BOOL CQOLMux::WriteMask(short slot, CUTPAMask* mask) {
     if (m_bSimulate)
         return TRUE;
     const unsigned s = static_cast<unsigned>(slot);
-    const BOOL ok = IsTopSide() ? Command(QString::asprintf("/%cc%02X%02X%02X", m_cAddr, s, unsigned(mask->GetWord(4)),
-                                                            unsigned(mask->GetWord(5))))
-                                : Command(QString::asprintf("/%cC%02X", m_cAddr, s) + mask->GetMaskHex(32));
+    const BOOL ok = IsTopSide()
+                        ? Command(QString::asprintf("/%cc%02X%02X%02X", m_cAddr, s,
+                                                    unsigned(mask->GetWord(4)), unsigned(mask->GetWord(5))))
+                        : Command(QString::asprintf("/%cC%02X", m_cAddr, s) + mask->GetMaskHex(32));
     Command(QString::asprintf("/%cM%02X", m_cAddr, s)); // not judged
     return ok;
 }

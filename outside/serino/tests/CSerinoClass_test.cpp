@@ -93,7 +93,8 @@ TEST_F(SerinoTest, OpeningRefusesMissingPortsAndBadSettings) {
         bool opens;
     };
     const Case cases[] = {
-        {"COM3 at 38400, even parity, two stop bits, 7 data bits", 2, 38400, CSerinoClass::EvenParity, 2, 7, true},
+        {"COM3 at 38400, even parity, two stop bits, 7 data bits", 2, 38400, CSerinoClass::EvenParity, 2, 7,
+         true},
         {"hidden COM4", 3, 9600, CSerinoClass::NoParity, 1, 8, false},
         {"COM0", -1, 9600, CSerinoClass::NoParity, 1, 8, false},
         {"COM256", 255, 9600, CSerinoClass::NoParity, 1, 8, false},

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -23,6 +24,14 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+// The bytes of a list of values (each taken modulo 256), for writing protocol bytes in tests.
+inline QByteArray bytes(std::initializer_list<int> values) {
+    QByteArray b;
+    for (int v : values)
+        b.append(static_cast<char>(v));
+    return b;
+}
 
 class SerialFolder {
 public:
@@ -68,7 +77,7 @@ public:
         if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
             std::abort();
         m_path = QString::fromLocal8Bit(name);
-        termios raw {};
+        termios raw{};
         ::tcgetattr(m_slave, &raw);
         ::cfmakeraw(&raw);
         ::tcsetattr(m_slave, TCSANOW, &raw);
@@ -193,7 +202,8 @@ private:
     void writeOut(const QByteArray& bytes) {
         qsizetype done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            const ssize_t n =
+                ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
             if (n <= 0)
                 return;
             done += n;
