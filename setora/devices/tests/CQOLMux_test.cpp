@@ -2,11 +2,12 @@
 // pseudo-terminals (its own serial port) and a scripted pod (the pass-through channel).
 #include "setora/devices/CQOLMux.h"
 
+#include "ScriptedBoard.h"
+
 #include "setora/framework/CCfgApp.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/quibo/tests/plugins/StubQuibo.h"
-#include "outside/serino/tests/PtyDevice.h"
 #include "platform/Profile.h"
 
 #include <QFile>
@@ -17,44 +18,6 @@
 #include <memory>
 
 namespace {
-
-// A board on a pseudo-terminal: its version commands get its version text, every other command of
-// its address the acknowledgement; commands for other addresses get nothing.
-class Board {
-public:
-    explicit Board(char address, QByteArray version = "/0 PA Switch version-2001", QByteArray ack = "/0")
-        : m_address(address) {
-        answer(std::move(version), std::move(ack));
-    }
-    void answer(QByteArray version, QByteArray ack) {
-        const QByteArray prefix = QByteArray("\xFF/") + m_address;
-        pty.answerLines([=](const QByteArray& line) -> QByteArray {
-            if (!line.startsWith(prefix))
-                return {};
-            const QByteArray command = line.mid(prefix.size());
-            return (command == "V" || command == "W" ? version : ack) + "\r\n";
-        });
-    }
-    void silence() {
-        pty.answerLines([](const QByteArray&) { return QByteArray(); });
-    }
-    // The commands received, each without its leading 0xFF and its carriage return.
-    QStringList commands() const {
-        QStringList list;
-        for (const QByteArray& line : pty.received().split('\r')) {
-            if (!line.isEmpty())
-                list << QString::fromLatin1(line.startsWith('\xFF') ? line.mid(1) : line);
-        }
-        return list;
-    }
-    QString path() const { return pty.path(); }
-    void forget() { pty.clearReceived(); }
-
-    PtyDevice pty;
-
-private:
-    char m_address;
-};
 
 // A context of channels 1 to n, channel i on element i - 1 of both probes, each with a gate ending at
 // 10 x i microseconds.
@@ -99,7 +62,7 @@ protected:
     }
 
     SerialFolder folder;
-    Board board{'8'};
+    ScriptedBoard board{'8'};
 };
 
 TEST(CUTPAMask, HexTextIsTheLow128BitsMostSignificantFirst) {
@@ -142,9 +105,9 @@ TEST(CUTPAMask, HexTextIsTheLow128BitsMostSignificantFirst) {
 }
 
 TEST_F(MuxOnPort, ProbingFindsTheBoardAndClosesTheOtherPorts) {
-    Board silent('8');
+    ScriptedBoard silent('8');
     silent.silence();
-    Board other('5', "/0 PA Switch version-1", "/0"); // a board of another address
+    ScriptedBoard other('5', "/0 PA Switch version-1", "/0"); // a board of another address
     folder.link(1, silent.path());
     folder.link(2, other.path());
 
