@@ -13,6 +13,8 @@
 #include <functional>
 #include <set>
 
+#include <sys/ioctl.h>
+
 namespace {
 
 std::mutex g_heldMutex;
@@ -108,7 +110,8 @@ protected:
         const bool opened = port.setBaudRate(m_settings.baud) && port.setParity(m_settings.parity) &&
                             port.setStopBits(m_settings.stopBits) && port.setDataBits(m_settings.dataBits) &&
                             port.setFlowControl(QSerialPort::NoFlowControl) &&
-                            port.open(QIODevice::ReadWrite);
+                            port.open(QIODevice::ReadWrite) &&
+                            ::ioctl(port.handle(), TIOCEXCL) == 0; // no other program opens it meanwhile
         std::unique_lock lock(m_mutex);
         m_opened = opened;
         m_started = true;
