@@ -11,7 +11,7 @@
 
 class CSerinoClass {
 public:
-    // Parity values as the serial settings of the original system number them.
+    // Parity values: 0 none, 1 odd, 2 even, 3 mark, 4 space.
     enum Parity { NoParity = 0, OddParity = 1, EvenParity = 2, MarkParity = 3, SpaceParity = 4 };
 
     // Longest wait of a receive for its reply, counted from the call.
