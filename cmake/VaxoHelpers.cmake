@@ -1,3 +1,13 @@
+# A folder of COM links in which every COM number leads nowhere: tests see none of the machine's
+# serial ports unless they link their own.
+set(VAXO_TEST_SERIAL_DIR ${CMAKE_BINARY_DIR}/testwork/no-serial-ports)
+if(NOT IS_SYMLINK ${VAXO_TEST_SERIAL_DIR}/COM255)
+  file(MAKE_DIRECTORY ${VAXO_TEST_SERIAL_DIR})
+  foreach(n RANGE 1 255)
+    file(CREATE_LINK ${VAXO_TEST_SERIAL_DIR}/none ${VAXO_TEST_SERIAL_DIR}/COM${n} SYMBOLIC)
+  endforeach()
+endif()
+
 # vaxo_add_gtest(<name> LABEL <unit|gui|integration> SOURCES ... LIBS ... [ENV k=v ...])
 # Builds one GoogleTest executable and registers it with CTest. Every test gets a private
 # profile file and runtime folder so tests never touch the user's settings or each other.
@@ -27,6 +37,7 @@ function(vaxo_add_gtest name)
     "VAXO_PLUGIN_PATH=${VAXO_PLUGIN_DIR}"
     "VAXO_TEST_WORK=${work}"
     "VAXO_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+    "VAXO_SERIAL_DIR=${VAXO_TEST_SERIAL_DIR}"
     "QT_QPA_PLATFORM=offscreen"
     ${T_ENV})
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}

@@ -1,11 +1,29 @@
 #include "BNO055.h"
 
+#include "SerialDevice.h"
+
 #include "platform/Profile.h"
+
+#include <QByteArray>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
+
+namespace {
+// Quiet time that ends a bridge reply shorter than asked for.
+constexpr int kReplyGapMs = 10;
+// Fused angles and raw words: six bytes from this register on, 16 counts per degree.
+constexpr BYTE kEulerRegister = 0x1A;
+constexpr BYTE kCalibRegister = 0x55;
+constexpr float kCountsPerDegree = 16.0f;
+
+short word(const BYTE* p) {
+    return static_cast<short>(p[0] | (p[1] << 8));
+}
+} // namespace
 
 BNO055::BNO055() = default;
 
@@ -13,13 +31,12 @@ BNO055::~BNO055() = default;
 
 int BNO055::Open(int port) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_nPort = 0;
-    return port > 0 ? 1 : -1; // no serial port layer: nothing opens
+    return OpenDevicePort(m_port, port, 9600);
 }
 
-int BNO055::WriteDataWithReply(const void*, int, void*, int) {
+int BNO055::WriteDataWithReply(const void* request, int requestLength, void* reply, int replyMax) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    return -1; // no serial port layer: nothing is sent
+    return ExchangeBytes(m_port, request, requestLength, reply, replyMax, kReplyGapMs, -1);
 }
 
 int BNO055::ReadRegister(BYTE reg, BYTE* data, int count) {
@@ -63,6 +80,70 @@ int BNO055::Init() {
     return 0;
 }
 
+int BNO055::ReadAngles(float angles[3]) {
+    BYTE data[6] = {};
+    const int n = ReadRegister(kEulerRegister, data, sizeof data);
+    if (n != 6)
+        return n - 6;
+    for (int i = 0; i < 3; ++i)
+        angles[i] = word(data + 2 * i) / kCountsPerDegree;
+    return 0;
+}
+
+int BNO055::GetInclinometer(float& heading, float& roll, float& pitch) {
+    float raw[3];
+    const int result = ReadAngles(raw);
+    if (result != 0)
+        return result;
+    for (int i = 0; i < 3; ++i) {
+        Axis& axis = m_axes[i];
+        if (!axis.initialised) {
+            axis.initialised = true;
+            axis.previous = raw[i];
+            axis.unwrapped = raw[i];
+            continue;
+        }
+        float d = raw[i] - axis.previous;
+        for (const float candidate : {d + 360.0f, d - 360.0f}) {
+            if (std::fabs(candidate) < std::fabs(d))
+                d = candidate;
+        }
+        if (d != 0.0f) {
+            axis.previous = raw[i];
+            axis.unwrapped += d;
+        }
+    }
+    heading = m_axes[0].unwrapped;
+    roll = m_axes[1].unwrapped;
+    pitch = m_axes[2].unwrapped;
+    return 0;
+}
+
+void BNO055::SetInclinometer(float* heading, float* roll, float* pitch) {
+    float raw[3];
+    // Without a reading the last one stands for the present orientation.
+    const bool read = ReadAngles(raw) == 0;
+    float* given[3] = {heading, roll, pitch};
+    for (int i = 0; i < 3; ++i) {
+        if (!given[i])
+            continue;
+        m_axes[i].unwrapped = *given[i];
+        if (read)
+            m_axes[i].previous = raw[i];
+    }
+}
+
+int BNO055::GetAccel(short& x, short& y, short& z) {
+    BYTE data[6] = {};
+    const int n = ReadRegister(kEulerRegister, data, sizeof data);
+    if (n != 6)
+        return n - 6;
+    x = word(data);
+    y = word(data + 2);
+    z = word(data + 4);
+    return 0;
+}
+
 int BNO055::GetCalibStat(BYTE& sys, BYTE& gyro, BYTE& accel, BYTE& mag, BYTE& raw) {
     BYTE status = 0;
     if (ReadRegister(0x35, &status, 1) != 1)
@@ -81,6 +162,18 @@ int BNO055::GetAD(int channel) {
     if (WriteDataWithReply(request, sizeof request, reply, sizeof reply) != 2)
         return 0;
     return (reply[0] << 8) | reply[1];
+}
+
+short BNO055::ScannerFromAD(int reading) {
+    const int millivolts = reading * 5000 / 1023;
+    if (millivolts < 200 || millivolts >= 3400)
+        return -1;
+    return static_cast<short>((millivolts - 200) / 400);
+}
+
+int BNO055::GetScanner(short& id) {
+    id = ScannerFromAD(GetAD(2));
+    return id >= 0 ? 1 : 0;
 }
 
 BYTE BNO055::MotorControl(int percent) {
@@ -108,4 +201,28 @@ int BNO055::Pump(int on) {
     Drive(on ? 100 : -100);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return Stop();
+}
+
+int BNO055::SaveCalibToIni() {
+    BYTE data[kCalibSize] = {};
+    const int n = ReadRegister(kCalibRegister, data, kCalibSize);
+    if (n == kCalibSize) {
+        Profile::writeBinary(QStringLiteral("BNO"), QStringLiteral("CalibData"), data, kCalibSize);
+        Profile::writeInt(QStringLiteral("BNO"), QStringLiteral("CalibValid"), 1);
+    }
+    return n - kCalibSize;
+}
+
+int BNO055::LoadCalibFromIni() {
+    if (!Profile::getInt(QStringLiteral("BNO"), QStringLiteral("CalibValid"), 0))
+        return 0;
+    const auto stored = Profile::getBinary(QStringLiteral("BNO"), QStringLiteral("CalibData"));
+    if (!stored || stored->size() != kCalibSize)
+        return -kCalibSize;
+    QByteArray request("\x55\x50\x55\x16", 4);
+    request.append(*stored);
+    BYTE reply[26] = {};
+    const int n =
+        WriteDataWithReply(request.constData(), static_cast<int>(request.size()), reply, sizeof reply);
+    return n - kCalibSize;
 }

@@ -30,14 +30,6 @@ CCfgMainFrame* g_hookedFrame = nullptr;
 constexpr UINT ID_TOOLBAR = 0xE800;
 constexpr int ASCAN_GATE_ID = -3;
 
-// The single-channel configure of a board, where the board offers one.
-template <class Board> BOOL configureMuxChannel(Board* board, CUTContext* context, int channel) {
-    if constexpr (requires { board->Configure(context, short(0), short(0)); })
-        return board->Configure(context, static_cast<short>(channel), short(0)) ? TRUE : FALSE;
-    else
-        return FALSE;
-}
-
 } // namespace
 
 CCfgMainFrame::CCfgMainFrame(QWidget* parent) : MainFrame(parent) {
@@ -307,9 +299,9 @@ BOOL CCfgMainFrame::ConfigureHw(CCfgDoc* doc) {
     if (CQOLMux* mux = app ? app->GetQOLMux() : nullptr) {
         hw->Disarm();
         const int channel = m_pAscanBar ? m_pAscanBar->GetChannel() : 0;
-        BOOL ok = configureMuxChannel(mux, context, channel);
+        BOOL ok = mux->Configure(context, static_cast<short>(channel), short(0));
         if (ok && app->GetQOLMux2())
-            ok = configureMuxChannel(app->GetQOLMux2(), context, channel);
+            ok = app->GetQOLMux2()->Configure(context, static_cast<short>(channel), short(0));
         if (!ok)
             messageBox(QStringLiteral("PA Mux error"), MB_OK | MB_ICONEXCLAMATION);
     }
