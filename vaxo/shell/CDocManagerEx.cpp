@@ -6,6 +6,7 @@
 
 #include "parsova/CFileObject.h"
 #include "parsova/FileObjectModules.h"
+#include "platform/PluginLoader.h"
 #include "parsova/FileRecognition.h"
 #include "platform/ChildFrame.h"
 #include "platform/DocTemplate.h"
@@ -73,7 +74,7 @@ BOOL CDocManagerEx::LoadFileObjects(BOOL report) {
     m_strImportExts = docmanager::importExtensionsStart(
         m_templateList.empty() ? QString() : m_templateList.front()->docString(DocTemplate::filterExt));
     BOOL result = TRUE;
-    const QString folder = parsova::pluginFolder();
+    const QString folder = PluginLoader::pluginDir();
     for (const QString& name : docmanager::splitImportNames(Profile::getString(kSettings, kImport))) {
         CFileObject* object = parsova::createFileObject(folder, name);
         if (object) {
@@ -110,7 +111,7 @@ void CDocManagerEx::DeleteFileObjects() {
 }
 
 BOOL CDocManagerEx::ScanFileFormatLibraries(BOOL report) {
-    const QStringList names = parsova::discoverFileObjectModules(parsova::pluginFolder());
+    const QStringList names = parsova::discoverFileObjectModules(PluginLoader::pluginDir());
     Profile::writeString(kSettings, kImport, names.join(QLatin1Char(',')));
     DeleteFileObjects();
     return LoadFileObjects(report);
