@@ -10,10 +10,10 @@
 #include "setora/controls/CfgWindow.h"
 #include "setora/pages/CCfgChanPanPage.h"
 
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QPageLayout>
 #include <QPainter>
@@ -70,16 +70,15 @@ const char* const kSaveAsFilter = "Setup (*.set)|*.SET|All files (*.*)|*.*||";
 
 CCfgView::SavePrompt& CCfgView::savePrompt() {
     static SavePrompt prompt = [](QString& name) {
-        if (!interactive())
+        FileDialogCall call;
+        call.title = QStringLiteral("Save Setup As");
+        call.fileName = name;
+        call.filters = SaveAsFilters();
+        call.defaultSuffix = QStringLiteral("set");
+        call.overwritePrompt = true;
+        if (!runFileDialog(call))
             return false;
-        QFileDialog dlg(QApplication::activeWindow(), QStringLiteral("Save Setup As"), name);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("set"));
-        dlg.setNameFilters(SaveAsFilters());
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return false;
-        name = dlg.selectedFiles().first();
+        name = call.fileName;
         return true;
     };
     return prompt;
@@ -269,34 +268,38 @@ void CCfgView::followAscanBar(BOOL activated) {
     }
 }
 
-void CCfgView::OnFileSave() {
+BOOL CCfgView::OnFileSave() {
     CCfgDoc* doc = GetDocument();
     if (!doc)
-        return;
+        return FALSE;
     const QString path = doc->GetPathName();
-    if (path.isEmpty()) {
-        OnFileSaveAs();
-        return;
-    }
-    if (doc->SaveFile(path)) {
-        doc->SetPathName(path, TRUE);
-        doc->SetModifiedFlag(FALSE);
-        if (m_pSheet)
-            m_pSheet->SetTitle(nullptr);
-    } else {
+    if (path.isEmpty())
+        return CCfgView::OnFileSaveAs();
+    if (!doc->SaveFile(path)) {
         messageBox(IDS_UNABLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
     }
+    // Unmodified before the path titles the window, so the caption carries no change mark.
+    doc->SetModifiedFlag(FALSE);
+    doc->SetPathName(path, TRUE);
+    if (m_pSheet)
+        m_pSheet->SetTitle(nullptr);
+    return TRUE;
 }
 
-void CCfgView::OnFileSaveAs() {
+BOOL CCfgView::OnFileSaveAs() {
     CCfgDoc* doc = GetDocument();
     if (!doc)
-        return;
+        return FALSE;
     QString name = doc->GetTitle();
     if (!savePrompt()(name))
-        return;
+        return FALSE;
     doc->SetPathName(name, FALSE);
-    OnFileSave();
+    return CCfgView::OnFileSave();
+}
+
+std::optional<BOOL> CCfgView::SaveDocumentFile() {
+    return OnFileSave();
 }
 
 void CCfgView::OnEditCopy() {

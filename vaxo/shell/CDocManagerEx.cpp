@@ -264,8 +264,8 @@ void CDocManagerEx::ChooseSaveFilter(int filterIndex, int templateCount,
     m_pCurFileObject = i < 0 ? nullptr : pluginOrder[i];
 }
 
-BOOL CDocManagerEx::DoPromptFileName(QString& fileName, const QString& title, DWORD, BOOL openFileDialog,
-                                     DocTemplate* tmpl) {
+BOOL CDocManagerEx::DoPromptFileName(QString& fileName, const QString& title, DWORD flags,
+                                     BOOL openFileDialog, DocTemplate* tmpl) {
     LoadFileObjects(FALSE);
     int templateCount = 0;
     QList<CFileObject*> pluginOrder;
@@ -275,6 +275,13 @@ BOOL CDocManagerEx::DoPromptFileName(QString& fileName, const QString& title, DW
     call.fileName = openFileDialog ? QString() : fileName.section(QLatin1Char(';'), 0, 0);
     call.filters = filters;
     call.open = openFileDialog != FALSE;
+    flags |= kSaveAsPromptFlags;
+    call.overwritePrompt = (flags & OFN_OVERWRITEPROMPT) != 0;
+    call.mustExist = (flags & OFN_FILEMUSTEXIST) != 0;
+    // The default extension is the first template filter's (the given template's when there is one).
+    const QStringList defaults = templateCount > 0 ? filterSuffixes(filters.front()) : QStringList();
+    if (!defaults.isEmpty() && !(openFileDialog && defaults.size() > 1))
+        call.defaultSuffix = defaults.front();
     const bool ok = runFileDialog(call);
     if (!openFileDialog)
         ChooseSaveFilter(call.filterIndex + 1, templateCount, pluginOrder);

@@ -1,5 +1,7 @@
 // The user's road through a new settings document in the real program: File > New for a technique,
-// a change on the channel page, Apply, Save As, close, and open again.
+// a change on the channel page, Apply, Save As, close, and open again; then saving as a new user does,
+// answering the real file dialog service: Save As with the names people type, the window caption along
+// the way, and a save asked for by the closing question that cannot be written.
 #include "shell/CCfgViewEx.h"
 #include "shell/CDocManagerEx.h"
 #include "shell/CVAXOApp.h"
@@ -10,8 +12,10 @@
 #include "setora/pages/CCfgChanPanPage.h"
 
 #include "outside/corvat/CUTContext.h"
+#include "platform/ChildFrame.h"
 #include "platform/CommandRouting.h"
 #include "platform/DocTemplate.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/PluginLoader.h"
 #include "platform/Profile.h"
@@ -20,12 +24,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -48,16 +57,21 @@ template <class T = QWidget> T* byId(QWidget* root, int id) {
 
 enum : int { kGain = 11428 };
 
+// The program's profile for a start with the test hardware, writing its port output into folder.
+void writeProgramProfile(const QTemporaryDir& folder) {
+    QFile::remove(Profile::path());
+    qputenv("VAXO_PORT_LOG", folder.filePath(QStringLiteral("port.log")).toLocal8Bit());
+    PluginLoader::addAlias(QStringLiteral("inpout32"), QStringLiteral("inpout32_record"));
+    Profile::writeInt("Settings", "RegisterFileTypes", 0);
+    Profile::writeString("Hardware", "Hw", "quibotest_hwnet");
+}
+
 class SettingsRoad : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         qtApp();
         ASSERT_TRUE(dir.isValid());
-        QFile::remove(Profile::path());
-        qputenv("VAXO_PORT_LOG", dir.filePath(QStringLiteral("port.log")).toLocal8Bit());
-        PluginLoader::addAlias(QStringLiteral("inpout32"), QStringLiteral("inpout32_record"));
-        Profile::writeInt("Settings", "RegisterFileTypes", 0);
-        Profile::writeString("Hardware", "Hw", "quibotest_hwnet");
+        writeProgramProfile(dir);
         setMessageBoxResponder([this](const MessageBoxCall& call) {
             messages << call.text;
             return IDOK;
@@ -160,3 +174,255 @@ INSTANTIATE_TEST_SUITE_P(Techniques, SettingsRoad, ::testing::Values(UT_CORR_ENC
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Technique" + std::to_string(info.param);
                          });
+
+namespace {
+
+const QString kUnableToSave = QStringLiteral("Unable to save the file. Check that the file or folder is not "
+                                             "write-protected and that the disk is not full.");
+
+class SetupSaveRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qtApp();
+        ASSERT_TRUE(dir.isValid());
+        writeProgramProfile(dir);
+        Profile::writeString("Settings", "Import", "PARSOVATEST");
+        setMessageBoxResponder([this](const MessageBoxCall& call) {
+            messages << call.text;
+            if ((call.type & MB_TYPEMASK) == MB_YESNOCANCEL)
+                return closeAnswer;
+            if ((call.type & MB_TYPEMASK) == MB_YESNO)
+                return replaceAnswer;
+            return IDOK;
+        });
+        // The operator at the file dialog: types a name and picks the filter whose text starts so.
+        setFileDialogResponder([this](FileDialogCall& call) {
+            dialogs << call.title;
+            if (typed.isEmpty())
+                return false;
+            call.fileName = dir.filePath(typed);
+            for (int i = 0; i < call.filters.size() && call.filterIndex < 0; ++i)
+                if (call.filters[i].startsWith(filter))
+                    call.filterIndex = i;
+            return true;
+        });
+        app = std::make_unique<CVAXOApp>();
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_FALSE(app->IsOffline()) << "the test hardware is loaded";
+        ASSERT_EQ(CDocManagerEx::GetDocManager()->GetFileObjects().size(), 1);
+    }
+    void TearDown() override {
+        if (app) {
+            closeAnswer = IDNO;
+            app->CloseAllDocuments(TRUE);
+            delete app->m_pMainWnd;
+            app.reset();
+        }
+        setFileDialogResponder({});
+        setMessageBoxResponder({});
+        QFile::remove(Profile::path());
+    }
+
+    // File > New of a TOFD set-up, as the start-up menu makes it.
+    CVAXODoc* newSetup() {
+        app->SetNewTechnique(UT_TOFD);
+        return dynamic_cast<CVAXODoc*>(app->GetSettingsTemplate()->OpenDocumentFile(QString(), TRUE));
+    }
+    static CCfgViewEx* viewOf(Document* doc) {
+        return doc ? dynamic_cast<CCfgViewEx*>(doc->GetFirstView()) : nullptr;
+    }
+    // The window caption up to the page's own part (" - Channel n", which a save drops).
+    static QString caption(Document* doc) {
+        View* view = doc ? doc->GetFirstView() : nullptr;
+        ChildFrame* frame = view ? view->GetParentFrame() : nullptr;
+        return frame ? frame->windowTitle().section(QStringLiteral(" - "), 0, 0) : QString();
+    }
+    // A new gain typed on the channel page and applied with the page's button.
+    static void editGain(CVAXODoc* doc, float gain) {
+        CCfgPropertySheet* sheet = viewOf(doc)->GetSheet();
+        CCfgChanPanPage* page = nullptr;
+        for (int i = 0; i < sheet->GetPageCount() && !page; ++i)
+            page = dynamic_cast<CCfgChanPanPage*>(sheet->GetPage(i));
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(sheet->SetActivePage(page));
+        auto* edit = byId<QLineEdit>(page, kGain);
+        auto* apply = byId<QAbstractButton>(page, int(Cfg::IdApplyNow));
+        ASSERT_TRUE(edit && apply);
+        edit->setText(QString::number(double(gain)));
+        apply->click();
+        UTFn7* channel = doc->GetUTContext()->GetChannel(page->GetChannel());
+        ASSERT_NE(channel, nullptr);
+        ASSERT_EQ(channel->GetGain(), gain) << "Apply was refused";
+    }
+    static QStringList filesIn(const QString& folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+    QStringList messages;
+    QStringList dialogs;
+    QString typed;
+    QString filter = QStringLiteral("Setup");
+    int closeAnswer = IDNO;
+    int replaceAnswer = IDNO;
+    std::unique_ptr<CVAXOApp> app;
+};
+
+TEST_F(SetupSaveRoad, SaveAsWritesWhatTheOperatorMeant) {
+    const QString setup = QStringLiteral("Setup");
+    const QString plugin = QStringLiteral("Test Files");
+    const QString all = QStringLiteral("All");
+    ASSERT_TRUE(QFile(dir.filePath("taken.set")).open(QIODevice::WriteOnly));
+    const struct {
+        const char* name;
+        const char* typed;
+        QString filter;
+        int replace;
+        const char* written; // null: nothing written
+        bool ownFormat;
+        QStringList shown;
+    } cases[] = {
+        {"plain name", "noext", setup, IDNO, "noext.set", true, {}},
+        {"extension in capitals", "Upper.SET", setup, IDNO, "Upper.SET", true, {}},
+        {"a number in the name", "plate 12.5mm", setup, IDNO, "plate 12.5mm.set", true, {}},
+        {"plain name under all files", "anyfilter", all, IDNO, "anyfilter.set", true, {}},
+        {"a plug-in's filter", "foreign", plugin, IDNO, "foreign.tst", false, {}},
+        {"an existing file kept", "taken", setup, IDNO, nullptr, true,
+         {"taken.set already exists.\nDo you want to replace it?"}},
+        {"an existing file replaced", "taken", setup, IDYES, "taken.set", true,
+         {"taken.set already exists.\nDo you want to replace it?"}},
+        {"a missing folder", "no/such/folder/x", setup, IDNO, nullptr, true, {kUnableToSave}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVAXODoc* doc = newSetup();
+        ASSERT_NE(doc, nullptr);
+        typed = QString::fromUtf8(c.typed);
+        filter = c.filter;
+        replaceAnswer = c.replace;
+        messages.clear();
+        const QStringList before = filesIn(dir.path());
+        const qint64 takenSize = QFileInfo(dir.filePath("taken.set")).size();
+        viewOf(doc)->OnCmdMsg(ID_FILE_SAVE_AS, CN_COMMAND, nullptr);
+        EXPECT_EQ(messages, c.shown);
+        if (c.written) {
+            const QString file = dir.filePath(QString::fromUtf8(c.written));
+            EXPECT_GT(QFileInfo(file).size(), 0);
+            EXPECT_EQ(doc->GetPathName().isEmpty(), !c.ownFormat);
+            EXPECT_EQ(doc->IsModified(), c.ownFormat ? FALSE : TRUE);
+            if (c.ownFormat) {
+                EXPECT_EQ(doc->GetPathName(), file);
+                // Reopened, it is a set-up again, not a scan.
+                app->CloseAllDocuments(FALSE);
+                EXPECT_EQ(CDocManagerEx::GetDocManager()->FindTemplateForFile(file), app->GetSettingsTemplate());
+                Document* again = app->OpenDocumentFile(file);
+                EXPECT_EQ(again ? again->GetDocTemplate() : nullptr, app->GetSettingsTemplate());
+                QFile::remove(file);
+            }
+        } else {
+            EXPECT_EQ(filesIn(dir.path()), before);
+            EXPECT_EQ(QFileInfo(dir.filePath("taken.set")).size(), takenSize);
+            EXPECT_TRUE(doc->GetPathName().isEmpty());
+            EXPECT_TRUE(doc->IsModified());
+        }
+        app->CloseAllDocuments(FALSE);
+        QFile::remove(dir.filePath("foreign.tst"));
+        if (!QFile::exists(dir.filePath("taken.set")))
+            QFile(dir.filePath("taken.set")).open(QIODevice::WriteOnly);
+    }
+}
+
+TEST_F(SetupSaveRoad, TheCaptionFollowsNewEditSaveAndReopen) {
+    CVAXODoc* doc = newSetup();
+    ASSERT_NE(doc, nullptr);
+    const QString untitled = caption(doc);
+    EXPECT_TRUE(untitled.startsWith(QStringLiteral("Setup"))) << untitled.toStdString();
+    editGain(doc, 42.0f);
+    EXPECT_EQ(caption(doc), untitled);
+
+    // The first save (File > Save of an unnamed set-up) asks for the name.
+    typed = QStringLiteral("caption");
+    viewOf(doc)->OnCmdMsg(ID_FILE_SAVE, CN_COMMAND, nullptr);
+    EXPECT_EQ(caption(doc), QStringLiteral("caption.set"));
+    EXPECT_FALSE(doc->IsChanged());
+
+    editGain(doc, 43.0f);
+    viewOf(doc)->OnCmdMsg(ID_FILE_SAVE, CN_COMMAND, nullptr);
+    EXPECT_EQ(caption(doc), QStringLiteral("caption.set"));
+
+    doc->SetModified(TRUE, TRUE);
+    EXPECT_EQ(caption(doc), QStringLiteral("caption.set*"));
+    typed = QStringLiteral("renamed");
+    viewOf(doc)->OnCmdMsg(ID_FILE_SAVE_AS, CN_COMMAND, nullptr);
+    EXPECT_EQ(caption(doc), QStringLiteral("renamed.set"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+
+    app->CloseAllDocuments(FALSE);
+    Document* again = app->OpenDocumentFile(dir.filePath("renamed.set"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(caption(again), QStringLiteral("renamed.set"));
+}
+
+TEST_F(SetupSaveRoad, AFailingSaveFromTheClosingQuestionSaysSoAndKeepsTheWindow) {
+    // A named set-up whose folder went away, a new one whose Save As is cancelled, and one whose
+    // Save As names a folder that does not exist.
+    const QString gone = dir.filePath("gone");
+    ASSERT_TRUE(QDir().mkpath(gone));
+    const QString file = gone + QStringLiteral("/plate.set");
+    {
+        CVAXODoc* doc = newSetup();
+        ASSERT_NE(doc, nullptr);
+        typed = QStringLiteral("gone/plate");
+        viewOf(doc)->OnCmdMsg(ID_FILE_SAVE_AS, CN_COMMAND, nullptr);
+        ASSERT_TRUE(QFile::exists(file));
+        app->CloseAllDocuments(FALSE);
+    }
+    const struct {
+        const char* name;
+        bool named;
+        const char* typed;
+        QStringList shown;
+    } cases[] = {
+        {"named, folder removed", true, nullptr, {kUnableToSave}},
+        {"new, Save As cancelled", false, "", {}},
+        {"new, Save As into a missing folder", false, "missing/x", {kUnableToSave}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document* opened = nullptr;
+        if (c.named) {
+            ASSERT_TRUE(QFile::exists(file));
+            opened = app->OpenDocumentFile(file);
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_TRUE(QDir(gone).removeRecursively());
+        } else {
+            opened = newSetup();
+        }
+        auto* doc = dynamic_cast<CVAXODoc*>(opened);
+        ASSERT_NE(doc, nullptr);
+        editGain(doc, 40.0f);
+        ChildFrame* frame = doc->GetFirstView()->GetParentFrame();
+        ASSERT_NE(frame, nullptr);
+        typed = QString::fromUtf8(c.typed ? c.typed : "");
+        closeAnswer = IDYES;
+        messages.clear();
+        const QStringList before = filesIn(dir.path());
+        frame->close();
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Do you wish to save the changes to")));
+        EXPECT_EQ(messages.mid(1), c.shown);
+        // The window stays, with its changes, and nothing was written.
+        EXPECT_TRUE(app->GetSettingsTemplate()->documents().contains(doc));
+        EXPECT_FALSE(frame->isDestroyed());
+        EXPECT_TRUE(doc->IsChanged());
+        EXPECT_EQ(filesIn(dir.path()), before);
+        EXPECT_FALSE(QFile::exists(file));
+        closeAnswer = IDNO;
+        app->CloseAllDocuments(FALSE);
+        if (c.named) {
+            ASSERT_TRUE(QDir().mkpath(gone));
+        }
+    }
+}
+
+} // namespace
