@@ -257,9 +257,11 @@ void CCfgView::OnActivateView(BOOL activate, View* activateView, View* deactiveV
 
 void CCfgView::followAscanBar(BOOL activated) {
     CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame();
-    if (!CCfgApp::GetApp() || !frame || frame->GetScanningFlag())
+    CCfgApp* app = CCfgApp::GetApp();
+    if (!app || !frame || frame->GetScanningFlag())
         return;
-    if (activated && !frame->IsAscanBarVisible()) {
+    // The live A-scan shows only with the instrument.
+    if (activated && !frame->IsAscanBarVisible() && app->GetHw(0)) {
         frame->OnCmdMsg(ID_VIEW_ASCAN_BAR, CN_COMMAND, nullptr);
         if (ChildFrame* child = GetParentFrame())
             child->MDIRestore();

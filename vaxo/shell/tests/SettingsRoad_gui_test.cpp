@@ -6,8 +6,10 @@
 #include "shell/CDocManagerEx.h"
 #include "shell/CVAXOApp.h"
 #include "shell/CVAXODoc.h"
+#include "shell/ScanStart.h"
 
 #include "setora/controls/CfgWindow.h"
+#include "setora/framework/CCfgMainFrame.h"
 #include "setora/framework/CCfgPropertySheet.h"
 #include "setora/pages/CCfgChanPanPage.h"
 
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -56,6 +59,15 @@ template <class T = QWidget> T* byId(QWidget* root, int id) {
 }
 
 enum : int { kGain = 11428 };
+
+// The sheet's first channel page.
+CCfgChanPanPage* channelPage(CCfgPropertySheet* sheet) {
+    for (int i = 0; i < sheet->GetPageCount(); ++i) {
+        if (auto* page = dynamic_cast<CCfgChanPanPage*>(sheet->GetPage(i)))
+            return page;
+    }
+    return nullptr;
+}
 
 // The program's profile for a start with the test hardware, writing its port output into folder.
 void writeProgramProfile(const QTemporaryDir& folder) {
@@ -98,13 +110,6 @@ protected:
     }
 
     static CCfgViewEx* viewOf(Document* doc) { return doc ? dynamic_cast<CCfgViewEx*>(doc->GetFirstView()) : nullptr; }
-    static CCfgChanPanPage* channelPage(CCfgPropertySheet* sheet) {
-        for (int i = 0; i < sheet->GetPageCount(); ++i) {
-            if (auto* page = dynamic_cast<CCfgChanPanPage*>(sheet->GetPage(i)))
-                return page;
-        }
-        return nullptr;
-    }
 
     QTemporaryDir dir;
     QString target;
@@ -240,9 +245,7 @@ protected:
     // A new gain typed on the channel page and applied with the page's button.
     static void editGain(CVAXODoc* doc, float gain) {
         CCfgPropertySheet* sheet = viewOf(doc)->GetSheet();
-        CCfgChanPanPage* page = nullptr;
-        for (int i = 0; i < sheet->GetPageCount() && !page; ++i)
-            page = dynamic_cast<CCfgChanPanPage*>(sheet->GetPage(i));
+        CCfgChanPanPage* page = channelPage(sheet);
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(sheet->SetActivePage(page));
         auto* edit = byId<QLineEdit>(page, kGain);
@@ -423,6 +426,116 @@ TEST_F(SetupSaveRoad, AFailingSaveFromTheClosingQuestionSaysSoAndKeepsTheWindow)
             ASSERT_TRUE(QDir().mkpath(gone));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A set-up opened in analysis-only mode ("/offline" with the file on the command line), as an inspector
+// prepares one away from the instrument: every tab can be chosen, an edit is applied and saved, and what
+// needs the instrument is disabled.
+class AnalysisOnlyRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qtApp();
+        ASSERT_TRUE(dir.isValid());
+        writeProgramProfile(dir); // names the test hardware, which analysis-only mode must not load
+        setMessageBoxResponder([this](const MessageBoxCall& call) {
+            messages << call.text;
+            return messageBoxDefaultAnswer(call.type);
+        });
+        CUTContext context;
+        context.SetupDefaults(UT_TOFD);
+        file = dir.filePath(QStringLiteral("offline.set"));
+        ASSERT_TRUE(context.Save(file));
+    }
+    void TearDown() override {
+        if (app) {
+            app->CloseAllDocuments(TRUE);
+            delete app->m_pMainWnd;
+            app.reset();
+        }
+        setMessageBoxResponder({});
+        QFile::remove(Profile::path());
+    }
+    void start() {
+        app = std::make_unique<CVAXOApp>();
+        app->setArguments({QStringLiteral("/offline"), file});
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_TRUE(app->IsOffline());
+        main = dynamic_cast<CCfgMainFrame*>(app->m_pMainWnd);
+        ASSERT_NE(main, nullptr);
+    }
+    BOOL enabled(UINT id) {
+        CmdUI ui(id);
+        main->updateCommandUI(ui);
+        return ui.m_bEnabled;
+    }
+    CVAXODoc* setup() const {
+        const auto& docs = app->GetSettingsTemplate()->documents();
+        return docs.isEmpty() ? nullptr : dynamic_cast<CVAXODoc*>(docs.front());
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    QStringList messages;
+    std::unique_ptr<CVAXOApp> app;
+    CCfgMainFrame* main = nullptr;
+};
+
+TEST_F(AnalysisOnlyRoad, EveryTabOpensAndAnAppliedEditIsSavedWithoutTheInstrument) {
+    start();
+    EXPECT_EQ(app->GetHwNet(), nullptr);
+    EXPECT_EQ(app->GetHw(0), nullptr);
+    CVAXODoc* doc = setup();
+    ASSERT_NE(doc, nullptr);
+    CCfgViewEx* view = dynamic_cast<CCfgViewEx*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    CCfgPropertySheet* sheet = view->GetSheet();
+    ASSERT_GE(sheet->GetPageCount(), 2);
+
+    // What needs the instrument is disabled, and the live A-scan stays hidden.
+    EXPECT_FALSE(enabled(ID_SCAN_START));
+    EXPECT_FALSE(enabled(ID_VIEW_ASCAN_BAR));
+    EXPECT_FALSE(main->IsAscanBarVisible());
+    EXPECT_TRUE(enabled(ID_FILE_SAVE));
+
+    // Every tab, chosen as a click does, becomes the active page, there and back.
+    auto* tabs = sheet->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = sheet->GetPageCount() - 1; i >= 0; --i) {
+        tabs->setCurrentIndex(i);
+        EXPECT_EQ(sheet->GetActiveIndex(), i);
+    }
+
+    // An edit on the channel page, applied, then saved with File > Save.
+    CCfgChanPanPage* page = channelPage(sheet);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(sheet->SetActivePage(page));
+    const int channel = page->GetChannel();
+    auto* gain = byId<QLineEdit>(page, kGain);
+    auto* apply = byId<QAbstractButton>(page, int(Cfg::IdApplyNow));
+    ASSERT_TRUE(gain && apply);
+    gain->setText(QStringLiteral("37"));
+    apply->click();
+    EXPECT_EQ(doc->GetUTContext()->GetChannel(channel)->GetGain(), 37.0f);
+    tabs->setCurrentIndex(sheet->GetPageCount() - 1);
+    EXPECT_EQ(sheet->GetActiveIndex(), sheet->GetPageCount() - 1) << "the page was left";
+    EXPECT_TRUE(doc->IsChanged());
+    EXPECT_TRUE(main->routeCommand(ID_FILE_SAVE));
+    EXPECT_FALSE(doc->IsChanged());
+    const DWORD crc = doc->GetUTContext()->CRC();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+
+    // Closed without a question, opened again: the edit is there.
+    app->CloseAllDocuments(FALSE);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+    auto* again = dynamic_cast<CVAXODoc*>(app->OpenDocumentFile(file));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetUTContext()->GetChannel(channel)->GetGain(), 37.0f);
+    EXPECT_EQ(again->GetUTContext()->CRC(), crc);
+    EXPECT_EQ(app->GetHwNet(), nullptr);
 }
 
 } // namespace
