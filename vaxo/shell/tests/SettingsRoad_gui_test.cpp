@@ -410,7 +410,11 @@ TEST_F(SetupSaveRoad, AFailingSaveFromTheClosingQuestionSaysSoAndKeepsTheWindow)
         closeAnswer = IDYES;
         messages.clear();
         const QStringList before = filesIn(dir.path());
-        frame->close();
+        // Closed with the page's own Close button, which closes the settings window alone.
+        CCfgPropertySheet* sheet = viewOf(doc)->GetSheet();
+        auto* close = byId<QAbstractButton>(sheet->GetActivePage(), int(Cfg::IdClose));
+        ASSERT_NE(close, nullptr);
+        close->click();
         ASSERT_FALSE(messages.isEmpty());
         EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Do you wish to save the changes to")));
         EXPECT_EQ(messages.mid(1), c.shown);
@@ -420,7 +424,11 @@ TEST_F(SetupSaveRoad, AFailingSaveFromTheClosingQuestionSaysSoAndKeepsTheWindow)
         EXPECT_TRUE(doc->IsChanged());
         EXPECT_EQ(filesIn(dir.path()), before);
         EXPECT_FALSE(QFile::exists(file));
+        EXPECT_FALSE(app->m_pMainWnd->isHidden()) << "the program stays";
         closeAnswer = IDNO;
+        close->click();
+        EXPECT_FALSE(app->GetSettingsTemplate()->documents().contains(doc));
+        EXPECT_FALSE(app->m_pMainWnd->isHidden()) << "the program stays";
         app->CloseAllDocuments(FALSE);
         if (c.named) {
             ASSERT_TRUE(QDir().mkpath(gone));
