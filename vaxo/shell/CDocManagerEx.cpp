@@ -278,9 +278,9 @@ BOOL CDocManagerEx::DoPromptFileName(QString& fileName, const QString& title, DW
     flags |= kSaveAsPromptFlags;
     call.overwritePrompt = (flags & OFN_OVERWRITEPROMPT) != 0;
     call.mustExist = (flags & OFN_FILEMUSTEXIST) != 0;
-    // The default extension is the first template filter's (the given template's when there is one).
+    // A save's default extension is the first template filter's (the given template's when there is one).
     const QStringList defaults = templateCount > 0 ? filterSuffixes(filters.front()) : QStringList();
-    if (!defaults.isEmpty() && !(openFileDialog && defaults.size() > 1))
+    if (!openFileDialog && !defaults.isEmpty())
         call.defaultSuffix = defaults.front();
     const bool ok = runFileDialog(call);
     if (!openFileDialog)
