@@ -294,6 +294,9 @@ BOOL CCfgView::OnFileSaveAs() {
     if (!doc)
         return FALSE;
     QString name = doc->GetTitle();
+    // The change mark of a modified document's title is no part of the name.
+    if (name.endsWith(QLatin1Char('*')))
+        name.chop(1);
     if (!savePrompt()(name))
         return FALSE;
     doc->SetPathName(name, FALSE);

@@ -203,6 +203,7 @@ protected:
         // The operator at the file dialog: types a name and picks the filter whose text starts so.
         setFileDialogResponder([this](FileDialogCall& call) {
             dialogs << call.title;
+            proposals << call.fileName;
             if (typed.isEmpty())
                 return false;
             call.fileName = dir.filePath(typed);
@@ -264,6 +265,7 @@ protected:
     QTemporaryDir dir;
     QStringList messages;
     QStringList dialogs;
+    QStringList proposals;
     QString typed;
     QString filter = QStringLiteral("Setup");
     int closeAnswer = IDNO;
@@ -343,9 +345,13 @@ TEST_F(SetupSaveRoad, TheCaptionFollowsNewEditSaveAndReopen) {
     editGain(doc, 42.0f);
     EXPECT_EQ(caption(doc), untitled);
 
-    // The first save (File > Save of an unnamed set-up) asks for the name.
+    // The first save (File > Save of an unnamed set-up) asks for the name, proposing the title
+    // without the change mark a refreshed title of a modified set-up carries.
+    doc->SetTitle(doc->GetTitle());
+    EXPECT_EQ(caption(doc), untitled + QLatin1Char('*'));
     typed = QStringLiteral("caption");
     viewOf(doc)->OnCmdMsg(ID_FILE_SAVE, CN_COMMAND, nullptr);
+    EXPECT_EQ(proposals, QStringList{untitled});
     EXPECT_EQ(caption(doc), QStringLiteral("caption.set"));
     EXPECT_FALSE(doc->IsChanged());
 
