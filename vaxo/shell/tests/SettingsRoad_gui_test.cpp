@@ -389,12 +389,14 @@ TEST_F(SetupSaveRoad, AFailingSaveFromTheClosingQuestionSaysSoAndKeepsTheWindow)
     const struct {
         const char* name;
         bool named;
+        bool foreign; // as if the plug-in had read it: its Save offers the plug-in's format
         const char* typed;
         QStringList shown;
     } cases[] = {
-        {"named, folder removed", true, nullptr, {kUnableToSave}},
-        {"new, Save As cancelled", false, "", {}},
-        {"new, Save As into a missing folder", false, "missing/x", {kUnableToSave}},
+        {"named, folder removed", true, false, nullptr, {kUnableToSave}},
+        {"new, Save As cancelled", false, false, "", {}},
+        {"new, Save As into a missing folder", false, false, "missing/x", {kUnableToSave}},
+        {"plug-in format into a missing folder", false, true, "missing/x", {QStringLiteral("Cannot write test file")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,6 +412,9 @@ TEST_F(SetupSaveRoad, AFailingSaveFromTheClosingQuestionSaysSoAndKeepsTheWindow)
         auto* doc = dynamic_cast<CVAXODoc*>(opened);
         ASSERT_NE(doc, nullptr);
         editGain(doc, 40.0f);
+        filter = c.foreign ? QStringLiteral("Test Files") : QStringLiteral("Setup");
+        if (c.foreign)
+            doc->SetFileObject(CDocManagerEx::GetDocManager()->GetFileObjects().front());
         ChildFrame* frame = doc->GetFirstView()->GetParentFrame();
         ASSERT_NE(frame, nullptr);
         typed = QString::fromUtf8(c.typed ? c.typed : "");
