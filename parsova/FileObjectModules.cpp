@@ -3,7 +3,6 @@
 #include "parsova/CFileObject.h"
 #include "parsova/ModuleName.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
 
@@ -20,14 +19,6 @@ QStringList moduleFiles(const QString& folder) {
 }
 
 } // namespace
-
-QString pluginFolder() {
-    const QString fromEnv = qEnvironmentVariable("VAXO_PLUGIN_PATH");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    const QString bin = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    return QDir::cleanPath(bin + QLatin1String("/../lib/vaxo/plugins"));
-}
 
 QString moduleFileFor(const QString& folder, const QString& name) {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))

@@ -1,15 +1,13 @@
 #pragma once
-// Finding and loading file-format plug-in modules. Modules are loaded only from the plug-in folder, by
-// full path; a module name maps to its file as ModuleName.h says. Loaded modules stay loaded.
+// Finding and loading file-format plug-in modules. Modules are loaded only from the plug-in folder
+// (PluginLoader::pluginDir, the one folder rule of every plug-in), by full path; a module name maps to
+// its file as ModuleName.h says. Loaded modules stay loaded.
 #include <QString>
 #include <QStringList>
 
 class CFileObject;
 
 namespace parsova {
-
-// The plug-in folder: $VAXO_PLUGIN_PATH when set, else lib/vaxo/plugins beside the program's bin/.
-QString pluginFolder();
 
 // The file in folder whose module name is name, or empty; names with a path separator match nothing.
 QString moduleFileFor(const QString& folder, const QString& name);

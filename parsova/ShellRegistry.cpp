@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QXmlStreamReader>
 
 namespace parsova {
@@ -14,6 +16,27 @@ namespace {
 const char* const kPackagePrefix = "vaxo-ext-";
 const char* const kEntryPrefix = "vaxo-";
 constexpr qint64 kMaxPackageSize = 64 * 1024;
+// Above the weight of 50 that the system's own globs carry.
+constexpr int kGlobWeight = 80;
+// The tag every file of the program starts with.
+const char* const kFileTag = "Va-xo";
+// How long one database tool may take before it is given up on.
+constexpr int kToolTimeoutMs = 30000;
+
+// Runs an installed tool on a folder, quietly; nothing when it is not installed.
+void runTool(const QString& tool, const QString& folder) {
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, {QFileInfo(folder).absoluteFilePath()});
+    if (process.waitForStarted() && !process.waitForFinished(kToolTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
 
 QString safeName(const QString& text) {
     QString out;
@@ -101,10 +124,14 @@ bool ShellRegistry::registerExtension(const QString& ext, const QString& fileTyp
                        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
                        "  <mime-type type=\"%1\">\n"
                        "    <comment>%2</comment>\n"
-                       "    <glob pattern=\"*%3\"/>\n"
+                       "    <glob pattern=\"*%3\" weight=\"%4\"/>\n"
+                       "    <magic priority=\"%4\">\n"
+                       "      <match type=\"string\" offset=\"0\" value=\"%5\"/>\n"
+                       "    </magic>\n"
                        "  </mime-type>\n"
                        "</mime-info>\n")
-            .arg(xmlEscaped(type), xmlEscaped(fileTypeId), ext.toLower());
+            .arg(xmlEscaped(type), xmlEscaped(fileTypeId), ext.toLower(), QString::number(kGlobWeight),
+                 QLatin1String(kFileTag));
     if (!writeWhole(packagePath(ext), package.toUtf8()))
         return false;
     const QString program = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
@@ -117,7 +144,17 @@ bool ShellRegistry::registerExtension(const QString& ext, const QString& fileTyp
                                          "MimeType=%3;\n"
                                          "NoDisplay=true\n")
                               .arg(fileTypeId, exec, type);
-    return writeWhole(desktopEntryPath(type), entry.toUtf8());
+    const bool ok = writeWhole(desktopEntryPath(type), entry.toUtf8());
+    updateDatabases();
+    return ok;
+}
+
+void ShellRegistry::updateDatabases() const {
+    // The mime database is built from its packages folder, which it needs to find.
+    const QString mime = m_dataHome + QLatin1String("/mime");
+    if (QFileInfo(mime + QLatin1String("/packages")).isDir())
+        runTool(QStringLiteral("update-mime-database"), mime);
+    runTool(QStringLiteral("update-desktop-database"), m_dataHome + QLatin1String("/applications"));
 }
 
 bool ShellRegistry::typeStillUsed(const QString& mimeType) const {
@@ -148,13 +185,16 @@ void ShellRegistry::unregisterExtension(const QString& ext) const {
         return;
     const QString type = registeredType(ext);
     const QString package = packagePath(ext);
-    QFile::remove(package);
+    bool changed = QFile::remove(package);
+    const QString entry = !type.isEmpty() && !typeStillUsed(type) ? desktopEntryPath(type) : QString();
+    if (!entry.isEmpty())
+        changed = QFile::remove(entry) || changed;
+    // The databases forget the removed files before their folders go.
+    if (changed)
+        updateDatabases();
     removeEmptyFolders(QFileInfo(package).absolutePath());
-    if (!type.isEmpty() && !typeStillUsed(type)) {
-        const QString entry = desktopEntryPath(type);
-        QFile::remove(entry);
+    if (!entry.isEmpty())
         removeEmptyFolders(QFileInfo(entry).absolutePath());
-    }
 }
 
 } // namespace parsova

@@ -1,8 +1,12 @@
 #pragma once
 // The user's file-type associations on the desktop, standing where the registry's extension keys stand:
 // one shared-mime-info package per extension under $XDG_DATA_HOME/mime/packages names the file type that
-// owns it, and a desktop entry per file type under $XDG_DATA_HOME/applications opens that type with the
-// program. Errors are reported as false and never thrown.
+// owns it (its glob weighs more than the system's, so the extension resolves to it, and files starting
+// with the program's tag are recognised by content too), and a desktop entry per file type under
+// $XDG_DATA_HOME/applications opens that type with the program. Every change is followed by an update of
+// the user's mime and desktop databases (update-mime-database, update-desktop-database, where installed),
+// so the desktop acts on it at once. Nothing is written outside the data folder. Errors are reported as
+// false and never thrown.
 #include <QString>
 
 namespace parsova {
@@ -30,6 +34,8 @@ public:
 
 private:
     bool typeStillUsed(const QString& mimeType) const;
+    // Rebuilds the user's mime database and desktop-entry cache from what is there now.
+    void updateDatabases() const;
     void removeEmptyFolders(const QString& from) const;
 
     QString m_dataHome;

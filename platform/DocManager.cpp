@@ -2,13 +2,13 @@
 
 #include "platform/ChildFrame.h"
 #include "platform/DocTemplate.h"
+#include "platform/FileDialog.h"
 #include "platform/Document.h"
 #include "platform/MainFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 DocManager::~DocManager() {
@@ -53,19 +53,17 @@ Document* DocManager::OpenDocumentFile(const QString& path) {
     return best->OpenDocumentFile(full);
 }
 
-BOOL DocManager::DoPromptFileName(QString& fileName, const QString& title, DWORD, BOOL openFileDialog,
+BOOL DocManager::DoPromptFileName(QString& fileName, const QString& title, DWORD flags, BOOL openFileDialog,
                                   DocTemplate* tmpl) {
-    if (qEnvironmentVariableIntValue("VAXO_NONINTERACTIVE") != 0)
-        return FALSE;
-    QStringList filters;
-    auto addFilter = [&filters](DocTemplate* t) {
+    FileDialogCall call;
+    auto addFilter = [&call](DocTemplate* t) {
         QString name, ext;
         if (t->GetDocString(name, DocTemplate::filterName) && t->GetDocString(ext, DocTemplate::filterExt)) {
             QStringList patterns;
             for (const QString& e : ext.split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 patterns << QLatin1Char('*') + e.toLower() << QLatin1Char('*') + e.toUpper();
-            filters << QStringLiteral("%1 (%2)").arg(name.section(QLatin1String(" ("), 0, 0),
-                                                     patterns.join(' '));
+            call.filters << QStringLiteral("%1 (%2)").arg(name.section(QLatin1String(" ("), 0, 0),
+                                                          patterns.join(' '));
         }
     };
     if (tmpl)
@@ -73,13 +71,15 @@ BOOL DocManager::DoPromptFileName(QString& fileName, const QString& title, DWORD
     else
         for (DocTemplate* t : m_templateList)
             addFilter(t);
-    filters << QStringLiteral("All files (*)");
-    const QString chosen = openFileDialog
-                               ? QFileDialog::getOpenFileName(nullptr, title, fileName, filters.join(";;"))
-                               : QFileDialog::getSaveFileName(nullptr, title, fileName, filters.join(";;"));
-    if (chosen.isEmpty())
+    call.filters << QStringLiteral("All files (*)");
+    call.title = title;
+    call.fileName = fileName;
+    call.open = openFileDialog != FALSE;
+    call.overwritePrompt = (flags & OFN_OVERWRITEPROMPT) != 0;
+    call.mustExist = (flags & OFN_FILEMUSTEXIST) != 0;
+    if (!runFileDialog(call))
         return FALSE;
-    fileName = chosen;
+    fileName = call.fileName;
     return TRUE;
 }
 
@@ -91,7 +91,7 @@ void DocManager::OnFileNew() {
 
 void DocManager::OnFileOpen() {
     QString name;
-    if (!DoPromptFileName(name, QStringLiteral("Open"), 0, TRUE, nullptr))
+    if (!DoPromptFileName(name, QStringLiteral("Open"), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr))
         return;
     if (WinApp* app = WinApp::instance())
         app->OpenDocumentFile(name);

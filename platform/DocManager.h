@@ -24,7 +24,8 @@ public:
     // Opens path with the template that rates it best; an open document with that path is activated
     // and returned instead. Null (after the framework's message) when no template takes it.
     virtual Document* OpenDocumentFile(const QString& path);
-    // A file dialog (open or save). Answers TRUE with the chosen name in fileName. Without an operator
+    // A file dialog (open or save) through the file-dialog service, honouring the OFN_ flags of
+    // FileDialog.h. Answers TRUE with the chosen name in fileName. Without an operator
     // (VAXO_NONINTERACTIVE) it answers FALSE.
     virtual BOOL DoPromptFileName(QString& fileName, const QString& title, DWORD flags, BOOL openFileDialog,
                                   DocTemplate* tmpl);

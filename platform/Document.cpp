@@ -3,6 +3,7 @@
 #include "platform/ChildFrame.h"
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
@@ -175,7 +176,8 @@ BOOL Document::DoSave(const QString& path, BOOL replace) {
             }
         }
         WinApp* app = WinApp::instance();
-        if (!app || !app->docManager()->DoPromptFileName(newName, QStringLiteral("Save As"), 0, FALSE,
+        if (!app || !app->docManager()->DoPromptFileName(newName, QStringLiteral("Save As"),
+                                                         OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, FALSE,
                                                          m_pDocTemplate))
             return FALSE;
     }

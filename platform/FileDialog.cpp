@@ -1,7 +1,11 @@
 #include "platform/FileDialog.h"
 
+#include "platform/MessageBox.h"
+
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <mutex>
@@ -11,7 +15,90 @@ namespace {
 std::mutex g_mutex;
 FileDialogResponder g_responder;
 
+// The filter shown when the answer names none: the dialog starts on the first.
+QString chosenFilter(const FileDialogCall& call) {
+    if (call.filters.isEmpty())
+        return {};
+    const int index = call.filterIndex >= 0 && call.filterIndex < call.filters.size() ? call.filterIndex : 0;
+    return call.filters[index];
+}
+
+// Runs the Qt dialog once; the name checks are the caller's.
+bool showDialog(FileDialogCall& call) {
+    QFileDialog dialog(QApplication::activeWindow(), call.title);
+    dialog.setAcceptMode(call.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(call.open && call.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The overwrite question comes after the extension is settled, from this service.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!call.filters.isEmpty())
+        dialog.setNameFilters(call.filters);
+    if (call.filterIndex >= 0 && call.filterIndex < call.filters.size())
+        dialog.selectNameFilter(call.filters[call.filterIndex]);
+    if (!call.fileName.isEmpty())
+        dialog.selectFile(call.fileName);
+    const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    call.filterIndex = int(call.filters.indexOf(dialog.selectedNameFilter()));
+    if (ok)
+        call.fileName = dialog.selectedFiles().front();
+    return ok;
+}
+
+// Settles the chosen name; false when the operator refused it (an overwrite declined, a missing file).
+bool acceptName(FileDialogCall& call) {
+    if (call.open) {
+        if (!call.mustExist || QFileInfo(call.fileName).isFile())
+            return true;
+        messageBox(QStringLiteral("%1\nFile not found.\nCheck the file name and try again.")
+                       .arg(QFileInfo(call.fileName).fileName()),
+                   MB_OK | MB_ICONEXCLAMATION, call.title);
+        return false;
+    }
+    call.fileName = withSaveExtension(call.fileName, chosenFilter(call), call.defaultSuffix);
+    if (!call.overwritePrompt || !QFileInfo::exists(call.fileName))
+        return true;
+    const QString text = QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                             .arg(QFileInfo(call.fileName).fileName());
+    return messageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, call.title) == IDYES;
+}
+
 } // namespace
+
+QStringList filterSuffixes(const QString& nameFilter) {
+    QString patterns = nameFilter;
+    const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = nameFilter.lastIndexOf(QLatin1Char(')'));
+    if (open >= 0 && close > open)
+        patterns = nameFilter.mid(open + 1, close - open - 1);
+    static const QRegularExpression plain(QStringLiteral("^\\*\\.([^*?\\[\\]./]+)$"));
+    QStringList suffixes;
+    for (const QString& pattern : patterns.split(QRegularExpression(QStringLiteral("[\\s;]+")),
+                                                 Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = plain.match(pattern);
+        if (!m.hasMatch())
+            continue;
+        const QString suffix = m.captured(1).toLower();
+        if (!suffixes.contains(suffix))
+            suffixes << suffix;
+    }
+    return suffixes;
+}
+
+QString withSaveExtension(const QString& fileName, const QString& nameFilter, const QString& defaultSuffix) {
+    if (fileName.isEmpty())
+        return fileName;
+    const QString base = QFileInfo(fileName).fileName();
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot > 0 ? base.mid(dot + 1).toLower() : QString();
+    const QStringList wanted = filterSuffixes(nameFilter);
+    if (wanted.isEmpty()) {
+        if (!suffix.isEmpty() || defaultSuffix.isEmpty())
+            return fileName;
+        return fileName + QLatin1Char('.') + defaultSuffix;
+    }
+    if (wanted.contains(suffix))
+        return fileName;
+    return fileName + QLatin1Char('.') + wanted.front();
+}
 
 bool runFileDialog(FileDialogCall& call) {
     FileDialogResponder responder;
@@ -21,7 +108,7 @@ bool runFileDialog(FileDialogCall& call) {
     }
     call.filterIndex = -1;
     if (responder)
-        return responder(call);
+        return responder(call) && acceptName(call);
     if (qEnvironmentVariableIntValue("VAXO_NONINTERACTIVE") != 0 ||
         !qobject_cast<QApplication*>(QCoreApplication::instance())) {
         fprintf(stderr, "[file dialog] %s: %s -> cancelled\n", qPrintable(call.title),
@@ -29,22 +116,12 @@ bool runFileDialog(FileDialogCall& call) {
         fflush(stderr);
         return false;
     }
-    QFileDialog dialog(nullptr, call.title);
-    dialog.setAcceptMode(call.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(call.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!call.overwritePrompt)
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!call.filters.isEmpty())
-        dialog.setNameFilters(call.filters);
-    if (!call.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(call.defaultSuffix);
-    if (!call.fileName.isEmpty())
-        dialog.selectFile(call.fileName);
-    const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    call.filterIndex = int(call.filters.indexOf(dialog.selectedNameFilter()));
-    if (ok)
-        call.fileName = dialog.selectedFiles().front();
-    return ok;
+    // A refused name shows the dialog again, on the name and filter last chosen.
+    while (showDialog(call)) {
+        if (acceptName(call))
+            return true;
+    }
+    return false;
 }
 
 void setFileDialogResponder(FileDialogResponder responder) {

@@ -2,10 +2,21 @@
 // One service for the modal Open and Save As file dialogs. A test (or an embedding program) installs a
 // responder that answers every dialog; without one, a non-interactive run (VAXO_NONINTERACTIVE=1)
 // cancels each dialog and says so on stderr.
+//
+// Whoever answers, a chosen save name without one of the chosen filter's extensions gets that
+// extension (the default suffix under an all-files filter), and replacing an existing file is asked
+// through the message-box service; an open dialog that must name an existing file refuses a missing one.
+#include "platform/WinTypes.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+// The dialog flags the callers pass (the Windows values).
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
 struct FileDialogCall {
     QString title;
@@ -13,11 +24,13 @@ struct FileDialogCall {
     QString fileName;
     // Qt name filters ("Scan File (*.scn *.SCN)"), shown in this order.
     QStringList filters;
-    // Appended to a chosen name without an extension (no dot).
+    // Without dot; appended to a save name without an extension when the chosen filter names none.
     QString defaultSuffix;
     bool open = false;
     // Save dialogs: ask before an existing file is replaced.
     bool overwritePrompt = true;
+    // Open dialogs: only an existing file may be chosen.
+    bool mustExist = true;
     // Out: the 0-based index of the filter chosen, -1 when none was.
     int filterIndex = -1;
 };
@@ -25,9 +38,19 @@ struct FileDialogCall {
 // Shows the dialog; true when a file was chosen (call.fileName and call.filterIndex then say which).
 bool runFileDialog(FileDialogCall& call);
 
-// Installs (or, with an empty function, removes) the responder that answers every dialog.
+// Installs (or, with an empty function, removes) the responder that answers every dialog. It stands for
+// the operator at the dialog: the checks above run on its answer, and a refused answer (an overwrite
+// declined, a missing file) ends the call as cancelled.
 using FileDialogResponder = std::function<bool(FileDialogCall&)>;
 void setFileDialogResponder(FileDialogResponder responder);
 
 // Turns a filter string of "Description|*.ext|...||" pairs into Qt name filters.
 QStringList nameFiltersFromPairs(const QString& pairs);
+
+// The extensions (without dot, lower case) a Qt name filter names, in order and each once: "Setup
+// (*.set *.SET)" gives "set"; a filter of wildcards only ("All files (*)") gives none.
+QStringList filterSuffixes(const QString& nameFilter);
+// The save name with the extension the chosen filter asks for: kept when it ends in one of the filter's
+// extensions (any letter case) or, under a filter without extensions, when it has any; otherwise the
+// filter's first extension (or defaultSuffix) is appended.
+QString withSaveExtension(const QString& fileName, const QString& nameFilter, const QString& defaultSuffix);

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QPainter;
 class Document;
 class ChildFrame;
@@ -30,6 +32,9 @@ public:
     // The view became (activate TRUE) or stopped being the active view of the active frame.
     virtual void OnActivateView(BOOL activate, View* activateView, View* deactiveView);
 
+    // Saves the document as the view's File > Save does, the view reporting its own failures: whether a
+    // file was written, or nothing when the view has no save of its own (the base).
+    virtual std::optional<BOOL> SaveDocumentFile() { return std::nullopt; }
     BOOL OnCmdMsg(UINT id, int code, CmdUI* ui, bool probe = false) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 

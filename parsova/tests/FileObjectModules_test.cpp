@@ -1,5 +1,6 @@
 #include "parsova/CFileObject.h"
 #include "parsova/FileObjectModules.h"
+#include "platform/PluginLoader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,7 +10,7 @@
 using namespace parsova;
 
 TEST(FileObjectModules, DiscoveryKeepsOnlyModulesWhoseFactoryGivesAnObject) {
-    const QStringList names = discoverFileObjectModules(pluginFolder());
+    const QStringList names = discoverFileObjectModules(PluginLoader::pluginDir());
     EXPECT_TRUE(names.contains("PARSOVATEST")) << names.join(',').toStdString();
     EXPECT_TRUE(names.contains("PARSOVANOWRITE"));
     EXPECT_FALSE(names.contains("PARSOVANULL"));
@@ -17,7 +18,7 @@ TEST(FileObjectModules, DiscoveryKeepsOnlyModulesWhoseFactoryGivesAnObject) {
 }
 
 TEST(FileObjectModules, NamesMapToModuleFilesWithoutRegardToCase) {
-    const QString folder = pluginFolder();
+    const QString folder = PluginLoader::pluginDir();
     EXPECT_TRUE(moduleFileFor(folder, "ParsovaTest").endsWith("/libparsovatest.so"));
     EXPECT_TRUE(moduleFileFor(folder, "PARSOVATEST.SO").isEmpty());
     EXPECT_TRUE(moduleFileFor(folder, "../plugins/PARSOVATEST").isEmpty());
@@ -25,7 +26,7 @@ TEST(FileObjectModules, NamesMapToModuleFilesWithoutRegardToCase) {
 }
 
 TEST(FileObjectModules, CreatesTheObjectOfANamedModule) {
-    std::unique_ptr<CFileObject> object(createFileObject(pluginFolder(), "parsovatest"));
+    std::unique_ptr<CFileObject> object(createFileObject(PluginLoader::pluginDir(), "parsovatest"));
     ASSERT_TRUE(object);
     EXPECT_EQ(object->FFFn7(), "Test Files (*.tst)|*.tst|");
     QTemporaryDir dir;
@@ -38,5 +39,5 @@ TEST(FileObjectModules, CreatesTheObjectOfANamedModule) {
     EXPECT_EQ(object->GetTechnique(), 7);
     EXPECT_TRUE(object->IsSettingsOnly());
     for (const char* name : {"parsovanull", "parsovanone", "missing"})
-        EXPECT_EQ(createFileObject(pluginFolder(), name), nullptr) << name;
+        EXPECT_EQ(createFileObject(PluginLoader::pluginDir(), name), nullptr) << name;
 }

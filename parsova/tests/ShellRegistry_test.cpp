@@ -22,7 +22,9 @@ TEST(ShellRegistry, RegisterWritesPackageAndDesktopEntry) {
     EXPECT_EQ(type, "application/x-vaxo.document");
     EXPECT_EQ(reg.registeredType(".csv"), type);
     const QByteArray package = readAll(reg.packagePath(".csv"));
-    EXPECT_TRUE(package.contains("<glob pattern=\"*.csv\"/>")) << package.constData();
+    // Weighed above the system's globs, and the program's tag recognised by content.
+    EXPECT_TRUE(package.contains("<glob pattern=\"*.csv\" weight=\"80\"/>")) << package.constData();
+    EXPECT_TRUE(package.contains("<match type=\"string\" offset=\"0\" value=\"Va-xo\"/>")) << package.constData();
     const QByteArray entry = readAll(reg.desktopEntryPath(type));
     EXPECT_TRUE(entry.contains("MimeType=application/x-vaxo.document;")) << entry.constData();
     EXPECT_TRUE(entry.contains("Exec=")) << entry.constData();
@@ -39,8 +41,14 @@ TEST(ShellRegistry, UnregisterRemovesEverythingThatBecameEmpty) {
     EXPECT_TRUE(QFile::exists(entry)) << "still named by .de";
     reg.unregisterExtension(".de");
     EXPECT_FALSE(QFile::exists(entry));
-    EXPECT_FALSE(QDir(home.path() + "/mime").exists());
-    EXPECT_FALSE(QDir(home.path() + "/applications").exists());
+    EXPECT_FALSE(QDir(home.path() + "/mime/packages").exists());
+    // Where the database tools are installed, their rebuilt (now empty) databases stay in the folders.
+    for (const char* folder : {"/mime", "/applications"}) {
+        const QDir dir(home.path() + QLatin1String(folder));
+        for (const QString& name : dir.entryList(QDir::Files)) {
+            EXPECT_FALSE(readAll(dir.filePath(name)).contains("vaxo")) << folder << "/" << name.toStdString();
+        }
+    }
     EXPECT_TRUE(QDir(home.path()).exists());
 }
 

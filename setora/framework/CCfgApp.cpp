@@ -9,6 +9,7 @@
 #include "platform/DocManager.h"
 #include "platform/DocTemplate.h"
 #include "platform/Document.h"
+#include "platform/FileDialog.h"
 #include "platform/MainFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/PluginLoader.h"
@@ -32,8 +33,6 @@ namespace {
 
 constexpr UINT IDS_PROBE_LAYOUT_ERROR = 65105;
 constexpr UINT IDS_IMPORT_SETUP_TITLE = 65122;
-constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
-constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
 StringTableRegistrar g_strings{{IDS_PROBE_LAYOUT_ERROR, "Error creating Probe layout"},
                                {IDS_IMPORT_SETUP_TITLE, "Import Setup From"}};

@@ -3,6 +3,7 @@
 #include "outside/quibo/CQuibo.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/View.h"
 
 #include "setora/framework/CCfgApp.h"
 
@@ -166,8 +167,10 @@ BOOL CCfgDoc::OnOpenDocument(const QString& path) {
 }
 
 BOOL CCfgDoc::OnSaveDocument(const QString& path) {
-    if (!SaveFile(path))
+    if (!SaveFile(path)) {
+        messageBox(IDS_UNABLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
+    }
     SetModifiedFlag(FALSE);
     return TRUE;
 }
@@ -180,8 +183,13 @@ BOOL CCfgDoc::SaveModified() {
     case IDCANCEL:
         return FALSE;
     case IDYES:
-        // Saved here, not through whichever view is active; a failed or refused save keeps the
-        // document open.
+        // Saved through this document's own view, not whichever is active, so the file goes where
+        // and in the format its File > Save would write it, and a failure is reported as there. A
+        // failed, refused or cancelled save keeps the document open.
+        for (View* view : views()) {
+            if (const std::optional<BOOL> saved = view->SaveDocumentFile())
+                return *saved ? TRUE : FALSE;
+        }
         DoFileSave();
         return IsChanged() ? FALSE : TRUE;
     default:

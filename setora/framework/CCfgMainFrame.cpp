@@ -36,7 +36,13 @@ CCfgMainFrame::CCfgMainFrame(QWidget* parent) : MainFrame(parent) {
     registerCommands();
     g_hookedFrame = this;
     CCfgPropertyPage::hooks().configureHw = [](CCfgDoc* doc) {
-        return g_hookedFrame ? g_hookedFrame->ConfigureHw(doc) : FALSE;
+        if (!g_hookedFrame)
+            return FALSE;
+        // Without the instrument (analysis-only) a page's values stay in the document and nothing is
+        // configured, so the page may be left and applied.
+        if (!Hw0())
+            return TRUE;
+        return g_hookedFrame->ConfigureHw(doc);
     };
     CCfgPropertySheet::hooks().scanning = [] {
         return g_hookedFrame ? g_hookedFrame->GetScanningFlag() : FALSE;
@@ -63,7 +69,11 @@ CCfgMainFrame* CCfgMainFrame::GetMainFrame() {
 
 void CCfgMainFrame::registerCommands() {
     onCommand(ID_VIEW_ASCAN_BAR, [this] { OnViewAscanBar(); });
-    onUpdateCommandUI(ID_VIEW_ASCAN_BAR, [this](CmdUI* ui) { ui->SetCheck(IsAscanBarVisible() ? 1 : 0); });
+    // The live A-scan needs the instrument; a bar that shows can always be hidden.
+    onUpdateCommandUI(ID_VIEW_ASCAN_BAR, [this](CmdUI* ui) {
+        ui->Enable(Hw0() || IsAscanBarVisible() ? TRUE : FALSE);
+        ui->SetCheck(IsAscanBarVisible() ? 1 : 0);
+    });
 
     // The bar's commands act only while it shows and a settings view is active.
     auto barCommandEnabled = [this] { return IsAscanBarVisible() && IsSettingsView(GetActiveView()); };

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -153,7 +154,13 @@ void CCfgPropertyPage::OnButtonClose() {
     if (!sheet)
         return;
     if (sheet->GetModeless()) {
-        if (QWidget* frame = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr)
+        // The frame around the settings view: its MDI child window, not the main window around that.
+        QWidget* frame = nullptr;
+        for (QWidget* w = sheet->parentWidget(); w && !frame; w = w->parentWidget()) {
+            if (qobject_cast<QMdiSubWindow*>(w) || w->isWindow())
+                frame = w;
+        }
+        if (frame)
             frame->close();
     } else {
         sheet->EndDialog(Cfg::IdClose);

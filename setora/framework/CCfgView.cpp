@@ -13,10 +13,10 @@
 #include "setora/pages/CCfgSummaryPage.h"
 #include "setora/pages/CCfgSystemPage.h"
 
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QPageLayout>
 #include <QPainter>
@@ -73,16 +73,15 @@ const char* const kSaveAsFilter = "Setup (*.set)|*.SET|All files (*.*)|*.*||";
 
 CCfgView::SavePrompt& CCfgView::savePrompt() {
     static SavePrompt prompt = [](QString& name) {
-        if (!interactive())
+        FileDialogCall call;
+        call.title = QStringLiteral("Save Setup As");
+        call.fileName = name;
+        call.filters = SaveAsFilters();
+        call.defaultSuffix = QStringLiteral("set");
+        call.overwritePrompt = true;
+        if (!runFileDialog(call))
             return false;
-        QFileDialog dlg(QApplication::activeWindow(), QStringLiteral("Save Setup As"), name);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("set"));
-        dlg.setNameFilters(SaveAsFilters());
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return false;
-        name = dlg.selectedFiles().first();
+        name = call.fileName;
         return true;
     };
     return prompt;
@@ -270,9 +269,11 @@ void CCfgView::OnActivateView(BOOL activate, View* activateView, View* deactiveV
 
 void CCfgView::followAscanBar(BOOL activated) {
     CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame();
-    if (!CCfgApp::GetApp() || !frame || frame->GetScanningFlag())
+    CCfgApp* app = CCfgApp::GetApp();
+    if (!app || !frame || frame->GetScanningFlag())
         return;
-    if (activated && !frame->IsAscanBarVisible()) {
+    // The live A-scan shows only with the instrument.
+    if (activated && !frame->IsAscanBarVisible() && app->GetHw(0)) {
         frame->OnCmdMsg(ID_VIEW_ASCAN_BAR, CN_COMMAND, nullptr);
         if (ChildFrame* child = GetParentFrame())
             child->MDIRestore();
@@ -281,34 +282,41 @@ void CCfgView::followAscanBar(BOOL activated) {
     }
 }
 
-void CCfgView::OnFileSave() {
+BOOL CCfgView::OnFileSave() {
     CCfgDoc* doc = GetDocument();
     if (!doc)
-        return;
+        return FALSE;
     const QString path = doc->GetPathName();
-    if (path.isEmpty()) {
-        OnFileSaveAs();
-        return;
-    }
-    if (doc->SaveFile(path)) {
-        doc->SetPathName(path, TRUE);
-        doc->SetModifiedFlag(FALSE);
-        if (m_pSheet)
-            m_pSheet->SetTitle(nullptr);
-    } else {
+    if (path.isEmpty())
+        return CCfgView::OnFileSaveAs();
+    if (!doc->SaveFile(path)) {
         messageBox(IDS_UNABLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
     }
+    // Unmodified before the path titles the window, so the caption carries no change mark.
+    doc->SetModifiedFlag(FALSE);
+    doc->SetPathName(path, TRUE);
+    if (m_pSheet)
+        m_pSheet->SetTitle(nullptr);
+    return TRUE;
 }
 
-void CCfgView::OnFileSaveAs() {
+BOOL CCfgView::OnFileSaveAs() {
     CCfgDoc* doc = GetDocument();
     if (!doc)
-        return;
+        return FALSE;
     QString name = doc->GetTitle();
+    // The change mark of a modified document's title is no part of the name.
+    if (name.endsWith(QLatin1Char('*')))
+        name.chop(1);
     if (!savePrompt()(name))
-        return;
+        return FALSE;
     doc->SetPathName(name, FALSE);
-    OnFileSave();
+    return CCfgView::OnFileSave();
+}
+
+std::optional<BOOL> CCfgView::SaveDocumentFile() {
+    return OnFileSave();
 }
 
 void CCfgView::OnEditCopy() {

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class CCfgChanPanPage;
 class CCfgPropertyPage;
@@ -41,8 +42,12 @@ public:
     void OnInitialUpdate() override;
     void OnActivateView(BOOL activate, View* activateView, View* deactiveView) override;
 
-    void OnFileSave();
-    void OnFileSaveAs();
+    // File > Save: a named document is written (65020 when that fails), an unnamed one goes to this
+    // view's Save As. TRUE when the file was written.
+    virtual BOOL OnFileSave();
+    // File > Save As: asks for a name ("Save Setup As"), then saves there. TRUE when written.
+    virtual BOOL OnFileSaveAs();
+    std::optional<BOOL> SaveDocumentFile() override;
     void OnEditCopy();
     // File > Print (a print dialog for one page), print direct and print preview.
     void OnFilePrint(BOOL direct);

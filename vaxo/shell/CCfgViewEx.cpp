@@ -28,41 +28,41 @@ QString CCfgViewEx::PathWithoutExtension(const QString& path) {
     return dot > 0 ? path.left(dot) : path;
 }
 
-void CCfgViewEx::OnFileSave() {
+BOOL CCfgViewEx::OnFileSave() {
     auto* doc = dynamic_cast<CVAXODoc*>(GetDocument());
     if (doc && doc->GetFileObject()) {
         doc->SetTitle(PathWithoutExtension(doc->GetPathName()));
-        OnFileSaveAs();
-        return;
+        return OnFileSaveAs();
     }
-    CCfgView::OnFileSave();
+    return CCfgView::OnFileSave();
 }
 
-void CCfgViewEx::OnFileSaveAs() {
+BOOL CCfgViewEx::OnFileSaveAs() {
     CCfgDoc* doc = GetDocument();
     if (!doc)
-        return;
+        return FALSE;
     QString name = doc->GetPathName();
     CDocManagerEx* manager = CDocManagerEx::GetDocManager();
     if (!manager)
-        return;
+        return FALSE;
     if (!savePrompt()(*manager, name, doc->GetDocTemplate()))
-        return;
+        return FALSE;
 
     if (CFileObject* object = manager->GetCurFileObject()) {
         // The plug-in writes its own format; the document stays the file it was.
-        WriteWithPlugin(*object, name, doc->GetUTContext(), 0);
-        return;
+        return WriteWithPlugin(*object, name, doc->GetUTContext(), 0);
     }
 
     if (!doc->SaveFile(name)) {
         messageBox(IDS_UNABLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
-        return;
+        return FALSE;
     }
-    doc->SetPathName(name, TRUE);
+    // Unmodified before the path titles the window, so the caption carries no change mark.
     doc->SetModifiedFlag(FALSE);
+    doc->SetPathName(name, TRUE);
     if (CCfgPropertySheet* sheet = GetSheet())
         sheet->SetTitle(nullptr);
     if (auto* own = dynamic_cast<CVAXODoc*>(doc))
         own->SetFileObject(nullptr);
+    return TRUE;
 }

@@ -15,11 +15,12 @@ public:
     explicit CCfgViewEx(QWidget* parent = nullptr);
 
     // A file a plug-in read goes to Save As, titled with its path without extension; else the base
-    // view's save.
-    void OnFileSave();
+    // view's save. TRUE when a file was written.
+    BOOL OnFileSave() override;
     // Asks the document manager for a name and format: a plug-in format is written by the plug-in and
-    // leaves the document as it was; the program's own format makes the document that file's.
-    void OnFileSaveAs();
+    // leaves the document as it was; the program's own format makes the document that file's. TRUE
+    // when a file was written.
+    BOOL OnFileSaveAs() override;
 
     // The document manager's "Save Setup As" dialog (name in and out; FALSE when cancelled). Tests
     // replace it.

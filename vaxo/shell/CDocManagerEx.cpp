@@ -6,6 +6,7 @@
 
 #include "parsova/CFileObject.h"
 #include "parsova/FileObjectModules.h"
+#include "platform/PluginLoader.h"
 #include "parsova/FileRecognition.h"
 #include "platform/ChildFrame.h"
 #include "platform/DocTemplate.h"
@@ -73,7 +74,7 @@ BOOL CDocManagerEx::LoadFileObjects(BOOL report) {
     m_strImportExts = docmanager::importExtensionsStart(
         m_templateList.empty() ? QString() : m_templateList.front()->docString(DocTemplate::filterExt));
     BOOL result = TRUE;
-    const QString folder = parsova::pluginFolder();
+    const QString folder = PluginLoader::pluginDir();
     for (const QString& name : docmanager::splitImportNames(Profile::getString(kSettings, kImport))) {
         CFileObject* object = parsova::createFileObject(folder, name);
         if (object) {
@@ -110,7 +111,7 @@ void CDocManagerEx::DeleteFileObjects() {
 }
 
 BOOL CDocManagerEx::ScanFileFormatLibraries(BOOL report) {
-    const QStringList names = parsova::discoverFileObjectModules(parsova::pluginFolder());
+    const QStringList names = parsova::discoverFileObjectModules(PluginLoader::pluginDir());
     Profile::writeString(kSettings, kImport, names.join(QLatin1Char(',')));
     DeleteFileObjects();
     return LoadFileObjects(report);
@@ -263,8 +264,8 @@ void CDocManagerEx::ChooseSaveFilter(int filterIndex, int templateCount,
     m_pCurFileObject = i < 0 ? nullptr : pluginOrder[i];
 }
 
-BOOL CDocManagerEx::DoPromptFileName(QString& fileName, const QString& title, DWORD, BOOL openFileDialog,
-                                     DocTemplate* tmpl) {
+BOOL CDocManagerEx::DoPromptFileName(QString& fileName, const QString& title, DWORD flags,
+                                     BOOL openFileDialog, DocTemplate* tmpl) {
     LoadFileObjects(FALSE);
     int templateCount = 0;
     QList<CFileObject*> pluginOrder;
@@ -274,6 +275,13 @@ BOOL CDocManagerEx::DoPromptFileName(QString& fileName, const QString& title, DW
     call.fileName = openFileDialog ? QString() : fileName.section(QLatin1Char(';'), 0, 0);
     call.filters = filters;
     call.open = openFileDialog != FALSE;
+    flags |= kSaveAsPromptFlags;
+    call.overwritePrompt = (flags & OFN_OVERWRITEPROMPT) != 0;
+    call.mustExist = (flags & OFN_FILEMUSTEXIST) != 0;
+    // A save's default extension is the first template filter's (the given template's when there is one).
+    const QStringList defaults = templateCount > 0 ? filterSuffixes(filters.front()) : QStringList();
+    if (!openFileDialog && !defaults.isEmpty())
+        call.defaultSuffix = defaults.front();
     const bool ok = runFileDialog(call);
     if (!openFileDialog)
         ChooseSaveFilter(call.filterIndex + 1, templateCount, pluginOrder);

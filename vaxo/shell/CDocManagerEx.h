@@ -6,6 +6,7 @@
 #include "shell/CVAXOFileObject.h"
 
 #include "platform/DocManager.h"
+#include "platform/FileDialog.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +20,7 @@ constexpr UINT IDS_FILE_FORMAT_LIB_ERROR = 61469;
 constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 0xF102;
 constexpr UINT AFX_IDS_ALLFILTER = 0xF003;
 // Flags of a Save As prompt: read-only box hidden, overwrite prompt on.
-constexpr DWORD kSaveAsPromptFlags = 6;
+constexpr DWORD kSaveAsPromptFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 
 class CDocManagerEx : public DocManager {
 public:
@@ -57,8 +58,11 @@ public:
     // Opens the path in the template of its file object's technique (settings-only plug-in files in
     // the settings template); a path already open activates its document.
     Document* OpenDocumentFile(const QString& path) override;
-    // The Open or Save As dialog with the templates' filters, the plug-ins' and all files. After a
-    // save dialog the current file object is the plug-in of the chosen filter, or null.
+    // The Open or Save As dialog with the templates' filters, the plug-ins' and all files, always with
+    // the overwrite question, plus the given OFN_ flags (an existing file for OFN_FILEMUSTEXIST). A
+    // save name gets the chosen filter's extension when it has none of them (the template's own under
+    // all files). After a save dialog the current file object is the plug-in of the chosen filter, or
+    // null.
     BOOL DoPromptFileName(QString& fileName, const QString& title, DWORD flags, BOOL openFileDialog,
                           DocTemplate* tmpl) override;
     void RegisterShellFileTypes(BOOL compat) override;

@@ -73,7 +73,10 @@ ScanStart::Context ScanStart::ApplicationContext() {
 
 BOOL ScanStart::CanStart() {
     CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame();
-    return frame && !frame->GetScanningFlag() && CCfgApp::GetActiveDoc() ? TRUE : FALSE;
+    CCfgApp* app = CCfgApp::GetApp();
+    // A scan needs the instrument: without it (analysis-only) the command is disabled.
+    return frame && !frame->GetScanningFlag() && CCfgApp::GetActiveDoc() && app && app->GetHw(0) ? TRUE
+                                                                                                 : FALSE;
 }
 
 ScanStart::Result ScanStart::Run(const Context& context) {

@@ -46,7 +46,8 @@ public:
     // The context of the running program: its main frame, active document and view, tube-grid
     // mode and document manager.
     static Context ApplicationContext();
-    // Whether Scan > Start is enabled: a main window that is not scanning and an active document.
+    // Whether Scan > Start is enabled: a main window that is not scanning, an active document and
+    // hardware object 0.
     static BOOL CanStart();
 
     // TRUE while doc's frame is being made by a scan start: its view starts the acquisition in the

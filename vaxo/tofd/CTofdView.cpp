@@ -536,15 +536,15 @@ void CTofdView::captureSave(K9ZTComs& link) {
     postMessage(this, WM_COMMAND, ID_FILE_CLOSE);
 }
 
-void CTofdView::OnFileSave() {
+BOOL CTofdView::OnFileSave() {
     CTofdDoc* doc = GetDocument();
     if (!doc)
-        return;
+        return FALSE;
     CCfgApp* app = CCfgApp::GetApp();
     K9ZTComs* link = app ? app->GetK9ZT() : nullptr;
     if (link && link->IsConnected() && link->IsCapturing()) {
         captureSave(*link);
-        return;
+        return doc->IsModified() ? FALSE : TRUE;
     }
     CFileObject* object = doc->GetFileObject();
     if (object && !dynamic_cast<CVAXOFileObject*>(object)) {
@@ -553,15 +553,12 @@ void CTofdView::OnFileSave() {
         const qsizetype dot = title.lastIndexOf(QLatin1Char('.'));
         if (dot >= 0)
             doc->SetTitle(title.left(dot));
-        OnFileSaveAs();
-        return;
+        return OnFileSaveAs();
     }
     const QString path = doc->GetPathName();
-    if (path.isEmpty()) {
-        OnFileSaveAs();
-        return;
-    }
-    saveOwnFormat(*doc, path);
+    if (path.isEmpty())
+        return OnFileSaveAs();
+    return saveOwnFormat(*doc, path);
 }
 
 BOOL CTofdView::saveOwnFormat(CTofdDoc& doc, const QString& path) {
@@ -576,24 +573,25 @@ BOOL CTofdView::saveOwnFormat(CTofdDoc& doc, const QString& path) {
     return TRUE;
 }
 
-void CTofdView::OnFileSaveAs() {
+BOOL CTofdView::OnFileSaveAs() {
     CTofdDoc* doc = GetDocument();
     CDocManagerEx* manager = CDocManagerEx::GetDocManager();
     if (!doc || !manager)
-        return;
+        return FALSE;
     QString name;
     MakeProcessedName(name, 0);
     if (!manager->DoPromptFileName(name, QStringLiteral("Save As"), kSaveAsPromptFlags, FALSE,
                                    doc->GetDocTemplate()))
-        return;
+        return FALSE;
     if (CFileObject* object = manager->GetCurFileObject()) {
         // The plug-in writes its format; the document stays the file it was.
-        WriteWithPlugin(*object, name, doc->GetUTContext(), 1);
-        return;
+        return WriteWithPlugin(*object, name, doc->GetUTContext(), 1);
     }
     // The document is now a file of the program's own format.
-    if (saveOwnFormat(*doc, name))
-        doc->SetFileObject(nullptr);
+    if (!saveOwnFormat(*doc, name))
+        return FALSE;
+    doc->SetFileObject(nullptr);
+    return TRUE;
 }
 
 void CTofdView::OnPartialSave() {

@@ -109,10 +109,11 @@ public:
     void OnScanPause();
     void OnScanStop();
     // File > Save: the capture link's automatic save while it captures, else the document's own file
-    // (Save As for a new scan or a file a plug-in read).
-    void OnFileSave();
-    // File > Save As...: the program's own format or a plug-in's.
-    void OnFileSaveAs();
+    // (Save As for a new scan or a file a plug-in read). TRUE when a file was written.
+    BOOL OnFileSave();
+    // File > Save As...: the program's own format or a plug-in's. TRUE when a file was written.
+    BOOL OnFileSaveAs();
+    std::optional<BOOL> SaveDocumentFile() override { return OnFileSave(); }
     // File > Partial Save: the area picked (until the area tools exist, the visible data area).
     void OnPartialSave();
     // Asks for a file ("Partial Save As"), replaces the scan by the area (A-scans left ... right - 1,

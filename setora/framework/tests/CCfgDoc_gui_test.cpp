@@ -134,8 +134,12 @@ TEST_F(SettingsDocument, SaveQuestionAnswers) {
         answerWith(c.answer);
         clearMessageBoxCalls();
         EXPECT_EQ(doc->SaveModified(), c.result);
-        ASSERT_EQ(messageBoxCalls().size(), 1u);
+        // A failing save says so after the question.
+        ASSERT_EQ(messageBoxCalls().size(), c.folderMissing ? 2u : 1u);
         EXPECT_EQ(messageBoxCalls()[0].text, QStringLiteral("Do you wish to save the changes to q.set?"));
+        if (c.folderMissing) {
+            EXPECT_TRUE(messageBoxCalls()[1].text.startsWith(QStringLiteral("Unable to save the file.")));
+        }
         CUTContext onDisk;
         ASSERT_TRUE(onDisk.Load(file));
         EXPECT_EQ(onDisk.CRC() == changedCrc, c.written);

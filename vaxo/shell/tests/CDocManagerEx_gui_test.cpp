@@ -7,6 +7,7 @@
 
 #include "parsova/CFileObject.h"
 #include "parsova/FileObjectModules.h"
+#include "platform/PluginLoader.h"
 #include "platform/DocTemplate.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -31,7 +32,7 @@ protected:
         manager = app->manager();
         ASSERT_TRUE(dir.isValid());
         for (const char* module : {"PARSOVATEST", "PARSOVANOWRITE", "PARSOVANULL", "PARSOVANONE"})
-            ASSERT_FALSE(parsova::moduleFileFor(parsova::pluginFolder(), module).isEmpty()) << module;
+            ASSERT_FALSE(parsova::moduleFileFor(PluginLoader::pluginDir(), module).isEmpty()) << module;
         clearMessageBoxCalls();
         setMessageBoxResponder([](const MessageBoxCall& c) { return messageBoxDefaultAnswer(c.type); });
         use("PARSOVATEST");
@@ -198,6 +199,38 @@ TEST_F(DocumentManager, SaveDialogFilterChoosesThePlugin) {
     QString name = "x";
     EXPECT_FALSE(manager->DoPromptFileName(name, "Save As", 0, FALSE, nullptr));
     EXPECT_EQ(manager->GetCurFileObject(), nullptr);
+}
+
+// Both plug-in consumers, the file-format plug-ins and the hardware plug-ins, follow one folder rule:
+// a relative $VAXO_PLUGIN_PATH is ignored (even when it names a folder here) and the build tree's
+// plug-in folder serves both.
+TEST_F(DocumentManager, OneFolderRuleForEveryPlugin) {
+    const QByteArray saved = qgetenv("VAXO_PLUGIN_PATH");
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("plugins")));
+    const struct {
+        const char* name;
+        const char* value; // null: unset
+    } cases[] = {{"relative", "plugins"}, {"dot-relative", "./plugins"}, {"unset", nullptr}};
+    for (const auto& c : cases) {
+        if (c.value)
+            qputenv("VAXO_PLUGIN_PATH", c.value);
+        else
+            qunsetenv("VAXO_PLUGIN_PATH");
+        const QString folder = PluginLoader::pluginDir();
+        EXPECT_TRUE(QDir::isAbsolutePath(folder)) << c.name;
+        EXPECT_NE(QDir(folder).canonicalPath(), QDir(dir.filePath("plugins")).canonicalPath()) << c.name;
+        EXPECT_EQ(use("PARSOVATEST"), TRUE) << c.name;
+        ASSERT_EQ(manager->GetFileObjects().size(), 1) << c.name;
+        EXPECT_EQ(manager->GetFileObjects()[0]->FFFn8(), "PARSOVATEST") << c.name;
+        EXPECT_EQ(parsova::discoverFileObjectModules(folder).contains("PARSOVATEST"), true) << c.name;
+        QString error;
+        EXPECT_NE(PluginLoader::loadExport("quibotest_hwnet", "CreateHwNet", &error), nullptr)
+            << c.name << " " << error.toStdString();
+    }
+    qputenv("VAXO_PLUGIN_PATH", saved);
+    QDir::setCurrent(cwd);
 }
 
 } // namespace

@@ -21,11 +21,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace {
 
@@ -415,6 +418,74 @@ TEST_F(VaxoAppTest, RegisterFileTypesAsksOnceWhileNegative) {
     }
     registry.unregisterExtension(".scn");
     registry.unregisterExtension(".set");
+}
+
+// What the desktop makes of a ".scn" file after the association question: the program's type and its
+// entry after Yes, neither after a later No. Asked through xdg-mime with the GIO back end, which reads the
+// shared mime database as the desktop's file managers do (the generic back end asks file(1), which knows
+// no user types); without those tools the user's databases are read directly.
+TEST_F(VaxoAppTest, YesToTheAssociationMakesTheDesktopOpenScanFilesWithTheProgram) {
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    ASSERT_FALSE(dataHome.isEmpty());
+    const QString type = parsova::ShellRegistry::mimeTypeFor(QStringLiteral("VAXO.Document"));
+    const QString entry = QFileInfo(parsova::ShellRegistry().desktopEntryPath(type)).fileName();
+    const QString scan = workFile(QStringLiteral("plate.scn"));
+    {
+        QFile f(scan);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a scan, only its name says so");
+    }
+    const bool tools = !QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty() &&
+                       !QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty();
+    const bool databases = !QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty() &&
+                           !QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty();
+    if (!databases)
+        GTEST_SKIP() << "update-mime-database or update-desktop-database is not installed: nothing to check";
+    if (!tools)
+        std::cout << "xdg-mime or gio is not installed: reading the user's databases instead\n";
+    auto xdgMime = [](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xdg-mime"), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    auto fileType = [&]() -> QString {
+        if (tools)
+            return xdgMime({QStringLiteral("query"), QStringLiteral("filetype"), scan});
+        QFile globs(dataHome + QStringLiteral("/mime/globs2"));
+        return globs.open(QIODevice::ReadOnly) && globs.readAll().contains(("80:" + type + ":*.scn").toUtf8())
+                   ? type
+                   : QString();
+    };
+    auto defaultApp = [&]() -> QString {
+        if (tools)
+            return xdgMime({QStringLiteral("query"), QStringLiteral("default"), type});
+        QFile cache(dataHome + QStringLiteral("/applications/mimeinfo.cache"));
+        return cache.open(QIODevice::ReadOnly) && cache.readAll().contains((type + "=" + entry).toUtf8()) ? entry
+                                                                                                          : QString();
+    };
+    for (const int answer : {IDYES, IDNO}) {
+        Profile::writeInt("Settings", "RegisterFileTypes", -1);
+        setMessageBoxResponder([answer](const MessageBoxCall&) { return answer; });
+        ASSERT_TRUE(start({"/offline"}).InitInstance());
+        close();
+        if (answer == IDYES) {
+            EXPECT_EQ(fileType(), type);
+            EXPECT_EQ(defaultApp(), entry);
+        } else {
+            EXPECT_NE(fileType(), type);
+            EXPECT_NE(defaultApp(), entry);
+        }
+    }
+    // Nothing was written outside the user's data folder's mime and applications folders.
+    const QStringList top = QDir(dataHome).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString& name : top)
+        EXPECT_TRUE(name == QLatin1String("mime") || name == QLatin1String("applications") ||
+                    name == QLatin1String("Vaxo"))
+            << name.toStdString();
 }
 
 TEST_F(VaxoAppTest, PrintOptionsAndTheProfileAccessors) {

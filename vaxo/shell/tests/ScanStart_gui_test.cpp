@@ -96,6 +96,7 @@ protected:
         sheet->Create(settingsView.get());
     }
     void TearDown() override {
+        app->useTestHardware(FALSE);
         for (auto& [id, tmpl] : templates)
             tmpl->CloseAllDocuments(TRUE);
         app->m_pMainWnd = nullptr;
@@ -247,6 +248,10 @@ TEST_F(ScanStartTest, TheApplicationsContextAndWhenTheCommandIsEnabled) {
     templates[10128]->InitialUpdateFrame(child, doc, TRUE);
     frame->MDIActivate(child);
     ASSERT_EQ(CCfgApp::GetActiveDoc(), doc);
+    // A scan needs the instrument.
+    EXPECT_FALSE(ScanStart::CanStart());
+    app->useTestHardware(TRUE);
+    ASSERT_NE(app->GetHw(0), nullptr);
     EXPECT_TRUE(ScanStart::CanStart());
     app->SetTubeGrid(TRUE);
     const ScanStart::Context c = ScanStart::ApplicationContext();

@@ -4,6 +4,7 @@
 #include "shell/CVAXODocTemplate.h"
 
 #include "platform/ChildFrame.h"
+#include "platform/Profile.h"
 #include "platform/View.h"
 
 #include <QApplication>
@@ -11,6 +12,15 @@
 
 ShellTestApp::ShellTestApp() : CCfgApp(QStringLiteral("Vaxo")) {
     SetDocManager(new CDocManagerEx);
+}
+
+void ShellTestApp::useTestHardware(BOOL on) {
+    delete m_pHwNet;
+    m_pHwNet = nullptr;
+    if (!on)
+        return;
+    Profile::writeString(QStringLiteral("Hardware"), QStringLiteral("Hw"), QStringLiteral("quibotest_hwnet"));
+    LoadHwNet(nullptr);
 }
 
 CDocManagerEx* ShellTestApp::manager() const {

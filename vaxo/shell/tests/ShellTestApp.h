@@ -23,6 +23,8 @@ public:
     void setViewer(BOOL on) { m_bViewer = on; }
 
     CDocManagerEx* manager() const;
+    // Loads the test hardware network (one stub hardware object) or, with FALSE, drops it.
+    void useTestHardware(BOOL on);
     // Registers the program's eight templates (resource id, technique mask) with plain frames and views.
     void addTemplates();
 

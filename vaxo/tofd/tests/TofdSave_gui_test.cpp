@@ -7,7 +7,9 @@
 #include "tofd/CTofdDoc.h"
 #include "tofd/CTofdView.h"
 
+#include "shell/CChildFrame.h"
 #include "shell/CDocManagerEx.h"
+#include "shell/CVAXODocTemplate.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTTofd.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
@@ -32,7 +35,14 @@ namespace {
 // The application the saves run in: the configuration base with the program's document manager.
 class SaveTestApp : public CCfgApp {
 public:
-    SaveTestApp() : CCfgApp(QStringLiteral("Vaxo")) { SetDocManager(new CDocManagerEx); }
+    SaveTestApp() : CCfgApp(QStringLiteral("Vaxo")) {
+        SetDocManager(new CDocManagerEx);
+        tofd = CVAXODocTemplate::create<CTofdDoc, CChildFrame, CTofdView>(
+            129, QStringLiteral("\nScan\nVAXO\nScan Files (*.scn)\n.SCN\nVAXO.Document\nVa-xo Scan File"), 0x1);
+        AddDocTemplate(tofd);
+    }
+    // The program's TOFD template, which a test's scan joins to be saved as the program saves it.
+    DocTemplate* tofd = nullptr;
 };
 
 SaveTestApp& testApp() {
@@ -251,6 +261,28 @@ TEST_F(TofdSaveTest, SaveAsProposesTheFirstFreeNumberedNameAndReportsAFailedWrit
     ASSERT_EQ(messageBoxCalls().size(), 1u);
     EXPECT_EQ(messageBoxCalls()[0].text, loadString(IDS_UNABLE_TO_SAVE));
     EXPECT_EQ(doc->GetPathName(), path("weld.scn"));
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(TofdSaveTest, SaveAsOfAPlainNameWritesAScanFileAndAsksBeforeReplacingOne) {
+    show(3, 4, false);
+    g_app.tofd->AddDocument(doc.get());
+    // A name typed without an extension is saved as a scan file, so the Open dialog's scan filter shows it.
+    answer = path("Scan1");
+    EXPECT_TRUE(view->OnFileSaveAs());
+    EXPECT_TRUE(QFile::exists(path("Scan1.scn")));
+    EXPECT_FALSE(QFile::exists(path("Scan1")));
+    EXPECT_EQ(doc->GetPathName(), path("Scan1.scn"));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(messageBoxCalls().empty());
+
+    // Saving over it again asks first; the default answer (No) leaves the file as it was.
+    QFile::resize(path("Scan1.scn"), 10);
+    doc->SetModified(TRUE, FALSE);
+    EXPECT_FALSE(view->OnFileSaveAs());
+    ASSERT_EQ(messageBoxCalls().size(), 1u);
+    EXPECT_EQ(messageBoxCalls()[0].text, QStringLiteral("Scan1.scn already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(QFileInfo(path("Scan1.scn")).size(), 10);
     EXPECT_TRUE(doc->IsModified());
 }
 

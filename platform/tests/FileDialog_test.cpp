@@ -1,0 +1,150 @@
+// The file-dialog service's checks on an answer: the save extension of the chosen filter, the question
+// before an existing file is replaced, and an open dialog that needs an existing file.
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSetup = QStringLiteral("Setup (*.set *.SET)");
+const QString kPlugin = QStringLiteral("Test Files (*.tst)");
+const QString kAll = QStringLiteral("All files (*)");
+
+TEST(FileDialogRules, TheSaveNameEndsInAnExtensionOfTheChosenFilter) {
+    const struct {
+        const char* typed;
+        QString filter;
+        const char* defaultSuffix;
+        const char* saved;
+    } cases[] = {
+        {"/d/noext", kSetup, "", "/d/noext.set"},
+        {"/d/plate.SET", kSetup, "", "/d/plate.SET"},
+        {"/d/plate.Set", kSetup, "", "/d/plate.Set"},
+        {"/d/plate 12.5mm", kSetup, "", "/d/plate 12.5mm.set"},
+        {"/d/notes.txt", kSetup, "", "/d/notes.txt.set"},
+        {"/d/.hidden", kSetup, "", "/d/.hidden.set"},
+        {"/d.v2/noext", kSetup, "", "/d.v2/noext.set"},
+        {"/d/plain", kPlugin, "set", "/d/plain.tst"},
+        {"/d/plain", kAll, "set", "/d/plain.set"},
+        {"/d/plain", kAll, "", "/d/plain"},
+        {"/d/plain.txt", kAll, "set", "/d/plain.txt"},
+        {"/d/plain", QString(), "scn", "/d/plain.scn"},
+        {"", kSetup, "set", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withSaveExtension(QString::fromUtf8(c.typed), c.filter, QString::fromUtf8(c.defaultSuffix)),
+                  QString::fromUtf8(c.saved))
+            << c.typed << " under " << c.filter.toStdString();
+    }
+    EXPECT_EQ(filterSuffixes(QStringLiteral("Scan Files (*.scn *.SCN)")), QStringList{"scn"});
+    EXPECT_EQ(filterSuffixes(QStringLiteral("Both (*.a;*.B *.tar.gz *.c?)")), (QStringList{"a", "b"}));
+    EXPECT_TRUE(filterSuffixes(kAll).isEmpty());
+}
+
+class FileDialogService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        clearMessageBoxCalls();
+        setMessageBoxResponder([this](const MessageBoxCall& call) {
+            questions << call.text;
+            return replace;
+        });
+    }
+    void TearDown() override {
+        setFileDialogResponder({});
+        setMessageBoxResponder({});
+    }
+    // A save dialog answered with name under filter index (none: -1).
+    bool save(const QString& name, int filter, FileDialogCall& call) {
+        setFileDialogResponder([name, filter](FileDialogCall& c) {
+            c.fileName = name;
+            c.filterIndex = filter;
+            return true;
+        });
+        call.title = QStringLiteral("Save Setup As");
+        call.filters = {kSetup, kPlugin, kAll};
+        call.defaultSuffix = QStringLiteral("set");
+        return runFileDialog(call);
+    }
+
+    QTemporaryDir dir;
+    QStringList questions;
+    int replace = IDNO;
+};
+
+TEST_F(FileDialogService, ReplacingAFileIsAskedAfterTheExtensionIsSettled) {
+    const QString existing = dir.filePath("plate.set");
+    QFile(existing).open(QIODevice::WriteOnly);
+    const struct {
+        const char* name;
+        QString typed;
+        int filter;
+        bool prompt;
+        int answer;
+        bool chosen;
+        QStringList asked;
+    } cases[] = {
+        {"new file", dir.filePath("fresh"), 0, true, IDNO, true, {}},
+        {"existing, typed without extension, No",
+         dir.filePath("plate"),
+         -1,
+         true,
+         IDNO,
+         false,
+         {"plate.set already exists.\nDo you want to replace it?"}},
+        {"existing, Yes",
+         existing,
+         0,
+         true,
+         IDYES,
+         true,
+         {"plate.set already exists.\nDo you want to replace it?"}},
+        {"existing, no prompt asked for", existing, 0, false, IDNO, true, {}},
+        {"existing under all files, No",
+         existing,
+         2,
+         true,
+         IDNO,
+         false,
+         {"plate.set already exists.\nDo you want to replace it?"}},
+    };
+    for (const auto& c : cases) {
+        questions.clear();
+        replace = c.answer;
+        FileDialogCall call;
+        call.overwritePrompt = c.prompt;
+        EXPECT_EQ(save(c.typed, c.filter, call), c.chosen) << c.name;
+        EXPECT_EQ(questions, c.asked) << c.name;
+        if (c.chosen) {
+            EXPECT_TRUE(call.fileName.endsWith(QLatin1String(".set"))) << c.name;
+        }
+    }
+}
+
+TEST_F(FileDialogService, AnOpenDialogThatNeedsAnExistingFileRefusesAMissingOne) {
+    const QString present = dir.filePath("present.set");
+    QFile(present).open(QIODevice::WriteOnly);
+    for (const bool mustExist : {true, false}) {
+        for (const QString& name : {present, dir.filePath("missing.set")}) {
+            questions.clear();
+            setFileDialogResponder([name](FileDialogCall& c) {
+                c.fileName = name;
+                return true;
+            });
+            FileDialogCall call;
+            call.open = true;
+            call.mustExist = mustExist;
+            const bool expected = !mustExist || name == present;
+            EXPECT_EQ(runFileDialog(call), expected) << name.toStdString() << " " << mustExist;
+            EXPECT_EQ(call.fileName, name);
+            EXPECT_EQ(questions.size(), expected ? 0 : 1);
+        }
+    }
+}
+
+} // namespace
