@@ -8,6 +8,7 @@
 #include "setora/devices/CQOLMux.h"
 
 #include "outside/corvat/CUTContext.h"
+#include "outside/widgora/CMfcStatusBar.h"
 #include "platform/DocTemplate.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
@@ -27,7 +28,6 @@ std::atomic<bool> g_inPulserCheck{false};
 
 CCfgMainFrame* g_hookedFrame = nullptr;
 
-constexpr UINT ID_TOOLBAR = 0xE800;
 constexpr int ASCAN_GATE_ID = -3;
 
 // The single-channel configure of a board, where the board offers one.
@@ -124,13 +124,13 @@ void CCfgMainFrame::registerCommands() {
 }
 
 int CCfgMainFrame::OnCreate() {
-    m_pToolBar = new QToolBar(this);
-    m_pToolBar->setObjectName(QStringLiteral("toolbar_%1").arg(ID_TOOLBAR));
+    m_pToolBar = toolBar();
     m_pToolBar->setMovable(true);
     m_pToolBar->setFloatable(true);
     m_pToolBar->setAllowedAreas(Qt::AllToolBarAreas);
-    addToolBar(Qt::TopToolBarArea, m_pToolBar);
 
+    m_pStatusBar = new CMfcStatusBar(this);
+    SetStatusBarWidget(m_pStatusBar);
     const UINT indicators[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
     SetIndicators(indicators, 4);
     if (paneCount() != 4)

@@ -90,6 +90,8 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     auto whileScanning = [this](CmdUI* ui) { ui->Enable(HasScanThread()); };
     onUpdateCommandUI(ID_SCAN_STOP, whileScanning);
     onUpdateCommandUI(ID_SCAN_PAUSE, whileScanning);
+    // A scan starts from a settings window, never from a scan.
+    onUpdateCommandUI(ID_SCAN_START, [](CmdUI* ui) { ui->Enable(FALSE); });
     // A running scan's buffer and files are not touched: no saving until it ends.
     auto notWhileScanning = [this](CmdUI* ui) {
         if (HasScanThread())
@@ -138,17 +140,8 @@ CRect CTofdView::clientRect() const {
     return CRect(0, 0, width(), height());
 }
 
-void CTofdView::setIndicators(std::vector<UINT> ids) {
-    m_Indicators = std::move(ids);
-}
-
 void CTofdView::SetPaneText(UINT paneId, const QString& text) {
-    m_PaneTexts[paneId] = text;
-}
-
-QString CTofdView::GetPaneText(UINT paneId) const {
-    auto it = m_PaneTexts.find(paneId);
-    return it == m_PaneTexts.end() ? QString() : it->second;
+    SetReadOut(paneId, text);
 }
 
 float CTofdView::SampleToTime(float sample) const {
@@ -167,7 +160,7 @@ void CTofdView::OnInitialUpdate() {
     // The process list offers no task lookup yet, so the groove command stays
     // unavailable.
     m_bGrooveAvailable = FALSE;
-    setIndicators(kDefaultIndicators);
+    InstallIndicators(kDefaultIndicators);
 
     m_nChannel = short(tofddoc::chooseChannel(*context));
     UTFn7* channel = m_nChannel ? context->GetChannel(m_nChannel) : nullptr;
@@ -343,7 +336,7 @@ short CTofdView::StartScan() {
     m_pImage->Fill(BYTE(tofdimage::kRampLast));
     BuildPalette(m_pImage, 0, 0);
     m_Plot.SetDrawMode(CVunScrollPlot::ColumnPerPixel);
-    setIndicators(kScanIndicators);
+    InstallIndicators(kScanIndicators);
     m_hScanWnd = this;
 
     TofdAcquisition::Config cfg;
@@ -438,7 +431,7 @@ LRESULT CTofdView::OnScanTerm(WPARAM wParam, LPARAM) {
         m_bReverseShown = FALSE;
         m_Plot.SetDrawMode(0);
         m_Plot.ScaleToFit();
-        setIndicators(kDefaultIndicators);
+        InstallIndicators(kDefaultIndicators);
         if (CVunScale* scale = m_Plot.GetHorzScaleCtrl())
             scale->Marker(FALSE);
     }
