@@ -125,8 +125,22 @@ void MainFrame::MDIActivate(ChildFrame* frame) {
 }
 
 void MainFrame::childFrameGone(ChildFrame* frame) {
-    if (m_lastActive == frame)
-        m_lastActive = nullptr;
+    if (m_lastActive != frame)
+        return;
+    m_lastActive = nullptr;
+    // Once the frame has left the MDI area: the next active child's menu and panes, or the frame's own.
+    QTimer::singleShot(0, this, [this] {
+        if (m_bDestroyed)
+            return;
+        ChildFrame* active = MDIGetActive();
+        if (active && active != m_lastActive.data()) {
+            onSubWindowActivated(active);
+        } else if (!active) {
+            RestoreFrameIndicators();
+            OnUpdateFrameMenu(nullptr);
+            OnUpdateFrameTitle(TRUE);
+        }
+    });
 }
 
 void MainFrame::onSubWindowActivated(ChildFrame* frame) {
@@ -264,8 +278,8 @@ void MainFrame::buildMenuBar(const std::vector<MenuItem>& table) {
         QMenu* menu = bar->addMenu(top.text);
         addMenuItems(menu, top.children, true);
     }
-    // The old bar (and the recent-file entries it owns) goes later: one of its entries may be
-    // running the command that changed the menu.
+    // The old bar and its entries go later: one of its entries may be running the command that
+    // changed the menu.
     setMenuBar(bar);
 }
 

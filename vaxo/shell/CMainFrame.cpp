@@ -99,9 +99,9 @@ void CMainFrame::registerCommands() {
 
 BOOL CMainFrame::LoadFrame(UINT resourceId) {
     m_nResourceId = resourceId;
+    RegisterVaxoMenus();
     if (OnCreate() != 0)
         return FALSE;
-    RegisterVaxoMenus();
     LoadMenuResource(resourceId);
     WinApp* app = WinApp::instance();
     SetTitle(app ? app->appName() : QString());

@@ -64,18 +64,24 @@ const std::vector<UINT> kScanIndicators{0, IDS_PANE_SCAN_POS, IDS_PANE_POS, IDS_
 
 CRect g_sharedSelection;
 
-// A plot's real range along one axis, and its ruler's extent over the plot's view.
+// A plot's real range along one axis, and its ruler's caption, digits and extent over the plot's view.
 void applyAxis(CVunScrollPlot& plot, const tofdlayout::Axis& axis, bool horizontal) {
     const CRect& view = plot.GetViewRect();
-    if (horizontal) {
+    CVunScale* scale = horizontal ? plot.GetHorzScaleCtrl() : plot.GetVertScaleCtrl();
+    if (horizontal)
         plot.SetMinMaxRealX(axis.min, axis.max);
-        if (CVunScale* s = plot.GetHorzScaleCtrl())
-            s->SetExtent(plot.GetRealX(view.left), plot.GetRealX(view.right));
-    } else {
+    else
         plot.SetMinMaxRealY(axis.min, axis.max);
-        if (CVunScale* s = plot.GetVertScaleCtrl())
-            s->SetExtent(plot.GetRealY(view.top), plot.GetRealY(view.bottom));
-    }
+    if (!scale)
+        return;
+    scale->SetCaption(axis.caption);
+    scale->SetDigits(axis.digits);
+    scale->ModifyStyle(CVunScale::Decimals, axis.digits != 0 ? UINT(CVunScale::Decimals) : 0u);
+    if (horizontal)
+        scale->SetExtent(plot.GetRealX(view.left), plot.GetRealX(view.right));
+    else
+        scale->SetExtent(plot.GetRealY(view.top), plot.GetRealY(view.bottom));
+    scale->Invalidate(false);
 }
 
 } // namespace
@@ -985,10 +991,16 @@ void CTofdView::UpdateScaleColours() {
     const CRect& v = m_Plot.GetViewRect();
     const COLORREF h = tofdlayout::scaleColour(v.Width(), m_Plot.DibWidth());
     const COLORREF w = tofdlayout::scaleColour(v.Height(), std::abs(m_Plot.DibHeight()));
-    if (h != m_HorzScaleColour)
+    if (h != m_HorzScaleColour) {
         m_HorzScaleColour = h;
-    if (w != m_VertScaleColour)
+        if (CVunScale* scale = m_Plot.GetHorzScaleCtrl())
+            scale->SetColour(h);
+    }
+    if (w != m_VertScaleColour) {
         m_VertScaleColour = w;
+        if (CVunScale* scale = m_Plot.GetVertScaleCtrl())
+            scale->SetColour(w);
+    }
 }
 
 void CTofdView::CalcFrameMargins() {
