@@ -8,6 +8,7 @@
 #include "outside/vunlib/VunBitmapMenu.h"
 #include "outside/widgora/CMfcStatusBar.h"
 
+#include "platform/ChildFrame.h"
 #include "platform/Profile.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
@@ -88,6 +89,14 @@ void CMainFrame::registerCommands() {
     onUpdateCommandUI(ID_FLOATING_INFO, [this](CmdUI* ui) { ui->SetCheck(IsMirrored() ? 1 : 0); });
     onCommand(ID_MDI_TABS, [this] { OnMdiTabs(); });
     onUpdateCommandUI(ID_MDI_TABS, [this](CmdUI* ui) { ui->SetCheck(HasMdiTabs() ? 1 : 0); });
+    // Stop/Abort and Pause from another window act on the view that scans.
+    for (UINT id : {ID_SCAN_STOP, ID_SCAN_PAUSE}) {
+        onCommand(id, [this, id] {
+            if (View* view = ScanningView(id))
+                view->OnCmdMsg(id, CN_COMMAND, nullptr);
+        });
+        onUpdateCommandUI(id, [this, id](CmdUI* ui) { ui->Enable(ScanningView(id) ? TRUE : FALSE); });
+    }
     onCommand(ID_JOIN_SCANS, [this] { OnJoinScans(); });
     // Joining replaces a scan's buffer: not while a scan runs.
     onUpdateCommandUI(ID_JOIN_SCANS, [this](CmdUI* ui) { ui->Enable(GetScanningFlag() ? FALSE : TRUE); });
@@ -183,6 +192,16 @@ void CMainFrame::OnJoinScans() {
 
 void CMainFrame::SetJoinToolFactory(std::function<CMainFrameJoinTool*(CMainFrame*)> factory) {
     joinToolFactory() = std::move(factory);
+}
+
+View* CMainFrame::ScanningView(UINT id) const {
+    for (ChildFrame* child : childFrames()) {
+        View* view = child->GetActiveView();
+        CmdUI ui(id);
+        if (view && view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui) && ui.m_bEnabled)
+            return view;
+    }
+    return nullptr;
 }
 
 void CMainFrame::OnInitMenu(QMenu* menu) {

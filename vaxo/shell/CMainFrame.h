@@ -88,6 +88,8 @@ public:
 private:
     class PartnerHost;
     void registerCommands();
+    // The view of a child frame whose update enables id (Stop/Abort, Pause: the view that scans).
+    View* ScanningView(UINT id) const;
     // Starts a scan exactly as Scan > Start does.
     void StartScan();
 
