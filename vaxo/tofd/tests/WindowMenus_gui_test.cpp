@@ -4,7 +4,7 @@
 // tool-bar button is an entry of the menu it stands with.
 #include "TofdScanFixture.h"
 #include "TofdTestApp.h"
-#include "TofdTestBase.h"
+#include "TofdAppTestBase.h"
 
 #include "tofd/CTofdView.h"
 
@@ -22,6 +22,7 @@
 #include "platform/StatusBar.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -33,12 +34,7 @@
 
 namespace {
 
-QApplication* const qt = [] {
-    qputenv("VAXO_NONINTERACTIVE", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return tofdTestApp();
-}();
+QApplication* const qt = tofdUnattendedTestApp();
 
 void settle() {
     QCoreApplication::processEvents();
@@ -70,10 +66,10 @@ QAction* entryFor(MainFrame& frame, UINT id) {
     return nullptr;
 }
 
-class WindowMenusTest : public TofdTestBase {
+class WindowMenusTest : public TofdAppTestBase {
 protected:
     void SetUp() override {
-        TofdTestBase::SetUp();
+        TofdAppTestBase::SetUp();
         Profile::writeInt("Settings", "RegisterFileTypes", 0);
         CUTContext setup;
         setup.SetupDefaults(UT_TOFD);
@@ -92,15 +88,6 @@ protected:
         tofd = dynamic_cast<CTofdView*>(frame->GetActiveView());
         ASSERT_NE(tofd, nullptr);
     }
-    void TearDown() override {
-        if (app) {
-            app->CloseAllDocuments(TRUE);
-            delete app->m_pMainWnd;
-            app.reset();
-        }
-        TofdTestBase::TearDown();
-    }
-    std::unique_ptr<CVAXOApp> app;
     CMainFrame* frame = nullptr;
     View* settings = nullptr;
     CTofdView* tofd = nullptr;
@@ -232,6 +219,42 @@ TEST_F(WindowMenusTest, TheTofdViewsReadOutPanesAndRulersShowOnActivation) {
     settle();
     frame->OnIdleUpdateCmdUI();
     EXPECT_EQ(bar->GetPaneText(bar->CommandToIndex(IDS_PANE_AMP)), QStringLiteral("Amp: +42%"));
+}
+
+TEST_F(WindowMenusTest, TheRulersShowTheViewsCaptionsInTheirScaleColours) {
+    frame->MDIActivate(tofd->GetParentFrame());
+    settle();
+    CVunScale* horz = tofd->m_Plot.GetHorzScaleCtrl();
+    CVunScale* vert = tofd->m_Plot.GetVertScaleCtrl();
+    ASSERT_TRUE(horz && vert);
+    EXPECT_EQ(horz->GetCaption(), tofd->GetHorzCaption());
+    EXPECT_EQ(horz->GetCaption(), QStringLiteral("Distance (mm)"));
+    EXPECT_EQ(vert->GetCaption(), tofd->GetVertCaption());
+    EXPECT_EQ(horz->GetColour(), tofd->GetHorzScaleColour());
+    EXPECT_EQ(vert->GetColour(), tofd->GetVertScaleColour());
+    EXPECT_EQ(horz->GetDigits(), 5);
+
+    // The caption's strip along the ruler's outer edge: ink with the caption, white without.
+    auto inkInCaptionStrip = [&](const CVunScale& scale) {
+        const QImage shot = tofd->grab().toImage();
+        const CRect& r = scale.GetRect();
+        const int strip = QFontMetrics(tofd->font()).height() / 2;
+        int ink = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const bool inStrip = scale.IsHorizontal() ? y < r.top + strip : x < r.left + strip;
+                if (inStrip && qGray(shot.pixel(x, y)) < 160)
+                    ++ink;
+            }
+        return ink;
+    };
+    for (CVunScale* scale : {horz, vert}) {
+        const QString caption = scale->GetCaption();
+        EXPECT_GT(inkInCaptionStrip(*scale), 10) << caption.toStdString();
+        scale->SetCaption(QString());
+        EXPECT_EQ(inkInCaptionStrip(*scale), 0) << caption.toStdString();
+        scale->SetCaption(caption);
+    }
 }
 
 } // namespace
