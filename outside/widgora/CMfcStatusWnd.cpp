@@ -11,6 +11,8 @@ CMfcStatusWnd::CMfcStatusWnd(QWidget* owner)
     setWindowTitle(QStringLiteral("Information"));
     m_pLayout->setContentsMargins(8, 4, 8, 4);
     m_pLayout->setSpacing(16);
+    // Big enough to find and move while the panes are still empty.
+    setMinimumSize(160, 32);
 }
 
 void CMfcStatusWnd::SetStatusFont(int height) {

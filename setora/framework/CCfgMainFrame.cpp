@@ -12,6 +12,7 @@
 #include "platform/DocTemplate.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "platform/StringTable.h"
 #include "platform/View.h"
 
 #include <QMutexLocker>
@@ -135,6 +136,7 @@ int CCfgMainFrame::OnCreate() {
     SetIndicators(indicators, 4);
     if (paneCount() != 4)
         return -1;
+    SetMessageText(loadString(AFX_IDS_IDLEMESSAGE));
     setDockNestingEnabled(true);
 
     m_pAscanBar = CreateAscanDlgBar();
