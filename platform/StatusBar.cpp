@@ -48,6 +48,8 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
 BOOL StatusBar::SetIndicators(const UINT* ids, int count) {
     if (!ids || count <= 0)
         return FALSE;
+    // The message stays across a change of panes.
+    const QString message = GetPaneText(0);
     for (Pane& pane : m_panes) {
         removeWidget(pane.label);
         delete pane.label;
@@ -66,6 +68,8 @@ BOOL StatusBar::SetIndicators(const UINT* ids, int count) {
         m_panes.push_back({ids[i], label, kDefaultPaneColour});
         sizePane(m_panes.back());
     }
+    if (ids[0] == 0)
+        m_panes.front().label->setText(message);
     panesChanged();
     return TRUE;
 }

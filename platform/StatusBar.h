@@ -18,7 +18,7 @@ class StatusBar : public QStatusBar {
 public:
     explicit StatusBar(QWidget* parent = nullptr);
 
-    // Replaces the panes; FALSE without ids.
+    // Replaces the panes (the message pane keeps its text); FALSE without ids.
     BOOL SetIndicators(const UINT* ids, int count);
     std::vector<UINT> GetIndicators() const;
     int GetCount() const { return static_cast<int>(m_panes.size()); }

@@ -43,11 +43,7 @@ BOOL CMfcStatusBar::StaticSetIndicators(const UINT* ids, int count) {
         return FALSE;
     if (bar->GetIndicators() == std::vector<UINT>(ids, ids + std::max(count, 0)))
         return TRUE;
-    const QString message = bar->GetPaneText(0);
-    if (!bar->SetIndicators(ids, count))
-        return FALSE;
-    bar->SetPaneText(0, message);
-    return TRUE;
+    return bar->SetIndicators(ids, count);
 }
 
 void CMfcStatusBar::SetDefaultHelp() {
@@ -88,7 +84,11 @@ void CMfcStatusBar::RestoreStateFromINI() {
     panesChanged();
     const int left = Profile::getInt(kSection, QStringLiteral("Left"), INT_MIN);
     const int top = Profile::getInt(kSection, QStringLiteral("Top"), INT_MIN);
-    QPoint at = mapToGlobal(QPoint(0, -m_pMirror->sizeHint().height() - 40));
+    // By default just above the bottom left of the main window (of the screen before it shows).
+    QRect area = window()->isVisible() ? window()->frameGeometry() : QRect();
+    if (area.isEmpty() && QGuiApplication::primaryScreen())
+        area = QGuiApplication::primaryScreen()->availableGeometry();
+    QPoint at(area.left() + 8, area.bottom() - m_pMirror->sizeHint().height() - 60);
     if (left != INT_MIN && top != INT_MIN) {
         // A placement off every screen (a display since removed) is not used.
         const QPoint saved(left, top);

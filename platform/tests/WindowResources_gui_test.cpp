@@ -229,12 +229,16 @@ TEST_F(WindowResources, PanesAreAsWideAsTheirTemplateAndTakeTheirTextFromUpdateU
     bar->SetPaneColour(1, kDefaultPaneColour);
     EXPECT_FALSE(bar->paneLabel(1)->autoFillBackground());
 
-    // A view's own panes last until the active child changes; then the frame's return.
+    // A view's own panes last until the active child changes; then the frame's return. The message
+    // stays through both.
+    main->SetMessageText("Reading the scan");
     const UINT viewSet[] = {0, kPane};
     bar->SetIndicators(viewSet, 2);
+    EXPECT_EQ(bar->GetPaneText(0), "Reading the scan");
     ChildFrame* two = open(1);
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(bar->GetIndicators(), (std::vector<UINT>{0, kPane, ID_INDICATOR_CAPS}));
+    EXPECT_EQ(bar->GetPaneText(0), "Reading the scan");
 }
 
 TEST(MenuResourceRules, KeysComeFromTheMenuFirstThenTheTable) {
