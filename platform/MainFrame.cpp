@@ -8,16 +8,16 @@
 #include "platform/WinApp.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QCloseEvent>
 #include <QDir>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 // A CmdUI that writes its state into actions.
@@ -61,7 +61,8 @@ MainFrame::MainFrame(QWidget* parent)
     onUpdateCommandUI(ID_VIEW_TOOLBAR,
                       [this](CmdUI* ui) { ui->SetCheck(m_pToolBar && !m_pToolBar->isHidden() ? 1 : 0); });
     onCommand(ID_VIEW_STATUS_BAR, [this] { m_pStatusBar->setVisible(m_pStatusBar->isHidden()); });
-    onUpdateCommandUI(ID_VIEW_STATUS_BAR, [this](CmdUI* ui) { ui->SetCheck(m_pStatusBar->isHidden() ? 0 : 1); });
+    onUpdateCommandUI(ID_VIEW_STATUS_BAR,
+                      [this](CmdUI* ui) { ui->SetCheck(m_pStatusBar->isHidden() ? 0 : 1); });
     m_pStatusBar = new StatusBar(this);
     setStatusBar(m_pStatusBar);
     const UINT message[] = {0};
@@ -161,7 +162,8 @@ void MainFrame::onSubWindowActivated(ChildFrame* frame) {
 void MainFrame::OnUpdateFrameMenu(ChildFrame* frame) {
     UINT id = m_nIDResource;
     Document* doc = frame && !frame->isDestroyed() ? frame->GetActiveDocument() : nullptr;
-    if (DocTemplate* tmpl = doc ? doc->GetDocTemplate() : nullptr; tmpl && findMenuResource(tmpl->GetResourceId()))
+    if (DocTemplate* tmpl = doc ? doc->GetDocTemplate() : nullptr;
+        tmpl && findMenuResource(tmpl->GetResourceId()))
         id = tmpl->GetResourceId();
     if (id != m_nShownResource && findMenuResource(id))
         showResource(id);
@@ -184,7 +186,6 @@ void MainFrame::showResource(UINT id) {
     // The keys the menu entries carry are theirs; the table adds the others.
     std::vector<Accelerator> keys;
     const std::vector<Accelerator> all = resourceKeys(*resource);
-    const std::vector<UINT> inMenu = menuCommands(resource->menu);
     for (const Accelerator& k : all) {
         const bool menuKey = std::any_of(m_menuActions.cbegin(), m_menuActions.cend(),
                                          [&](QAction* a) { return a->shortcut() == k.key; });

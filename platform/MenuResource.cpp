@@ -81,7 +81,8 @@ struct FrameworkIcons {
         registerCommandIcon(ID_FILE_SAVE, "document-save", QStyle::SP_DialogSaveButton);
         registerCommandIcon(ID_FILE_SAVE_AS, "document-save-as", QStyle::SP_DialogSaveButton);
         registerCommandIcon(ID_FILE_PRINT, "document-print", QStyle::SP_FileDialogDetailedView);
-        registerCommandIcon(ID_FILE_PRINT_PREVIEW, "document-print-preview", QStyle::SP_FileDialogContentsView);
+        registerCommandIcon(ID_FILE_PRINT_PREVIEW, "document-print-preview",
+                            QStyle::SP_FileDialogContentsView);
         registerCommandIcon(ID_EDIT_COPY, "edit-copy", QStyle::SP_FileLinkIcon);
         registerCommandIcon(ID_APP_ABOUT, "help-about", QStyle::SP_MessageBoxInformation);
         registerCommandIcon(ID_FILE_CLOSE, "document-close", QStyle::SP_DialogCloseButton);

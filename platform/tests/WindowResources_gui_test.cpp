@@ -39,7 +39,8 @@ struct TApp : WinApp {};
 
 DocTemplate* makeTemplate(UINT id) {
     return new DocTemplate(
-        id, "\nDoc\nDoc", [] { return new Document; }, [] { return new ChildFrame; }, [] { return new TView; });
+        id, "\nDoc\nDoc", [] { return new Document; }, [] { return new ChildFrame; },
+        [] { return new TView; });
 }
 
 // The ids of the shown menu's entries, in order.
@@ -86,9 +87,8 @@ class WindowResources : public ::testing::Test {
 protected:
     void SetUp() override {
         testQtApp();
-        registerMenuResource(kFrameRes, {{MenuItem("&File", 0, {MenuItem("Frame\tCtrl+F", kCmdFrame)})},
-                                         {},
-                                         {kCmdFrame}});
+        registerMenuResource(
+            kFrameRes, {{MenuItem("&File", 0, {MenuItem("Frame\tCtrl+F", kCmdFrame)})}, {}, {kCmdFrame}});
         registerMenuResource(kRes1, {{MenuItem("&File", 0, {MenuItem("Frame\tCtrl+F", kCmdFrame)}),
                                       MenuItem("&One", 0, {MenuItem("One\tCtrl+1", kCmdOne)})},
                                      // Ctrl+1 again is the menu's; Esc is the table's own.
@@ -132,10 +132,18 @@ TEST_F(WindowResources, TheShownMenuKeysAndToolBarFollowTheActiveChild) {
         std::map<QString, UINT> keys;
     };
     const std::vector<Case> cases{
-        {one, kRes1, {kCmdFrame, kCmdOne}, {kCmdFrame, 0, kCmdOne}, {{"Ctrl+F", kCmdFrame}, {"Ctrl+1", kCmdOne}, {"Esc", kCmdKey}}},
+        {one,
+         kRes1,
+         {kCmdFrame, kCmdOne},
+         {kCmdFrame, 0, kCmdOne},
+         {{"Ctrl+F", kCmdFrame}, {"Ctrl+1", kCmdOne}, {"Esc", kCmdKey}}},
         {two, kRes2, {kCmdTwo}, {kCmdTwo}, {}},
         {none, kFrameRes, {kCmdFrame}, {kCmdFrame}, {{"Ctrl+F", kCmdFrame}}},
-        {one, kRes1, {kCmdFrame, kCmdOne}, {kCmdFrame, 0, kCmdOne}, {{"Ctrl+F", kCmdFrame}, {"Ctrl+1", kCmdOne}, {"Esc", kCmdKey}}},
+        {one,
+         kRes1,
+         {kCmdFrame, kCmdOne},
+         {kCmdFrame, 0, kCmdOne},
+         {{"Ctrl+F", kCmdFrame}, {"Ctrl+1", kCmdOne}, {"Esc", kCmdKey}}},
     };
     for (const Case& c : cases) {
         main->MDIActivate(c.active);
@@ -243,8 +251,8 @@ TEST_F(WindowResources, PanesAreAsWideAsTheirTemplateAndTakeTheirTextFromUpdateU
 
 TEST(MenuResourceRules, KeysComeFromTheMenuFirstThenTheTable) {
     MenuResource r{{MenuItem("&A", 0,
-                             {MenuItem("One\tCtrl+1", 1), MenuItem(), MenuItem("Sub", 0, {MenuItem("Two\tF2", 2)}),
-                              MenuItem("Three", 3)})},
+                             {MenuItem("One\tCtrl+1", 1), MenuItem(),
+                              MenuItem("Sub", 0, {MenuItem("Two\tF2", 2)}), MenuItem("Three", 3)})},
                    {{QKeySequence("F2"), 9}, {QKeySequence("P"), 4}},
                    {}};
     EXPECT_EQ(menuCommands(r.menu), (std::vector<UINT>{1, 2, 3}));

@@ -2,8 +2,8 @@
 
 #include "outside/vunlib/CVunDIB.h"
 #include "outside/widgora/CMfcStatusBar.h"
-#include "platform/StringTable.h"
 #include "platform/CursorClip.h"
+#include "platform/StringTable.h"
 #include "platform/WinApp.h"
 
 #include <QPointer>

@@ -79,7 +79,8 @@ MenuItem fileMenu(Items documentEntries, Items printEntries) {
 }
 
 Items documentFileEntries() {
-    return {MenuItem(QStringLiteral("&Close"), ID_FILE_CLOSE), MenuItem(QStringLiteral("&Save\tCtrl+S"), ID_FILE_SAVE),
+    return {MenuItem(QStringLiteral("&Close"), ID_FILE_CLOSE),
+            MenuItem(QStringLiteral("&Save\tCtrl+S"), ID_FILE_SAVE),
             MenuItem(QStringLiteral("Save &As..."), ID_FILE_SAVE_AS)};
 }
 
@@ -102,11 +103,12 @@ MenuItem viewMenu(Items entries) {
 // Scan: keys that act only inside a scan view stay off the main window's menu, where they would
 // take letters from the settings pages' edits.
 MenuItem scanMenu(bool scanView) {
-    return MenuItem(QStringLiteral("&Scan"), 0,
-                    {MenuItem(QStringLiteral("St&art\tCtrl+A"), ID_SCAN_START),
-                     MenuItem(scanView ? QStringLiteral("&Stop/Abort\tEsc") : QStringLiteral("&Stop/Abort"),
-                              ID_SCAN_STOP),
-                     MenuItem(scanView ? QStringLiteral("&Pause\tP") : QStringLiteral("&Pause"), ID_SCAN_PAUSE)});
+    return MenuItem(
+        QStringLiteral("&Scan"), 0,
+        {MenuItem(QStringLiteral("St&art\tCtrl+A"), ID_SCAN_START),
+         MenuItem(scanView ? QStringLiteral("&Stop/Abort\tEsc") : QStringLiteral("&Stop/Abort"),
+                  ID_SCAN_STOP),
+         MenuItem(scanView ? QStringLiteral("&Pause\tP") : QStringLiteral("&Pause"), ID_SCAN_PAUSE)});
 }
 
 MenuItem ascanMenu() {
@@ -137,15 +139,20 @@ MenuResource mainResource() {
 
 MenuResource settingsResource() {
     MenuResource r;
-    r.menu = {fileMenu(documentFileEntries(), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
-                                               MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
-              editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY)}),
-              viewMenu({}),
-              scanMenu(false),
-              ascanMenu(),
-              windowMenu()};
-    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
-                 0,           ID_SCAN_START, 0,          ID_VIEW_ASCAN_BAR};
+    r.menu = {
+        fileMenu(documentFileEntries(), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                         MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
+        editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY)}),
+        viewMenu({}),
+        scanMenu(false),
+        ascanMenu(),
+        windowMenu()};
+    r.toolbar = {ID_FILE_NEW,           ID_FILE_OPEN,
+                 ID_FILE_SAVE,          0,
+                 ID_EDIT_COPY,          ID_FILE_PRINT,
+                 ID_FILE_PRINT_PREVIEW, 0,
+                 ID_SCAN_START,         0,
+                 ID_VIEW_ASCAN_BAR};
     return r;
 }
 
@@ -153,23 +160,37 @@ MenuResource tofdResource() {
     Items file = documentFileEntries();
     file.push_back(MenuItem(QStringLiteral("Partial Save"), ID_FILE_PARTIAL_SAVE));
     MenuResource r;
-    r.menu = {fileMenu(std::move(file), {}),
-              editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
-              viewMenu({}),
-              scanMenu(true),
-              MenuItem(QStringLiteral("&Analysis"), 0, {MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
-              ascanMenu(),
-              windowMenu()};
-    r.toolbar = {ID_FILE_NEW,   ID_FILE_OPEN,  ID_FILE_SAVE, ID_FILE_PARTIAL_SAVE, 0, ID_EDIT_COPY_IMAGE, 0,
-                 ID_SCAN_STOP, ID_SCAN_PAUSE, 0,            ID_JOIN_SCANS};
+    r.menu = {
+        fileMenu(std::move(file), {}),
+        editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
+        viewMenu({}),
+        scanMenu(true),
+        MenuItem(QStringLiteral("&Analysis"), 0, {MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
+        ascanMenu(),
+        windowMenu()};
+    r.toolbar = {ID_FILE_NEW,
+                 ID_FILE_OPEN,
+                 ID_FILE_SAVE,
+                 ID_FILE_PARTIAL_SAVE,
+                 0,
+                 ID_EDIT_COPY_IMAGE,
+                 0,
+                 ID_SCAN_STOP,
+                 ID_SCAN_PAUSE,
+                 0,
+                 ID_JOIN_SCANS};
     return r;
 }
 
 // The pulse-echo, line-scan and 3-D windows: the document's and the application's commands.
 MenuResource scanResource() {
     MenuResource r;
-    r.menu = {fileMenu(documentFileEntries(), {}), editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
-              viewMenu({}), scanMenu(true), ascanMenu(), windowMenu()};
+    r.menu = {fileMenu(documentFileEntries(), {}),
+              editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
+              viewMenu({}),
+              scanMenu(true),
+              ascanMenu(),
+              windowMenu()};
     r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY_IMAGE};
     return r;
 }

@@ -17,9 +17,8 @@
 namespace {
 
 constexpr UINT kPos = 7200, kAmp = 7201, kPrompt = 7202;
-const StringTableRegistrar g_strings{{kPos, "Pos: +0000mm, +0000mm"},
-                                     {kAmp, "Amp: +000%"},
-                                     {kPrompt, "Pick the first corner\nPick"}};
+const StringTableRegistrar g_strings{
+    {kPos, "Pos: +0000mm, +0000mm"}, {kAmp, "Amp: +000%"}, {kPrompt, "Pick the first corner\nPick"}};
 
 class StatusBarTest : public ::testing::Test {
 protected:

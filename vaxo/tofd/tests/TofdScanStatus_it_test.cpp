@@ -3,8 +3,8 @@
 // window, Scan > Start by its key. While the scan runs the TOFD view's menu and its scanning panes
 // are shown and "Scan Position" moves; Stop/Abort reaches the scan from the settings window too;
 // at the end the idle panes return, and the rulers carry the view's captions.
-#include "TofdTestApp.h"
 #include "TofdAppTestBase.h"
+#include "TofdTestApp.h"
 
 #include "tofd/CTofdView.h"
 

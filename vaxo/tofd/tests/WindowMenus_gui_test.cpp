@@ -2,9 +2,9 @@
 // their own template's menu, keys and tool bar; every entry of each shown menu reaches a handler
 // along the command route, the application's and the main window's commands are in each, and every
 // tool-bar button is an entry of the menu it stands with.
+#include "TofdAppTestBase.h"
 #include "TofdScanFixture.h"
 #include "TofdTestApp.h"
-#include "TofdAppTestBase.h"
 
 #include "tofd/CTofdView.h"
 
@@ -96,11 +96,10 @@ protected:
 
 TEST_F(WindowMenusTest, EachWindowShowsItsTemplatesMenuWhoseEntriesAllReachAHandler) {
     // The application's and the main window's commands, wanted in every shown menu.
-    const std::vector<UINT> everywhere{ID_FILE_NEW,       ID_FILE_OPEN,        ID_FILE_IMPORT_SETUP,
-                                       ID_FILE_DIAGNOSTICS, ID_APP_EXIT,       ID_SCAN_START,
-                                       ID_FLOATING_INFO,  ID_MDI_TABS,         ID_VIEW_TOOLBAR,
-                                       ID_VIEW_STATUS_BAR, ID_VIEW_ASCAN_BAR,  ID_ASCAN_RESET,
-                                       ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ};
+    const std::vector<UINT> everywhere{
+        ID_FILE_NEW,       ID_FILE_OPEN,     ID_FILE_IMPORT_SETUP, ID_FILE_DIAGNOSTICS, ID_APP_EXIT,
+        ID_SCAN_START,     ID_FLOATING_INFO, ID_MDI_TABS,          ID_VIEW_TOOLBAR,     ID_VIEW_STATUS_BAR,
+        ID_VIEW_ASCAN_BAR, ID_ASCAN_RESET,   ID_WINDOW_CASCADE,    ID_WINDOW_TILE_HORZ};
     struct Case {
         const char* name;
         std::function<void()> activate;
@@ -108,11 +107,15 @@ TEST_F(WindowMenusTest, EachWindowShowsItsTemplatesMenuWhoseEntriesAllReachAHand
         std::vector<UINT> own; // the window's own commands
     };
     const std::vector<Case> cases{
-        {"settings", [&] { frame->MDIActivate(settings->GetParentFrame()); }, IDR_SETTINGS_MENU,
+        {"settings",
+         [&] { frame->MDIActivate(settings->GetParentFrame()); },
+         IDR_SETTINGS_MENU,
          {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_CLOSE, ID_EDIT_COPY, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}},
-        {"TOFD", [&] { frame->MDIActivate(tofd->GetParentFrame()); }, IDR_TOFD_MENU,
-         {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_CLOSE, ID_FILE_PARTIAL_SAVE, ID_EDIT_COPY_IMAGE, ID_SCAN_STOP,
-          ID_SCAN_PAUSE, ID_JOIN_SCANS}},
+        {"TOFD",
+         [&] { frame->MDIActivate(tofd->GetParentFrame()); },
+         IDR_TOFD_MENU,
+         {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_CLOSE, ID_FILE_PARTIAL_SAVE, ID_EDIT_COPY_IMAGE,
+          ID_SCAN_STOP, ID_SCAN_PAUSE, ID_JOIN_SCANS}},
         {"none", [&] { app->CloseAllDocuments(FALSE); }, IDR_MAINFRAME_MENU, {}},
     };
     for (const Case& c : cases) {
@@ -127,7 +130,8 @@ TEST_F(WindowMenusTest, EachWindowShowsItsTemplatesMenuWhoseEntriesAllReachAHand
             const UINT id = action->data().toUInt();
             shown.insert(id);
             // No entry without a handler: the route from the active window finds one.
-            EXPECT_TRUE(frame->OnCmdMsg(id, CN_COMMAND, nullptr, true)) << action->text().toStdString() << " " << id;
+            EXPECT_TRUE(frame->OnCmdMsg(id, CN_COMMAND, nullptr, true))
+                << action->text().toStdString() << " " << id;
             // Opening its menu runs the entry's update: a disabled entry is one its update disabled.
             QMetaObject::invokeMethod(menu, "aboutToShow");
             CmdUI ui(id);
@@ -214,7 +218,8 @@ TEST_F(WindowMenusTest, TheTofdViewsReadOutPanesAndRulersShowOnActivation) {
     // The settings window shows the frame's panes; back in the TOFD view update-UI shows its read-outs.
     frame->MDIActivate(settings->GetParentFrame());
     settle();
-    EXPECT_EQ(bar->GetIndicators(), (std::vector<UINT>{0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}));
+    EXPECT_EQ(bar->GetIndicators(),
+              (std::vector<UINT>{0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}));
     frame->MDIActivate(tofd->GetParentFrame());
     settle();
     frame->OnIdleUpdateCmdUI();
