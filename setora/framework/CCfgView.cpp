@@ -10,6 +10,7 @@
 #include "setora/controls/CfgWindow.h"
 #include "setora/pages/CCfgChanPanPage.h"
 
+#include "outside/vunlib/VunToolbar.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -249,6 +250,7 @@ void CCfgView::OnActivateView(BOOL activate, View* activateView, View* deactiveV
             if (page && !(focus && Cfg::controlId(focus) == int(IDC_NO_REFRESH_FOCUS)))
                 page->OnSetActive();
         }
+        VunSelectToolbar(this);
     } else if (deactivated && frame) {
         frame->OnDocChange(nullptr);
     }
