@@ -282,6 +282,8 @@ void MainFrame::buildMenuBar(const std::vector<MenuItem>& table) {
     // The old bar and its entries go later: one of its entries may be running the command that
     // changed the menu.
     setMenuBar(bar);
+    // Shown at once: a child maximised from now on puts its window buttons only into a shown bar.
+    bar->show();
 }
 
 void MainFrame::addMenuItems(QMenu* menu, const std::vector<MenuItem>& items, bool top) {

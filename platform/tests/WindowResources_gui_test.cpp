@@ -186,6 +186,21 @@ TEST_F(WindowResources, AMenuCommandThatClosesItsChildRunsToTheEnd) {
     EXPECT_TRUE(main->actionsFor(kCmdOne).isEmpty());
 }
 
+TEST_F(WindowResources, AMaximisedChildKeepsItsWindowButtonsInTheNewMenuBar) {
+    ChildFrame* one = open(0);
+    ChildFrame* two = open(1);
+    ASSERT_TRUE(one && two);
+    for (ChildFrame* f : {two, one}) {
+        main->MDIActivate(f);
+        f->showMaximized();
+        settle();
+        SCOPED_TRACE(f == one ? "one" : "two");
+        ASSERT_TRUE(f->isMaximized());
+        EXPECT_NE(main->menuBar()->cornerWidget(Qt::TopRightCorner), nullptr)
+            << "no restore and close buttons for the maximised window";
+    }
+}
+
 TEST_F(WindowResources, ViewTogglesHideAndShowTheBars) {
     struct Case {
         UINT id;
