@@ -37,6 +37,10 @@ constexpr UINT ID_APP_EXIT = 0xE141;
 constexpr UINT ID_INDICATOR_CAPS = 0xE701; // 59137
 constexpr UINT ID_INDICATOR_NUM = 0xE702;  // 59138
 constexpr UINT ID_INDICATOR_SCRL = 0xE703; // 59139
+constexpr UINT ID_VIEW_TOOLBAR = 0xE800;    // 59392
+constexpr UINT ID_VIEW_STATUS_BAR = 0xE801; // 59393
+// The message pane's idle text ("For Help, press F1").
+constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
 
 class CmdTarget;
 

@@ -1,18 +1,23 @@
 #include "platform/MainFrame.h"
 
 #include "platform/ChildFrame.h"
+#include "platform/DocTemplate.h"
 #include "platform/Document.h"
+#include "platform/StatusBar.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 // A CmdUI that writes its state into actions.
@@ -41,18 +46,6 @@ private:
     QList<QAction*> m_actions;
 };
 
-QString indicatorText(UINT id) {
-    switch (id) {
-    case ID_INDICATOR_CAPS:
-        return QStringLiteral("CAP");
-    case ID_INDICATOR_NUM:
-        return QStringLiteral("NUM");
-    case ID_INDICATOR_SCRL:
-        return QStringLiteral("SCRL");
-    default:
-        return QString();
-    }
-}
 } // namespace
 
 MainFrame::MainFrame(QWidget* parent)
@@ -64,6 +57,14 @@ MainFrame::MainFrame(QWidget* parent)
     onCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
     onCommand(ID_WINDOW_TILE_VERT, [this] { m_mdiArea->tileSubWindows(); });
     onCommand(ID_WINDOW_ARRANGE, [this] { m_mdiArea->tileSubWindows(); });
+    onCommand(ID_VIEW_TOOLBAR, [this] { toolBar()->setVisible(!toolBar()->isVisible()); });
+    onUpdateCommandUI(ID_VIEW_TOOLBAR,
+                      [this](CmdUI* ui) { ui->SetCheck(m_pToolBar && !m_pToolBar->isHidden() ? 1 : 0); });
+    onCommand(ID_VIEW_STATUS_BAR, [this] { m_pStatusBar->setVisible(m_pStatusBar->isHidden()); });
+    onUpdateCommandUI(ID_VIEW_STATUS_BAR,
+                      [this](CmdUI* ui) { ui->SetCheck(m_pStatusBar->isHidden() ? 0 : 1); });
+    m_pStatusBar = new StatusBar(this);
+    setStatusBar(m_pStatusBar);
     const UINT message[] = {0};
     SetIndicators(message, 1);
 }
@@ -125,8 +126,22 @@ void MainFrame::MDIActivate(ChildFrame* frame) {
 }
 
 void MainFrame::childFrameGone(ChildFrame* frame) {
-    if (m_lastActive == frame)
-        m_lastActive = nullptr;
+    if (m_lastActive != frame)
+        return;
+    m_lastActive = nullptr;
+    // Once the frame has left the MDI area: the next active child's menu and panes, or the frame's own.
+    QTimer::singleShot(0, this, [this] {
+        if (m_bDestroyed)
+            return;
+        ChildFrame* active = MDIGetActive();
+        if (active && active != m_lastActive.data()) {
+            onSubWindowActivated(active);
+        } else if (!active) {
+            RestoreFrameIndicators();
+            OnUpdateFrameMenu(nullptr);
+            OnUpdateFrameTitle(TRUE);
+        }
+    });
 }
 
 void MainFrame::onSubWindowActivated(ChildFrame* frame) {
@@ -136,9 +151,99 @@ void MainFrame::onSubWindowActivated(ChildFrame* frame) {
     m_lastActive = frame;
     if (old && !old->isDestroyed())
         old->OnMDIActivate(FALSE, frame, old);
+    // The frame's panes until the new child's view installs its own.
+    RestoreFrameIndicators();
+    OnUpdateFrameMenu(frame);
     if (frame)
         frame->OnMDIActivate(TRUE, frame, old);
     OnUpdateFrameTitle(TRUE);
+}
+
+void MainFrame::OnUpdateFrameMenu(ChildFrame* frame) {
+    UINT id = m_nIDResource;
+    Document* doc = frame && !frame->isDestroyed() ? frame->GetActiveDocument() : nullptr;
+    if (DocTemplate* tmpl = doc ? doc->GetDocTemplate() : nullptr;
+        tmpl && findMenuResource(tmpl->GetResourceId()))
+        id = tmpl->GetResourceId();
+    if (id != m_nShownResource && findMenuResource(id))
+        showResource(id);
+}
+
+BOOL MainFrame::LoadMenuResource(UINT id) {
+    if (!findMenuResource(id))
+        return FALSE;
+    m_nIDResource = id;
+    showResource(id);
+    return TRUE;
+}
+
+void MainFrame::showResource(UINT id) {
+    const MenuResource* resource = findMenuResource(id);
+    if (!resource)
+        return;
+    m_nShownResource = id;
+    buildMenuBar(resource->menu);
+    // The keys the menu entries carry are theirs; the table adds the others.
+    std::vector<Accelerator> keys;
+    const std::vector<Accelerator> all = resourceKeys(*resource);
+    for (const Accelerator& k : all) {
+        const bool menuKey = std::any_of(m_menuActions.cbegin(), m_menuActions.cend(),
+                                         [&](QAction* a) { return a->shortcut() == k.key; });
+        if (!menuKey)
+            keys.push_back(k);
+    }
+    setAccelerators(keys);
+    buildToolBar(resource->toolbar);
+}
+
+void MainFrame::SetMenuImageCommands(std::set<UINT> ids) {
+    m_menuImages = std::move(ids);
+    for (QAction* a : std::as_const(m_menuActions)) {
+        if (m_menuImages.count(a->data().toUInt()))
+            a->setIcon(commandIcon(a->data().toUInt()));
+    }
+}
+
+void MainFrame::OnInitMenu(QMenu*) {}
+
+QToolBar* MainFrame::toolBar() {
+    if (!m_pToolBar) {
+        m_pToolBar = new QToolBar(this);
+        m_pToolBar->setObjectName(QStringLiteral("toolbar_%1").arg(ID_VIEW_TOOLBAR));
+        m_pToolBar->setWindowTitle(QStringLiteral("Toolbar"));
+        addToolBar(Qt::TopToolBarArea, m_pToolBar);
+    }
+    return m_pToolBar;
+}
+
+void MainFrame::buildToolBar(const std::vector<UINT>& ids) {
+    QToolBar* bar = toolBar();
+    for (QAction* a : std::as_const(m_toolActions))
+        bar->removeAction(a);
+    dropActions(m_toolActions);
+    bar->clear();
+    for (UINT id : ids) {
+        if (id == 0) {
+            m_toolActions.append(bar->addSeparator());
+            continue;
+        }
+        QString tip = commandToolTip(id);
+        QAction* a = makeAction(id, tip.isEmpty() ? QString::number(id) : tip);
+        a->setIcon(commandIcon(id));
+        a->setToolTip(tip);
+        a->setStatusTip(commandStatusText(id));
+        bar->addAction(a);
+        m_toolActions.append(a);
+    }
+}
+
+void MainFrame::dropActions(QList<QAction*>& actions) {
+    for (QAction* a : std::as_const(actions)) {
+        m_actions[a->data().toUInt()].removeOne(a);
+        // A command of this very action may be running: it goes once the command has returned.
+        a->deleteLater();
+    }
+    actions.clear();
 }
 
 BOOL MainFrame::OnCmdMsg(UINT id, int code, CmdUI* ui, bool probe) {
@@ -167,19 +272,27 @@ void MainFrame::updateCommandUI(CmdUI& ui) {
 }
 
 void MainFrame::buildMenuBar(const std::vector<MenuItem>& table) {
+    dropActions(m_menuActions);
+    dropActions(m_recentActions);
     QMenuBar* bar = new QMenuBar(this);
     for (const MenuItem& top : table) {
         QMenu* menu = bar->addMenu(top.text);
-        addMenuItems(menu, top.children);
+        addMenuItems(menu, top.children, true);
     }
+    // The old bar and its entries go later: one of its entries may be running the command that
+    // changed the menu.
     setMenuBar(bar);
+    // Shown at once: a child maximised from now on puts its window buttons only into a shown bar.
+    bar->show();
 }
 
-void MainFrame::addMenuItems(QMenu* menu, const std::vector<MenuItem>& items) {
+void MainFrame::addMenuItems(QMenu* menu, const std::vector<MenuItem>& items, bool top) {
+    if (top)
+        QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnInitMenu(menu); });
     QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateActions(menu->actions()); });
     for (const MenuItem& item : items) {
         if (!item.children.empty()) {
-            addMenuItems(menu->addMenu(item.text), item.children);
+            addMenuItems(menu->addMenu(item.text), item.children, false);
         } else if (item.id == 0) {
             menu->addSeparator();
         } else if (item.id == ID_FILE_MRU_FILE1) {
@@ -194,17 +307,19 @@ void MainFrame::addMenuItems(QMenu* menu, const std::vector<MenuItem>& items) {
             QAction* a = makeAction(item.id, label);
             if (!key.isEmpty())
                 a->setShortcut(QKeySequence(key));
+            a->setStatusTip(commandStatusText(item.id));
+            if (m_menuImages.count(item.id))
+                a->setIcon(commandIcon(item.id));
             menu->addAction(a);
+            m_menuActions.append(a);
         }
     }
 }
 
 void MainFrame::fillRecentFiles(QMenu* menu, QAction* anchor) {
-    for (QAction* a : std::as_const(m_recentActions)) {
-        m_actions[a->data().toUInt()].removeOne(a);
-        delete a;
-    }
-    m_recentActions.clear();
+    for (QAction* a : std::as_const(m_recentActions))
+        menu->removeAction(a);
+    dropActions(m_recentActions);
     WinApp* app = WinApp::instance();
     const QStringList files = app ? app->recentFiles() : QStringList();
     anchor->setVisible(files.isEmpty());
@@ -226,12 +341,9 @@ QAction* MainFrame::makeAction(UINT id, const QString& text) {
 }
 
 void MainFrame::setAccelerators(const std::vector<Accelerator>& table) {
-    for (QAction* a : std::as_const(m_accelActions)) {
-        m_actions[a->data().toUInt()].removeOne(a);
+    for (QAction* a : std::as_const(m_accelActions))
         removeAction(a);
-        delete a;
-    }
-    m_accelActions.clear();
+    dropActions(m_accelActions);
     for (const Accelerator& acc : table) {
         QAction* a = makeAction(acc.id, QString());
         a->setShortcut(acc.key);
@@ -263,43 +375,53 @@ void MainFrame::updateActions(const QList<QAction*>& actions) {
 }
 
 void MainFrame::OnIdleUpdateCmdUI() {
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+    // A handler may change the menu: the table is copied first.
+    const QHash<UINT, QList<QAction*>> actions = m_actions;
+    for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
         if (it.value().isEmpty())
             continue;
         ActionCmdUI ui(it.key(), it.value());
         ui.DoUpdate(this, TRUE);
     }
+    if (m_pStatusBar && !m_bDestroyed)
+        m_pStatusBar->OnUpdateCmdUI(this);
 }
 
 void MainFrame::SetIndicators(const UINT* ids, int count) {
-    QStatusBar* bar = statusBar();
-    for (auto& pane : m_panes) {
-        bar->removeWidget(pane.second);
-        delete pane.second;
-    }
-    m_panes.clear();
-    for (int i = 0; ids && i < count; ++i) {
-        auto* label = new QLabel(indicatorText(ids[i]), bar);
-        if (i == 0)
-            bar->addWidget(label, 1);
-        else
-            bar->addPermanentWidget(label);
-        m_panes.emplace_back(ids[i], label);
-    }
+    m_frameIndicators.assign(ids, ids + std::max(count, 0));
+    RestoreFrameIndicators();
+}
+
+void MainFrame::RestoreFrameIndicators() {
+    if (m_pStatusBar && !m_frameIndicators.empty() && m_pStatusBar->GetIndicators() != m_frameIndicators)
+        m_pStatusBar->SetIndicators(m_frameIndicators.data(), int(m_frameIndicators.size()));
+}
+
+void MainFrame::SetStatusBarWidget(StatusBar* bar) {
+    if (!bar || bar == m_pStatusBar)
+        return;
+    const bool hidden = m_pStatusBar && m_pStatusBar->isHidden();
+    m_pStatusBar = bar;
+    setStatusBar(bar);
+    bar->setHidden(hidden);
+    RestoreFrameIndicators();
+}
+
+int MainFrame::paneCount() const {
+    return m_pStatusBar ? m_pStatusBar->GetCount() : 0;
 }
 
 UINT MainFrame::paneId(int index) const {
-    return (index >= 0 && index < paneCount()) ? m_panes[static_cast<size_t>(index)].first : 0;
+    return m_pStatusBar ? m_pStatusBar->GetItemID(index) : 0;
 }
 
 void MainFrame::SetPaneText(int index, const QString& text) {
-    if (index >= 0 && index < paneCount())
-        m_panes[static_cast<size_t>(index)].second->setText(text);
+    if (m_pStatusBar)
+        m_pStatusBar->SetPaneText(index, text);
 }
 
 QString MainFrame::paneText(int index) const {
-    return (index >= 0 && index < paneCount()) ? m_panes[static_cast<size_t>(index)].second->text()
-                                               : QString();
+    return m_pStatusBar ? m_pStatusBar->GetPaneText(index) : QString();
 }
 
 void MainFrame::SetTitle(const QString& title) {

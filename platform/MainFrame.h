@@ -1,8 +1,11 @@
 #pragma once
-// The MDI main window: the MDI area with the child frames, the status bar panes, menus and
-// accelerators built from tables of command ids, and the command route: the active child frame
-// (its view, the view's document, the frame), then the main frame, then the application.
+// The MDI main window: the MDI area with the child frames, the status bar panes, menus,
+// accelerators and the tool bar built from tables of command ids, and the command route: the active
+// child frame (its view, the view's document, the frame), then the main frame, then the application.
+// The menu, keys and tool bar shown are those of the active child's document template, or the
+// frame's own while no child (or one whose template has none) is active.
 #include "platform/CommandRouting.h"
+#include "platform/MenuResource.h"
 #include "platform/RegisteredMessage.h"
 
 #include <QHash>
@@ -13,34 +16,20 @@
 
 #include <vector>
 
+#include <set>
+
 class QAction;
-class QLabel;
 class QMdiArea;
 class QMenu;
+class QToolBar;
 class ChildFrame;
+class StatusBar;
 class Document;
 class View;
 
 // Why OnEnterIdle is called.
 constexpr UINT MSGF_DIALOGBOX = 0;
 constexpr UINT MSGF_MENU = 2;
-
-// One row of a menu table: a command (id non-zero), a separator (empty text, id 0) or a submenu
-// (children). "\t" in the text separates the shortcut shown and taken.
-struct MenuItem {
-    MenuItem() = default;
-    MenuItem(const QString& t, UINT i, std::vector<MenuItem> sub = {})
-        : text(t), id(i), children(std::move(sub)) {}
-    QString text;
-    UINT id = 0;
-    std::vector<MenuItem> children;
-};
-
-// One row of an accelerator table.
-struct Accelerator {
-    QKeySequence key;
-    UINT id = 0;
-};
 
 class MainFrame : public QMainWindow, public CmdTarget, public MessageTarget {
 public:
@@ -71,6 +60,22 @@ public:
     // Menus from a table (replaces the menu bar), accelerators from a table (replaces the previous).
     void buildMenuBar(const std::vector<MenuItem>& table);
     void setAccelerators(const std::vector<Accelerator>& table);
+    // The tool bar's buttons from command ids (0 a separator), replacing the previous ones.
+    void buildToolBar(const std::vector<UINT>& ids);
+    QToolBar* toolBar();
+
+    // The frame's own resource: its menu, keys and tool bar are shown while no child with a
+    // resource of its own is active. FALSE when no resource of id is registered.
+    BOOL LoadMenuResource(UINT id);
+    UINT GetMenuResourceId() const { return m_nIDResource; }
+    // The resource shown now (the active child's template's, else the frame's own).
+    UINT GetShownResourceId() const { return m_nShownResource; }
+    // Shows the menu, keys and tool bar of the resource that frame (null: none) calls for.
+    void OnUpdateFrameMenu(ChildFrame* frame);
+    // Menu entries of these commands show their command's icon.
+    void SetMenuImageCommands(std::set<UINT> ids);
+    // A menu of the menu bar is about to open; the base does nothing.
+    virtual void OnInitMenu(QMenu* menu);
     // Actions made for id by the menu table, toolbar or accelerators (updated from update-UI).
     QList<QAction*> actionsFor(UINT id) const;
     // An action for id (for toolbars), updated at idle time.
@@ -79,8 +84,15 @@ public:
     void OnIdleUpdateCmdUI();
 
     // Status bar panes: index 0 is the message pane; indicator ids 59137 to 59139 show CAP, NUM, SCRL.
+    // These are the frame's own panes, shown again whenever the active child changes (its view then
+    // installs its own).
     void SetIndicators(const UINT* ids, int count);
-    int paneCount() const { return static_cast<int>(m_panes.size()); }
+    // Replaces the status bar by bar (owned), which takes the frame's panes.
+    void SetStatusBarWidget(StatusBar* bar);
+    StatusBar* GetStatusBarWidget() const { return m_pStatusBar; }
+    // Shows the frame's own panes again.
+    void RestoreFrameIndicators();
+    int paneCount() const;
     UINT paneId(int index) const;
     void SetPaneText(int index, const QString& text);
     QString paneText(int index) const;
@@ -105,7 +117,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void addMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
+    void addMenuItems(QMenu* menu, const std::vector<MenuItem>& items, bool top);
+    void showResource(UINT id);
+    void dropActions(QList<QAction*>& actions);
     QAction* makeAction(UINT id, const QString& text);
     // The application's recent files as numbered entries before anchor ("Recent File" while none).
     void fillRecentFiles(QMenu* menu, QAction* anchor);
@@ -118,6 +132,13 @@ private:
     QHash<UINT, QList<QAction*>> m_actions;
     QList<QAction*> m_accelActions;
     QList<QAction*> m_recentActions;
-    std::vector<std::pair<UINT, QLabel*>> m_panes;
+    QList<QAction*> m_menuActions;
+    QList<QAction*> m_toolActions;
+    QToolBar* m_pToolBar = nullptr;
+    StatusBar* m_pStatusBar = nullptr;
+    std::vector<UINT> m_frameIndicators;
+    std::set<UINT> m_menuImages;
+    UINT m_nIDResource = 0;
+    UINT m_nShownResource = 0;
     bool m_bDestroyed = false;
 };

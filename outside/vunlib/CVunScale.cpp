@@ -1,5 +1,7 @@
 #include "CVunScale.h"
 
+#include "platform/ColorRef.h"
+
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QWidget>
@@ -30,6 +32,37 @@ BOOL CVunScale::Create(int kind, UINT flags, const CRect& rect, QWidget* parent,
     m_fontInPoints = false;
     m_mouse = -1;
     return TRUE;
+}
+
+void CVunScale::SetCaption(const QString& caption) {
+    if (caption != m_caption) {
+        m_caption = caption;
+        Invalidate(false);
+    }
+}
+
+void CVunScale::SetColour(COLORREF colour) {
+    if (colour != m_colour) {
+        m_colour = colour;
+        Invalidate(false);
+    }
+}
+
+QString CVunScale::FormatLabel(float value, float step) const {
+    if (wholeLabels())
+        return QString::number(std::lround(value));
+    QString text = Label(value, step);
+    // At most m_digits significant digits: decimals go first.
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (m_digits > 0 && dot >= 0) {
+        int whole = 0;
+        for (qsizetype i = 0; i < dot; ++i)
+            whole += text.at(i).isDigit() ? 1 : 0;
+        const int decimals = std::max(0, std::min(int(text.size() - dot - 1), m_digits - whole));
+        const double v = std::fabs(value) < 1e-9 ? 0.0 : value;
+        text = QString::number(v, 'f', decimals);
+    }
+    return text;
 }
 
 void CVunScale::SetExtent(float minValue, float maxValue) {
@@ -161,6 +194,15 @@ void CVunScale::drawInto(CDC* dc, const QRect& d, bool printing) {
     QFontMetrics fm(font, p->device());
     int spacing = horz ? fm.horizontalAdvance(QStringLiteral("-00000.0")) : fm.height() * 3;
     std::vector<Tick> ticks = Ticks(m_min, m_max, length, spacing);
+    if (wholeLabels()) {
+        // Whole-number labels stand only at whole numbers.
+        std::vector<Tick> whole;
+        for (const Tick& t : ticks) {
+            if (std::fabs(t.value - std::round(t.value)) < 1e-4f)
+                whole.push_back(t);
+        }
+        ticks.swap(whole);
+    }
     float step = 0;
     for (size_t i = 1; i < ticks.size(); ++i)
         if (ticks[i].major && ticks[0].major) {
@@ -169,16 +211,46 @@ void CVunScale::drawInto(CDC* dc, const QRect& d, bool printing) {
         }
     if (step == 0 && ticks.size() > 1)
         step = (ticks[1].value - ticks[0].value) * 5;
-    int majorLen = std::max(2, depth / ((m_flags & Compact) ? 5 : 3));
+    // A caption takes a line along the outer edge.
+    const int captionDepth = m_caption.isEmpty() ? 0 : fm.height();
+    int majorLen = std::max(2, (depth - captionDepth) / ((m_flags & Compact) ? 5 : 3));
+    if (captionDepth)
+        majorLen = std::min(majorLen, std::max(2, depth / 5));
     int minorLen = std::max(1, majorLen / 2);
 
     p->save();
     p->resetTransform();
     p->setClipRect(d, Qt::IntersectClip);
     p->setFont(font);
-    p->setPen(QPen(Qt::black, 0));
+    const QColor ink = colorRefToQColor(m_colour);
+    p->setPen(QPen(ink, 0));
     if (!printing)
         p->fillRect(d, QColor(Qt::white));
+    if (captionDepth) {
+        const QString caption = fm.elidedText(m_caption, Qt::ElideRight, length);
+        const int w = fm.horizontalAdvance(caption);
+        p->save();
+        switch (m_kind) {
+        case Above:
+            p->drawText(d.left() + (length - w) / 2, d.top() + fm.ascent(), caption);
+            break;
+        case Below:
+            p->drawText(d.left() + (length - w) / 2, d.bottom() - fm.descent(), caption);
+            break;
+        case Left:
+            // Read from the bottom up, its top towards the outer edge.
+            p->translate(d.left() + fm.ascent(), d.top() + (length + w) / 2);
+            p->rotate(-90);
+            p->drawText(0, 0, caption);
+            break;
+        default:
+            p->translate(d.right() - fm.ascent(), d.top() + (length - w) / 2);
+            p->rotate(90);
+            p->drawText(0, 0, caption);
+            break;
+        }
+        p->restore();
+    }
     // The edge that faces the plot.
     QLine base;
     switch (m_kind) {
@@ -200,7 +272,7 @@ void CVunScale::drawInto(CDC* dc, const QRect& d, bool printing) {
     for (const Tick& t : ticks) {
         int len = t.major ? majorLen : minorLen;
         int pos = (horz ? d.left() : d.top()) + std::min(t.pixel, length - 1);
-        QString text = Label(t.value, step);
+        QString text = FormatLabel(t.value, step);
         int tw = fm.horizontalAdvance(text);
         switch (m_kind) {
         case Above:

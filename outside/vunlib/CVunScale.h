@@ -1,6 +1,7 @@
 #pragma once
-// An axis ruler beside a plot: ticks and labels in real units over a pixel extent, with a mark that
-// follows the mouse. It is drawn by its owner's paint handler into its own rectangle of the parent.
+// An axis ruler beside a plot: ticks and labels in real units over a pixel extent, a caption (the
+// quantity and its unit) along its outer edge, a mark that follows the mouse. It is drawn by its
+// owner's paint handler into its own rectangle of the parent, in its scale colour.
 #include "CDC.h"
 #include "VunGeometry.h"
 #include "platform/WinTypes.h"
@@ -14,8 +15,10 @@ class CVunScale {
 public:
     // Kinds: where the ruler stands against the plot.
     enum Kind { Above = 1, Left = 2, Right = 4, Below = 8 };
-    // Flags: 0x80 compact (short ticks, labels at major ticks only); 0x400 a base line along the plot.
-    enum Flag : UINT { Compact = 0x80, BaseLine = 0x400 };
+    // Flags: 0x20 labels with decimals, as many as the digits allow (without it, once digits are
+    // given, labels are whole numbers on whole-number ticks); 0x80 compact (short ticks, labels at
+    // major ticks only); 0x400 a base line along the plot.
+    enum Flag : UINT { Decimals = 0x20, Compact = 0x80, BaseLine = 0x400 };
 
     struct Tick {
         int pixel;   // offset from the start of the extent
@@ -32,6 +35,20 @@ public:
     int GetKind() const { return m_kind; }
     UINT GetFlags() const { return m_flags; }
     bool IsHorizontal() const { return m_kind == Above || m_kind == Below; }
+
+    // Removes then adds flags.
+    void ModifyStyle(UINT remove, UINT add) { m_flags = (m_flags & ~remove) | add; }
+
+    // The caption drawn along the ruler (empty: none).
+    void SetCaption(const QString& caption);
+    const QString& GetCaption() const { return m_caption; }
+    // Significant digits of a label at most (with flag 0x20); until digits are given, labels carry
+    // the decimals their tick step needs.
+    void SetDigits(int digits) { m_digits = digits; }
+    int GetDigits() const { return m_digits; }
+    // Colour of ticks, labels and caption (black at first).
+    void SetColour(COLORREF colour);
+    COLORREF GetColour() const { return m_colour; }
 
     void SetRect(const CRect& rect) { m_rect = rect; }
     const CRect& GetRect() const { return m_rect; }
@@ -74,9 +91,13 @@ public:
     // least `spacing` pixels apart; none for an empty extent or a zero real range.
     static std::vector<Tick> Ticks(float minValue, float maxValue, int length, int spacing);
     static QString Label(float value, float step);
+    // A label as this ruler writes it: with digits given and flag 0x20 the step's decimals limited to
+    // the digits, with digits given and no 0x20 a whole number, else the step's decimals.
+    QString FormatLabel(float value, float step) const;
 
 private:
     void drawInto(CDC* dc, const QRect& device, bool printing);
+    bool wholeLabels() const { return m_digits == 0 || (m_digits > 0 && !(m_flags & Decimals)); }
 
     int m_kind = 0;
     UINT m_flags = 0;
@@ -90,4 +111,7 @@ private:
     int m_mouse = -1;
     float m_marker = 0.0f;
     bool m_markerShown = false;
+    QString m_caption;
+    int m_digits = -1;
+    COLORREF m_colour = 0;
 };

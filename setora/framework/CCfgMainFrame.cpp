@@ -8,9 +8,11 @@
 #include "setora/devices/CQOLMux.h"
 
 #include "outside/corvat/CUTContext.h"
+#include "outside/widgora/CMfcStatusBar.h"
 #include "platform/DocTemplate.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "platform/StringTable.h"
 #include "platform/View.h"
 
 #include <QMutexLocker>
@@ -27,7 +29,6 @@ std::atomic<bool> g_inPulserCheck{false};
 
 CCfgMainFrame* g_hookedFrame = nullptr;
 
-constexpr UINT ID_TOOLBAR = 0xE800;
 constexpr int ASCAN_GATE_ID = -3;
 
 } // namespace
@@ -126,17 +127,18 @@ void CCfgMainFrame::registerCommands() {
 }
 
 int CCfgMainFrame::OnCreate() {
-    m_pToolBar = new QToolBar(this);
-    m_pToolBar->setObjectName(QStringLiteral("toolbar_%1").arg(ID_TOOLBAR));
+    m_pToolBar = toolBar();
     m_pToolBar->setMovable(true);
     m_pToolBar->setFloatable(true);
     m_pToolBar->setAllowedAreas(Qt::AllToolBarAreas);
-    addToolBar(Qt::TopToolBarArea, m_pToolBar);
 
+    m_pStatusBar = new CMfcStatusBar(this);
+    SetStatusBarWidget(m_pStatusBar);
     const UINT indicators[] = {0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
     SetIndicators(indicators, 4);
     if (paneCount() != 4)
         return -1;
+    SetMessageText(loadString(AFX_IDS_IDLEMESSAGE));
     setDockNestingEnabled(true);
 
     m_pAscanBar = CreateAscanDlgBar();

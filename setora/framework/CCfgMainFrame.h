@@ -12,6 +12,7 @@
 #include <QRecursiveMutex>
 
 class CCfgDoc;
+class CMfcStatusBar;
 class CUTContext;
 class QToolBar;
 
@@ -84,6 +85,8 @@ public:
 
     CAscanDlgBar* GetAscanDlgBar() const { return m_pAscanBar; }
     virtual QToolBar* GetToolBar() { return m_pToolBar; }
+    // The status bar with its floating mirror.
+    virtual CMfcStatusBar* GetStatusBar() { return m_pStatusBar; }
     BOOL IsAscanBarVisible() const;
 
     // View > Live A-scan: hides or shows the bar (Algorithms of the bar toggle).
@@ -121,6 +124,7 @@ private:
     void registerCommands();
 
     QToolBar* m_pToolBar = nullptr;
+    CMfcStatusBar* m_pStatusBar = nullptr;
     CAscanDlgBar* m_pAscanBar = nullptr;
     CCfgDoc* m_pCurrentDoc = nullptr;
     int m_nLiveTimer = 0;

@@ -13,6 +13,7 @@
 #include "setora/pages/CCfgSummaryPage.h"
 #include "setora/pages/CCfgSystemPage.h"
 
+#include "outside/vunlib/VunToolbar.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 
@@ -260,6 +261,7 @@ void CCfgView::OnActivateView(BOOL activate, View* activateView, View* deactiveV
             if (page && !(focus && Cfg::controlId(focus) == int(IDC_NO_REFRESH_FOCUS)))
                 page->OnSetActive();
         }
+        VunSelectToolbar(this);
     } else if (deactivated && frame) {
         frame->OnDocChange(nullptr);
     }

@@ -1,20 +1,22 @@
 #include "CMainFrame.h"
 
 #include "shell/CDocManagerEx.h"
+#include "shell/VaxoMenus.h"
 
 #include "setora/devices/K9ZTComs.h"
 
+#include "outside/vunlib/VunBitmapMenu.h"
+#include "outside/widgora/CMfcStatusBar.h"
+
+#include "platform/ChildFrame.h"
 #include "platform/Profile.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
 
-#include <QFont>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -75,7 +77,6 @@ CMainFrame::~CMainFrame() {
     m_Link.SetGoneHandler({});
     m_Link.Close();
     delete m_pJoinTool;
-    delete m_pMirror.data();
 }
 
 CMainFrame* CMainFrame::GetMainFrame() {
@@ -88,6 +89,14 @@ void CMainFrame::registerCommands() {
     onUpdateCommandUI(ID_FLOATING_INFO, [this](CmdUI* ui) { ui->SetCheck(IsMirrored() ? 1 : 0); });
     onCommand(ID_MDI_TABS, [this] { OnMdiTabs(); });
     onUpdateCommandUI(ID_MDI_TABS, [this](CmdUI* ui) { ui->SetCheck(HasMdiTabs() ? 1 : 0); });
+    // Stop/Abort and Pause from another window act on the view that scans.
+    for (UINT id : {ID_SCAN_STOP, ID_SCAN_PAUSE}) {
+        onCommand(id, [this, id] {
+            if (View* view = ScanningView(id))
+                view->OnCmdMsg(id, CN_COMMAND, nullptr);
+        });
+        onUpdateCommandUI(id, [this, id](CmdUI* ui) { ui->Enable(ScanningView(id) ? TRUE : FALSE); });
+    }
     onCommand(ID_JOIN_SCANS, [this] { OnJoinScans(); });
     // Joining replaces a scan's buffer: not while a scan runs.
     onUpdateCommandUI(ID_JOIN_SCANS, [this](CmdUI* ui) { ui->Enable(GetScanningFlag() ? FALSE : TRUE); });
@@ -99,43 +108,10 @@ void CMainFrame::registerCommands() {
 
 BOOL CMainFrame::LoadFrame(UINT resourceId) {
     m_nResourceId = resourceId;
+    RegisterVaxoMenus();
     if (OnCreate() != 0)
         return FALSE;
-    buildMenuBar({
-        MenuItem(QStringLiteral("&File"), 0,
-                 {MenuItem(QStringLiteral("&New\tCtrl+N"), ID_FILE_NEW),
-                  MenuItem(QStringLiteral("&Open...\tCtrl+O"), ID_FILE_OPEN),
-                  MenuItem(QStringLiteral("&Close"), ID_FILE_CLOSE),
-                  MenuItem(QStringLiteral("&Save\tCtrl+S"), ID_FILE_SAVE),
-                  MenuItem(QStringLiteral("Save &As..."), ID_FILE_SAVE_AS), MenuItem(),
-                  MenuItem(QStringLiteral("Import Setup..."), ID_FILE_IMPORT_SETUP),
-                  MenuItem(QStringLiteral("Diagnostics..."), ID_FILE_DIAGNOSTICS), MenuItem(),
-                  MenuItem(QStringLiteral("Recent File"), ID_FILE_MRU_FILE1), MenuItem(),
-                  MenuItem(QStringLiteral("E&xit"), ID_APP_EXIT)}),
-        MenuItem(QStringLiteral("&Edit"), 0,
-                 {MenuItem(QStringLiteral("Preferences"), 0,
-                           {MenuItem(QStringLiteral("Floating Information"), ID_FLOATING_INFO),
-                            MenuItem(QStringLiteral("MDI Window Tabs"), ID_MDI_TABS)})}),
-        MenuItem(QStringLiteral("&View"), 0, {MenuItem(QStringLiteral("Live A-scan"), ID_VIEW_ASCAN_BAR)}),
-        MenuItem(QStringLiteral("&Scan"), 0,
-                 {MenuItem(QStringLiteral("St&art\tCtrl+A"), ID_SCAN_START),
-                  MenuItem(QStringLiteral("&Stop/Abort"), ID_SCAN_STOP),
-                  MenuItem(QStringLiteral("&Pause"), ID_SCAN_PAUSE)}),
-        MenuItem(QStringLiteral("A-&scan"), 0,
-                 {MenuItem(QStringLiteral("Reset\tF2"), ID_ASCAN_RESET),
-                  MenuItem(QStringLiteral("Zoom In\tF3"), ID_ASCAN_ZOOM_IN),
-                  MenuItem(QStringLiteral("Zoom Out\tF4"), ID_ASCAN_ZOOM_OUT),
-                  MenuItem(QStringLiteral("Scroll Left\tF5"), ID_ASCAN_SCROLL_LEFT),
-                  MenuItem(QStringLiteral("Scroll Right\tF6"), ID_ASCAN_SCROLL_RIGHT),
-                  MenuItem(QStringLiteral("Dock\tF7"), ID_ASCAN_DOCK),
-                  MenuItem(QStringLiteral("Cursors\tF8"), ID_ASCAN_CURSORS),
-                  MenuItem(QStringLiteral("Text\tCtrl+F8"), ID_ASCAN_TEXT),
-                  MenuItem(QStringLiteral("Interpolate"), ID_ASCAN_INTERPOLATE)}),
-        MenuItem(QStringLiteral("&Window"), 0,
-                 {MenuItem(QStringLiteral("&Cascade"), ID_WINDOW_CASCADE),
-                  MenuItem(QStringLiteral("&Tile"), ID_WINDOW_TILE_HORZ)}),
-    });
-    InstallMenuForwarding();
+    LoadMenuResource(resourceId);
     WinApp* app = WinApp::instance();
     SetTitle(app ? app->appName() : QString());
     OnUpdateFrameTitle(TRUE);
@@ -147,6 +123,7 @@ int CMainFrame::OnCreate() {
         return -1;
     if (Profile::getInt(kSettings, kMirror, 0) != 0)
         OnFloatingInfo();
+    VunBitmapMenu::InstallCoolMenus(this, kMenuImageToolbars, int(std::size(kMenuImageToolbars)));
     if (Profile::getInt(kSettings, kMdiTabs, 0) != 0 && !m_bMdiTabs)
         OnMdiTabs();
     // Without a runtime folder, or with another instance serving, the program runs without partners.
@@ -158,40 +135,29 @@ int CMainFrame::OnCreate() {
 void CMainFrame::OnDestroy() {
     Profile::writeInt(kSettings, kMdiTabs, m_bMdiTabs ? 1 : 0);
     Profile::writeInt(kSettings, kMirror, IsMirrored() ? 1 : 0);
+    if (CMfcStatusBar* bar = GetStatusBar())
+        bar->SaveStateToINI();
     m_Link.Close();
     CCfgMainFrame::OnDestroy();
 }
 
 void CMainFrame::OnFloatingInfo() {
-    if (!m_pMirror) {
-        auto* mirror = new QWidget(this, Qt::Tool | Qt::WindowStaysOnTopHint);
-        mirror->setAttribute(Qt::WA_DeleteOnClose);
-        mirror->setWindowTitle(QStringLiteral("Information"));
-        auto* layout = new QVBoxLayout(mirror);
-        auto* label = new QLabel(mirror);
-        QFont font = label->font();
-        font.setPixelSize(18);
-        label->setFont(font);
-        layout->addWidget(label);
-        // The status bar's panes, copied while the window is up.
-        auto* refresh = new QTimer(mirror);
-        auto copyPanes = [this, label] {
-            QStringList texts;
-            for (int i = 0; i < paneCount(); ++i) {
-                if (!paneText(i).isEmpty())
-                    texts << paneText(i);
-            }
-            label->setText(texts.join(QStringLiteral("   ")));
-        };
-        connect(refresh, &QTimer::timeout, label, copyPanes);
-        refresh->start(250);
-        copyPanes();
-        m_pMirror = mirror;
-        mirror->show();
+    CMfcStatusBar* bar = GetStatusBar();
+    if (!bar)
+        return;
+    if (!bar->IsMirrored()) {
+        bar->RestoreStateFromINI();
+        if (CMfcStatusWnd* mirror = bar->GetMirror())
+            mirror->SetStatusFont(-18);
     } else {
-        delete m_pMirror.data();
+        bar->DestroyMirror();
     }
     Profile::writeInt(kSettings, kMirror, IsMirrored() ? 1 : 0);
+}
+
+BOOL CMainFrame::IsMirrored() const {
+    CMfcStatusBar* bar = const_cast<CMainFrame*>(this)->GetStatusBar();
+    return bar && bar->IsMirrored() ? TRUE : FALSE;
 }
 
 void CMainFrame::OnMdiTabs() {
@@ -228,11 +194,14 @@ void CMainFrame::SetJoinToolFactory(std::function<CMainFrameJoinTool*(CMainFrame
     joinToolFactory() = std::move(factory);
 }
 
-void CMainFrame::InstallMenuForwarding() {
-    for (QAction* action : menuBar()->actions()) {
-        if (QMenu* menu = action->menu())
-            connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnInitMenu(menu); });
+View* CMainFrame::ScanningView(UINT id) const {
+    for (ChildFrame* child : childFrames()) {
+        View* view = child->GetActiveView();
+        CmdUI ui(id);
+        if (view && view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui) && ui.m_bEnabled)
+            return view;
     }
+    return nullptr;
 }
 
 void CMainFrame::OnInitMenu(QMenu* menu) {

@@ -60,14 +60,14 @@ public:
 
     // Edit > Preferences > Floating Information: a window mirroring the status bar.
     void OnFloatingInfo();
-    BOOL IsMirrored() const { return m_pMirror ? TRUE : FALSE; }
+    BOOL IsMirrored() const;
     // Edit > Preferences > MDI Window Tabs.
     void OnMdiTabs();
     BOOL HasMdiTabs() const { return m_bMdiTabs; }
     // Analysis > Join Scans: one step of the join tool, made on the first command.
     void OnJoinScans();
     // The menu is about to open: the active view is told (WM_INITMENU with the menu).
-    void OnInitMenu(QMenu* menu);
+    void OnInitMenu(QMenu* menu) override;
     // The capture request: unless a scan runs, opens "K9ZT"/"SetFile" and starts a scan; 0.
     LRESULT OnLoadSetAndScan();
     // One partner command from sender: its reply (0 for the window's default processing).
@@ -88,13 +88,13 @@ public:
 private:
     class PartnerHost;
     void registerCommands();
-    void InstallMenuForwarding();
+    // The view of a child frame whose update enables id (Stop/Abort, Pause: the view that scans).
+    View* ScanningView(UINT id) const;
     // Starts a scan exactly as Scan > Start does.
     void StartScan();
 
     UINT m_nResourceId = 0;
     CMainFrameJoinTool* m_pJoinTool = nullptr;
-    QPointer<QWidget> m_pMirror;
     BOOL m_bMdiTabs = FALSE;
     std::unique_ptr<PartnerHost> m_pPartnerHost;
     PartnerCommands m_Partner;

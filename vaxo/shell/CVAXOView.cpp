@@ -1,7 +1,9 @@
 #include "CVAXOView.h"
 
 #include "outside/vunlib/CVunDIB.h"
+#include "outside/widgora/CMfcStatusBar.h"
 #include "platform/CursorClip.h"
+#include "platform/StringTable.h"
 #include "platform/WinApp.h"
 
 #include <QPointer>
@@ -20,6 +22,24 @@ struct CursorState {
     QPoint position;
 };
 CursorState g_cursor;
+
+// The scan views' read-out panes: each text is its pane's width template.
+const StringTableRegistrar g_panes{
+    {62400, "Pos: +0000mm, +0000mm"},
+    {62401, "#1 Pos: +0000mm, +0000mm"},
+    {62402, "#2 Pos: +0000mm, +0000mm"},
+    {62403, "Chan: 00"},
+    {62406, "Amp: +000%"},
+    {62407, "#1 Amp: +000%"},
+    {62408, "#2 Amp: +000%"},
+    {62409, "Diff: +0000mm, +0000mm"},
+    {62410, "Area: 00000mm\u00b2"},
+    {62415, "Scan Position: 00000.0mm"},
+    {62419, "Depth: 000.0mm"},
+    {62423, "Min: 00.0mm"},
+    {62424, "Avg: 00.0mm"},
+    {62425, "Max: 00.0mm"},
+};
 
 } // namespace
 
@@ -47,9 +67,8 @@ RGBQUAD* CVAXOView::CopySystemPalette(CVunDIB* dib) {
 }
 
 QWidget* CVAXOView::StatusBarMirror() {
-    WinApp* app = WinApp::instance();
-    QWidget* main = app ? app->GetMainWnd() : nullptr;
-    return main ? main->findChild<QWidget*>(QStringLiteral("StatusBarMirror")) : nullptr;
+    CMfcStatusBar* bar = CMfcStatusBar::GetStatusBar();
+    return bar ? bar->GetMirror() : nullptr;
 }
 
 void CVAXOView::OnBeginPrinting(QPainter*, CPrintInfo*) {

@@ -64,18 +64,24 @@ const std::vector<UINT> kScanIndicators{0, IDS_PANE_SCAN_POS, IDS_PANE_POS, IDS_
 
 CRect g_sharedSelection;
 
-// A plot's real range along one axis, and its ruler's extent over the plot's view.
+// A plot's real range along one axis, and its ruler's caption, digits and extent over the plot's view.
 void applyAxis(CVunScrollPlot& plot, const tofdlayout::Axis& axis, bool horizontal) {
     const CRect& view = plot.GetViewRect();
-    if (horizontal) {
+    CVunScale* scale = horizontal ? plot.GetHorzScaleCtrl() : plot.GetVertScaleCtrl();
+    if (horizontal)
         plot.SetMinMaxRealX(axis.min, axis.max);
-        if (CVunScale* s = plot.GetHorzScaleCtrl())
-            s->SetExtent(plot.GetRealX(view.left), plot.GetRealX(view.right));
-    } else {
+    else
         plot.SetMinMaxRealY(axis.min, axis.max);
-        if (CVunScale* s = plot.GetVertScaleCtrl())
-            s->SetExtent(plot.GetRealY(view.top), plot.GetRealY(view.bottom));
-    }
+    if (!scale)
+        return;
+    scale->SetCaption(axis.caption);
+    scale->SetDigits(axis.digits);
+    scale->ModifyStyle(CVunScale::Decimals, axis.digits != 0 ? UINT(CVunScale::Decimals) : 0u);
+    if (horizontal)
+        scale->SetExtent(plot.GetRealX(view.left), plot.GetRealX(view.right));
+    else
+        scale->SetExtent(plot.GetRealY(view.top), plot.GetRealY(view.bottom));
+    scale->Invalidate(false);
 }
 
 } // namespace
@@ -90,6 +96,8 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     auto whileScanning = [this](CmdUI* ui) { ui->Enable(HasScanThread()); };
     onUpdateCommandUI(ID_SCAN_STOP, whileScanning);
     onUpdateCommandUI(ID_SCAN_PAUSE, whileScanning);
+    // A scan starts from a settings window, never from a scan.
+    onUpdateCommandUI(ID_SCAN_START, [](CmdUI* ui) { ui->Enable(FALSE); });
     // A running scan's buffer and files are not touched: no saving until it ends.
     auto notWhileScanning = [this](CmdUI* ui) {
         if (HasScanThread())
@@ -138,17 +146,8 @@ CRect CTofdView::clientRect() const {
     return CRect(0, 0, width(), height());
 }
 
-void CTofdView::setIndicators(std::vector<UINT> ids) {
-    m_Indicators = std::move(ids);
-}
-
 void CTofdView::SetPaneText(UINT paneId, const QString& text) {
-    m_PaneTexts[paneId] = text;
-}
-
-QString CTofdView::GetPaneText(UINT paneId) const {
-    auto it = m_PaneTexts.find(paneId);
-    return it == m_PaneTexts.end() ? QString() : it->second;
+    SetReadOut(paneId, text);
 }
 
 float CTofdView::SampleToTime(float sample) const {
@@ -167,7 +166,7 @@ void CTofdView::OnInitialUpdate() {
     // The process list offers no task lookup yet, so the groove command stays
     // unavailable.
     m_bGrooveAvailable = FALSE;
-    setIndicators(kDefaultIndicators);
+    InstallIndicators(kDefaultIndicators);
 
     m_nChannel = short(tofddoc::chooseChannel(*context));
     UTFn7* channel = m_nChannel ? context->GetChannel(m_nChannel) : nullptr;
@@ -343,7 +342,7 @@ short CTofdView::StartScan() {
     m_pImage->Fill(BYTE(tofdimage::kRampLast));
     BuildPalette(m_pImage, 0, 0);
     m_Plot.SetDrawMode(CVunScrollPlot::ColumnPerPixel);
-    setIndicators(kScanIndicators);
+    InstallIndicators(kScanIndicators);
     m_hScanWnd = this;
 
     TofdAcquisition::Config cfg;
@@ -438,7 +437,7 @@ LRESULT CTofdView::OnScanTerm(WPARAM wParam, LPARAM) {
         m_bReverseShown = FALSE;
         m_Plot.SetDrawMode(0);
         m_Plot.ScaleToFit();
-        setIndicators(kDefaultIndicators);
+        InstallIndicators(kDefaultIndicators);
         if (CVunScale* scale = m_Plot.GetHorzScaleCtrl())
             scale->Marker(FALSE);
     }
@@ -990,10 +989,16 @@ void CTofdView::UpdateScaleColours() {
     const CRect& v = m_Plot.GetViewRect();
     const COLORREF h = tofdlayout::scaleColour(v.Width(), m_Plot.DibWidth());
     const COLORREF w = tofdlayout::scaleColour(v.Height(), std::abs(m_Plot.DibHeight()));
-    if (h != m_HorzScaleColour)
+    if (h != m_HorzScaleColour) {
         m_HorzScaleColour = h;
-    if (w != m_VertScaleColour)
+        if (CVunScale* scale = m_Plot.GetHorzScaleCtrl())
+            scale->SetColour(h);
+    }
+    if (w != m_VertScaleColour) {
         m_VertScaleColour = w;
+        if (CVunScale* scale = m_Plot.GetVertScaleCtrl())
+            scale->SetColour(w);
+    }
 }
 
 void CTofdView::CalcFrameMargins() {

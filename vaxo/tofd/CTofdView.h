@@ -156,8 +156,7 @@ public:
 
     // The text of a status pane, the indicator set in use and the axis captions,
     // as shown.
-    QString GetPaneText(UINT paneId) const;
-    const std::vector<UINT>& GetIndicators() const { return m_Indicators; }
+    QString GetPaneText(UINT paneId) const { return GetReadOut(paneId); }
     const QString& GetHorzCaption() const { return m_strHorzCaption; }
     const QString& GetVertCaption() const { return m_strVertCaption; }
     COLORREF GetHorzScaleColour() const { return m_HorzScaleColour; }
@@ -224,7 +223,6 @@ private:
     void loadOverlays();
     void fillMissingRecordValues();
     void readProfileFlags();
-    void setIndicators(std::vector<UINT> ids);
     // WM_DESTROY: frees the panes and buffers and tells the main frame.
     void OnDestroy();
     CRect clientRect() const;
@@ -257,8 +255,6 @@ private:
     BOOL m_bDestroyed = FALSE;
     int m_nExtraWidth = 0;
     int m_nExtraHeight = 0;
-    std::vector<UINT> m_Indicators;
-    std::map<UINT, QString> m_PaneTexts;
     QString m_strHorzCaption;
     QString m_strVertCaption;
     int m_nHorzDigits = 0;

@@ -386,8 +386,9 @@ TEST_F(MainFrameTest, DocChangeRestartsOnlyATimerThatShouldBeIdle) {
 }
 
 TEST_F(MainFrameTest, ProgressTexts) {
+    EXPECT_EQ(frame->paneText(0), "For Help, press F1") << "the idle text";
     frame->StepProgress();
-    EXPECT_EQ(frame->paneText(0), "") << "no total yet";
+    EXPECT_EQ(frame->paneText(0), "For Help, press F1") << "no total yet";
     frame->AddProgress(3);
     frame->StepProgress();
     EXPECT_EQ(frame->paneText(0), "Processing 33%...");

@@ -9,6 +9,7 @@
 #include "setora/devices/K9ZTComs.h"
 
 #include "outside/vunlib/CVunDIB.h"
+#include "outside/widgora/CMfcStatusBar.h"
 #include "parsova/ShellRegistry.h"
 #include "platform/CursorClip.h"
 #include "platform/MessageBox.h"
@@ -525,10 +526,13 @@ TEST_F(VaxoAppTest, ChartViewsAndMaximisedChildFrames) {
 
 TEST_F(VaxoAppTest, ViewBasePrintingHidesAShownMirrorOnly) {
     ASSERT_TRUE(start().InitInstance());
-    QWidget* main = app->GetMainWnd();
-    auto* mirror = new QWidget(main, Qt::Tool);
-    mirror->setObjectName("StatusBarMirror");
-    mirror->show();
+    auto* main = dynamic_cast<CMainFrame*>(app->GetMainWnd());
+    ASSERT_NE(main, nullptr);
+    if (!main->IsMirrored())
+        main->OnFloatingInfo();
+    QWidget* mirror = main->GetStatusBar()->GetMirror();
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_EQ(CVAXOView::StatusBarMirror(), mirror);
     CVAXOView view;
     view.OnBeginPrinting(nullptr, nullptr);
     EXPECT_FALSE(mirror->isVisible());

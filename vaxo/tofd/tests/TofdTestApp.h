@@ -10,3 +10,12 @@ inline QApplication* tofdTestApp() {
         return app;
     return new QApplication(argc, argv);
 }
+
+// The same, for tests that run unattended: message boxes take their default answers, and windows
+// stay offscreen unless the run names a display platform.
+inline QApplication* tofdUnattendedTestApp() {
+    qputenv("VAXO_NONINTERACTIVE", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return tofdTestApp();
+}

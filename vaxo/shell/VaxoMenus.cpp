@@ -1,0 +1,208 @@
+#include "VaxoMenus.h"
+
+#include "shell/CMainFrame.h"
+#include "shell/ScanStart.h"
+#include "tofd/CTofdView.h"
+
+#include "setora/framework/CCfgApp.h"
+#include "setora/framework/CCfgMainFrame.h"
+
+#include "platform/StringTable.h"
+
+namespace {
+
+using Items = std::vector<MenuItem>;
+
+const StringTableRegistrar g_prompts{
+    {ID_FILE_NEW, "Create a new inspection setup\nNew Setup (Ctrl+N)"},
+    {ID_FILE_OPEN, "Open an existing scan or setup file\nOpen (Ctrl+O)"},
+    {ID_FILE_SAVE, "Save the active document\nSave (Ctrl+S)"},
+    {ID_FILE_PRINT, "Print the active document\nPrint (Ctrl+P)"},
+    {ID_EDIT_COPY, "Copy the selection and put it on the Clipboard\nCopy (Ctrl+C)"},
+    {ID_FILE_IMPORT_SETUP, "Import the inspection setup of a scan file\nImport Setup (Ctrl+I)"},
+    {ID_FILE_DIAGNOSTICS, "Show the diagnostics of the acquisition hardware\nDiagnostics"},
+    {ID_SCAN_START, "Start a scan with the active inspection setup\nStart Scan (Ctrl+A)"},
+    {ID_SCAN_STOP, "Stop or abort the scan in progress\nStop/Abort (Esc)"},
+    {ID_SCAN_PAUSE, "Pause or resume the scan in progress\nPause (P)"},
+    {ID_FILE_PARTIAL_SAVE, "Save part of the scan as a new scan file\nPartial Save"},
+    {ID_EDIT_COPY_IMAGE, "Copy the scan picture to the Clipboard\nCopy Image"},
+    {ID_JOIN_SCANS, "Join a second scan onto the end of the active scan\nJoin Scans (J)"},
+    {ID_FLOATING_INFO, "Show the status bar's read-outs in a floating window\nFloating Information"},
+    {ID_MDI_TABS, "Show a tab for every open window\nMDI Window Tabs"},
+    {ID_VIEW_ASCAN_BAR, "Show or hide the live A-scan\nLive A-scan"},
+    {ID_ASCAN_RESET, "Show the whole A-scan again\nReset A-scan (F2)"},
+    {ID_ASCAN_ZOOM_IN, "Zoom into the A-scan\nZoom In (F3)"},
+    {ID_ASCAN_ZOOM_OUT, "Zoom out of the A-scan\nZoom Out (F4)"},
+    {ID_ASCAN_SCROLL_LEFT, "Scroll the A-scan left\nScroll Left (F5)"},
+    {ID_ASCAN_SCROLL_RIGHT, "Scroll the A-scan right\nScroll Right (F6)"},
+    {ID_ASCAN_DOCK, "Dock the A-scan at the top or the bottom\nDock A-scan (F7)"},
+    {ID_ASCAN_CURSORS, "Show or hide the A-scan cursors\nA-scan Cursors (F8)"},
+    {ID_ASCAN_TEXT, "Show or hide the A-scan text\nA-scan Text (Ctrl+F8)"},
+    {ID_ASCAN_INTERPOLATE, "Draw the A-scan interpolated\nInterpolate A-scan"},
+};
+
+struct Icons {
+    Icons() {
+        registerCommandIcon(ID_SCAN_START, "media-record", QStyle::SP_MediaPlay);
+        registerCommandIcon(ID_SCAN_STOP, "media-playback-stop", QStyle::SP_MediaStop);
+        registerCommandIcon(ID_SCAN_PAUSE, "media-playback-pause", QStyle::SP_MediaPause);
+        registerCommandIcon(ID_FILE_PARTIAL_SAVE, "document-save-as", QStyle::SP_DriveFDIcon);
+        registerCommandIcon(ID_EDIT_COPY_IMAGE, "edit-copy", QStyle::SP_FileLinkIcon);
+        registerCommandIcon(ID_FILE_IMPORT_SETUP, "document-import", QStyle::SP_ArrowDown);
+        registerCommandIcon(ID_VIEW_ASCAN_BAR, "utilities-system-monitor", QStyle::SP_ComputerIcon);
+        registerCommandIcon(ID_JOIN_SCANS, "list-add", QStyle::SP_ArrowRight);
+        registerCommandIcon(ID_ASCAN_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_ASCAN_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
+        registerCommandIcon(ID_ASCAN_RESET, "zoom-original", QStyle::SP_BrowserReload);
+        registerCommandIcon(ID_ASCAN_SCROLL_LEFT, "go-previous", QStyle::SP_ArrowLeft);
+        registerCommandIcon(ID_ASCAN_SCROLL_RIGHT, "go-next", QStyle::SP_ArrowRight);
+    }
+};
+
+// The File menu: the application's entries around what a document's window adds.
+MenuItem fileMenu(Items documentEntries, Items printEntries) {
+    Items items{MenuItem(QStringLiteral("&New Setup...\tCtrl+N"), ID_FILE_NEW),
+                MenuItem(QStringLiteral("&Open...\tCtrl+O"), ID_FILE_OPEN)};
+    items.insert(items.end(), documentEntries.begin(), documentEntries.end());
+    items.push_back(MenuItem());
+    items.push_back(MenuItem(QStringLiteral("&Import Setup...\tCtrl+I"), ID_FILE_IMPORT_SETUP));
+    items.push_back(MenuItem(QStringLiteral("Diagnostics..."), ID_FILE_DIAGNOSTICS));
+    if (!printEntries.empty()) {
+        items.push_back(MenuItem());
+        items.insert(items.end(), printEntries.begin(), printEntries.end());
+    }
+    items.push_back(MenuItem());
+    items.push_back(MenuItem(QStringLiteral("Recent File"), ID_FILE_MRU_FILE1));
+    items.push_back(MenuItem());
+    items.push_back(MenuItem(QStringLiteral("E&xit"), ID_APP_EXIT));
+    return MenuItem(QStringLiteral("&File"), 0, std::move(items));
+}
+
+Items documentFileEntries() {
+    return {MenuItem(QStringLiteral("&Close"), ID_FILE_CLOSE),
+            MenuItem(QStringLiteral("&Save\tCtrl+S"), ID_FILE_SAVE),
+            MenuItem(QStringLiteral("Save &As..."), ID_FILE_SAVE_AS)};
+}
+
+MenuItem editMenu(Items entries) {
+    if (!entries.empty())
+        entries.push_back(MenuItem());
+    entries.push_back(MenuItem(QStringLiteral("Preferences"), 0,
+                               {MenuItem(QStringLiteral("Floating Information"), ID_FLOATING_INFO),
+                                MenuItem(QStringLiteral("MDI Window Tabs"), ID_MDI_TABS)}));
+    return MenuItem(QStringLiteral("&Edit"), 0, std::move(entries));
+}
+
+MenuItem viewMenu(Items entries) {
+    entries.push_back(MenuItem(QStringLiteral("&Toolbar"), ID_VIEW_TOOLBAR));
+    entries.push_back(MenuItem(QStringLiteral("&Status Bar"), ID_VIEW_STATUS_BAR));
+    entries.push_back(MenuItem(QStringLiteral("Live A-scan"), ID_VIEW_ASCAN_BAR));
+    return MenuItem(QStringLiteral("&View"), 0, std::move(entries));
+}
+
+// Scan: keys that act only inside a scan view stay off the main window's menu, where they would
+// take letters from the settings pages' edits.
+MenuItem scanMenu(bool scanView) {
+    return MenuItem(
+        QStringLiteral("&Scan"), 0,
+        {MenuItem(QStringLiteral("St&art\tCtrl+A"), ID_SCAN_START),
+         MenuItem(scanView ? QStringLiteral("&Stop/Abort\tEsc") : QStringLiteral("&Stop/Abort"),
+                  ID_SCAN_STOP),
+         MenuItem(scanView ? QStringLiteral("&Pause\tP") : QStringLiteral("&Pause"), ID_SCAN_PAUSE)});
+}
+
+MenuItem ascanMenu() {
+    return MenuItem(QStringLiteral("A-&scan"), 0,
+                    {MenuItem(QStringLiteral("Reset\tF2"), ID_ASCAN_RESET),
+                     MenuItem(QStringLiteral("Zoom In\tF3"), ID_ASCAN_ZOOM_IN),
+                     MenuItem(QStringLiteral("Zoom Out\tF4"), ID_ASCAN_ZOOM_OUT),
+                     MenuItem(QStringLiteral("Scroll Left\tF5"), ID_ASCAN_SCROLL_LEFT),
+                     MenuItem(QStringLiteral("Scroll Right\tF6"), ID_ASCAN_SCROLL_RIGHT),
+                     MenuItem(QStringLiteral("Dock\tF7"), ID_ASCAN_DOCK),
+                     MenuItem(QStringLiteral("Cursors\tF8"), ID_ASCAN_CURSORS),
+                     MenuItem(QStringLiteral("Text\tCtrl+F8"), ID_ASCAN_TEXT),
+                     MenuItem(QStringLiteral("Interpolate"), ID_ASCAN_INTERPOLATE)});
+}
+
+MenuItem windowMenu() {
+    return MenuItem(QStringLiteral("&Window"), 0,
+                    {MenuItem(QStringLiteral("&Cascade"), ID_WINDOW_CASCADE),
+                     MenuItem(QStringLiteral("&Tile"), ID_WINDOW_TILE_HORZ)});
+}
+
+MenuResource mainResource() {
+    MenuResource r;
+    r.menu = {fileMenu({}, {}), editMenu({}), viewMenu({}), scanMenu(false), ascanMenu(), windowMenu()};
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_SCAN_START, 0, ID_VIEW_ASCAN_BAR};
+    return r;
+}
+
+MenuResource settingsResource() {
+    MenuResource r;
+    r.menu = {
+        fileMenu(documentFileEntries(), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                         MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
+        editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY)}),
+        viewMenu({}),
+        scanMenu(false),
+        ascanMenu(),
+        windowMenu()};
+    r.toolbar = {ID_FILE_NEW,           ID_FILE_OPEN,
+                 ID_FILE_SAVE,          0,
+                 ID_EDIT_COPY,          ID_FILE_PRINT,
+                 ID_FILE_PRINT_PREVIEW, 0,
+                 ID_SCAN_START,         0,
+                 ID_VIEW_ASCAN_BAR};
+    return r;
+}
+
+MenuResource tofdResource() {
+    Items file = documentFileEntries();
+    file.push_back(MenuItem(QStringLiteral("Partial Save"), ID_FILE_PARTIAL_SAVE));
+    MenuResource r;
+    r.menu = {
+        fileMenu(std::move(file), {}),
+        editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
+        viewMenu({}),
+        scanMenu(true),
+        MenuItem(QStringLiteral("&Analysis"), 0, {MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
+        ascanMenu(),
+        windowMenu()};
+    r.toolbar = {ID_FILE_NEW,
+                 ID_FILE_OPEN,
+                 ID_FILE_SAVE,
+                 ID_FILE_PARTIAL_SAVE,
+                 0,
+                 ID_EDIT_COPY_IMAGE,
+                 0,
+                 ID_SCAN_STOP,
+                 ID_SCAN_PAUSE,
+                 0,
+                 ID_JOIN_SCANS};
+    return r;
+}
+
+// The pulse-echo, line-scan and 3-D windows: the document's and the application's commands.
+MenuResource scanResource() {
+    MenuResource r;
+    r.menu = {fileMenu(documentFileEntries(), {}),
+              editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
+              viewMenu({}),
+              scanMenu(true),
+              ascanMenu(),
+              windowMenu()};
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY_IMAGE};
+    return r;
+}
+
+} // namespace
+
+void RegisterVaxoMenus() {
+    static const Icons icons;
+    registerMenuResource(IDR_MAINFRAME_MENU, mainResource());
+    registerMenuResource(IDR_SETTINGS_MENU, settingsResource());
+    registerMenuResource(IDR_TOFD_MENU, tofdResource());
+    registerMenuResource(IDR_PULSE_ECHO_MENU, scanResource());
+    registerMenuResource(IDR_LINE_MENU, scanResource());
+    registerMenuResource(IDR_3D_MENU, scanResource());
+}
