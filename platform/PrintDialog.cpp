@@ -11,6 +11,7 @@ namespace {
 
 std::mutex g_mutex;
 PrintDialogResponder g_responder;
+PrinterSetup g_setup;
 
 bool interactive() {
     return qEnvironmentVariableIntValue("VAXO_NONINTERACTIVE") == 0 &&
@@ -64,4 +65,19 @@ bool runPrintDialog(PrintDialogCall& call) {
 void setPrintDialogResponder(PrintDialogResponder responder) {
     std::lock_guard lock(g_mutex);
     g_responder = std::move(responder);
+}
+
+void setPrinterSetup(PrinterSetup setup) {
+    std::lock_guard lock(g_mutex);
+    g_setup = std::move(setup);
+}
+
+void applyPrinterSetup(QPrinter& printer) {
+    PrinterSetup setup;
+    {
+        std::lock_guard lock(g_mutex);
+        setup = g_setup;
+    }
+    if (setup)
+        setup(printer);
 }

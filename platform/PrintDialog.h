@@ -38,3 +38,9 @@ bool runPrintDialog(PrintDialogCall& call);
 // Installs (or, with an empty function, removes) the responder that answers every dialog.
 using PrintDialogResponder = std::function<bool(PrintDialogCall&)>;
 void setPrintDialogResponder(PrintDialogResponder responder);
+
+// The application's printer set-up, applied to the printer of every new job before any dialog
+// (what Print Direct and the preview print with). Tests point it at a PDF file.
+using PrinterSetup = std::function<void(QPrinter&)>;
+void setPrinterSetup(PrinterSetup setup);
+void applyPrinterSetup(QPrinter& printer);

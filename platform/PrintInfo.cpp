@@ -21,6 +21,7 @@ QPrinter* CPrintInfo::GetPrinter() {
     if (!m_pPrinter) {
         m_ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_pPrinter = m_ownPrinter.get();
+        applyPrinterSetup(*m_pPrinter);
     }
     return m_pPrinter;
 }

@@ -1,6 +1,7 @@
 #include "platform/PrintPreview.h"
 
 #include "platform/Document.h"
+#include "platform/PrintDialog.h"
 #include "platform/PrintInfo.h"
 #include "platform/PrintLoop.h"
 #include "platform/View.h"
@@ -24,6 +25,7 @@ PrintPreviewWindow::PrintPreviewWindow(View* view, std::unique_ptr<CPrintInfo> i
     setWindowTitle(doc && !doc->GetTitle().isEmpty() ? doc->GetTitle() + QStringLiteral(" - Print Preview")
                                                       : QStringLiteral("Print Preview"));
     m_info->m_bPreview = TRUE;
+    applyPrinterSetup(m_printer);
     m_info->SetPrinter(&m_printer);
 
     m_preview = new QPrintPreviewWidget(&m_printer, this);

@@ -6,7 +6,7 @@ namespace corvat {
 
 namespace {
 
-constexpr int kLabelWidth = 26;
+constexpr int kLabelWidth = 28;
 
 // Builds the lines: a heading at an indent, then "label   value" lines one step further in.
 class Listing {
@@ -21,7 +21,8 @@ public:
     }
     void line(const QString& label, const QString& value) {
         QString left = indent(m_Depth) + label;
-        left = left.leftJustified(kLabelWidth + 2 * m_Depth - 2, QLatin1Char(' '));
+        // Every value starts in one column, whatever the label's depth.
+        left = left.leftJustified(kLabelWidth, QLatin1Char(' '));
         m_Out += left + QLatin1Char(' ') + value + QLatin1Char('\n');
     }
 
@@ -39,9 +40,6 @@ QString num(double v, int decimals, const char* units) {
 }
 QString yesNo(int on) {
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
-}
-QString quoted(const QString& s) {
-    return s.isEmpty() ? QStringLiteral("(none)") : s;
 }
 
 QString techniqueName(int t) {
@@ -142,7 +140,10 @@ QString gateHeading(int id) {
 }
 
 void printProbe(Listing& l, const char* name, const CUTProbe& p) {
-    l.heading(QString::fromLatin1(name) + QStringLiteral(" probe ") + quoted(p.GetName()), 1);
+    QString heading = QString::fromLatin1(name) + QStringLiteral(" probe");
+    if (!p.GetName().isEmpty())
+        heading += QStringLiteral(": ") + p.GetName();
+    l.heading(heading, 1);
     l.line(QStringLiteral("X"), num(p.GetOffsetX(), 1, "mm"));
     l.line(QStringLiteral("Y"), num(p.GetOffsetY(), 1, "mm"));
     l.line(QStringLiteral("Angle"), num(p.GetAngle(), 1, "°"));
@@ -250,10 +251,10 @@ void PrintListing(const CUTContext& ctxIn, QString& text) {
         const QString units = drive ? axisUnits(drive->GetAxisUnits()) : QStringLiteral("mm");
         if (!fast)
             l.line(QStringLiteral("Stepping"), yesNo(scan.IsSlowAxisEnabled()));
-        l.line(QStringLiteral("Drive axis"), drive ? QStringLiteral("%1 %2").arg(a.GetAxisNumber() + 1).arg(
-                                                         drive->GetName().isEmpty() ? QString() : drive->GetName())
-                                                          .trimmed()
-                                                    : QString::number(a.GetAxisNumber() + 1));
+        QString driven = QStringLiteral("Axis %1").arg(a.GetAxisNumber() + 1);
+        if (drive && !drive->GetName().isEmpty())
+            driven += QStringLiteral(", ") + drive->GetName();
+        l.line(QStringLiteral("Drive axis"), driven);
         l.line(QStringLiteral("Start"), num(a.GetStart(), 1) + QLatin1Char(' ') + units);
         l.line(QStringLiteral("End"), num(a.GetEnd(), 1) + QLatin1Char(' ') + units);
         l.line(QStringLiteral("Step"), num(qAbs(a.GetStepSize()), 2) + QLatin1Char(' ') + units);
@@ -271,10 +272,14 @@ void PrintListing(const CUTContext& ctxIn, QString& text) {
         l.line(QStringLiteral("Thickness"), num(geom.m_CylThickness, 1, "mm"));
     }
 
-    l.heading(QStringLiteral("Manipulator ") + quoted(manip.GetName()), 0);
+    l.heading(manip.GetName().isEmpty() ? QStringLiteral("Manipulator")
+                                        : QStringLiteral("Manipulator: ") + manip.GetName(),
+              0);
     for (int i = 0; i < manip.GetNumAxes(); ++i) {
         const UTFn6& a = *manip.GetAxis(i);
-        l.heading(QStringLiteral("Axis %1 %2").arg(i + 1).arg(a.GetName()).trimmed(), 1);
+        l.heading(a.GetName().isEmpty() ? QStringLiteral("Axis %1").arg(i + 1)
+                                        : QStringLiteral("Axis %1: %2").arg(i + 1).arg(a.GetName()),
+                  1);
         const QString units = axisUnits(a.GetAxisUnits());
         l.line(QStringLiteral("Drive"), driveName(a.m_DriveType));
         l.line(QStringLiteral("Encoder"), QString::number(a.m_Encoder));
