@@ -13,20 +13,25 @@ class Listing {
 public:
     explicit Listing(QString& out) : m_Out(out) {}
 
-    void heading(const QString& text, int depth) {
+    // A heading, with a value of its own when one is given; the lines after it go one step in.
+    void heading(const QString& text, int depth, const QString& value = QString()) {
         if (depth == 0 && !m_Out.isEmpty())
             m_Out += QLatin1Char('\n');
-        m_Out += indent(depth) + text + QLatin1Char('\n');
+        if (value.isEmpty())
+            m_Out += indent(depth) + text + QLatin1Char('\n');
+        else
+            write(depth, text, value);
         m_Depth = depth + 1;
     }
-    void line(const QString& label, const QString& value) {
-        QString left = indent(m_Depth) + label;
+    void line(const QString& label, const QString& value) { write(m_Depth, label, value); }
+
+private:
+    void write(int depth, const QString& label, const QString& value) {
         // Every value starts in one column, whatever the label's depth.
-        left = left.leftJustified(kLabelWidth, QLatin1Char(' '));
+        const QString left = (indent(depth) + label).leftJustified(kLabelWidth, QLatin1Char(' '));
         m_Out += left + QLatin1Char(' ') + value + QLatin1Char('\n');
     }
 
-private:
     static QString indent(int depth) { return QString(2 * depth, QLatin1Char(' ')); }
     QString& m_Out;
     int m_Depth = 1;
@@ -35,8 +40,10 @@ private:
 QString num(double v, int decimals) {
     return QString::number(v, 'f', decimals);
 }
+// A number and its units; the degree sign is set close, as the pages write angles.
 QString num(double v, int decimals, const char* units) {
-    return num(v, decimals) + QLatin1Char(' ') + QString::fromUtf8(units);
+    const QString u = QString::fromUtf8(units);
+    return num(v, decimals) + (u == QString::fromUtf8("°") ? QString() : QStringLiteral(" ")) + u;
 }
 QString yesNo(int on) {
     return on ? QStringLiteral("Yes") : QStringLiteral("No");
@@ -143,14 +150,11 @@ void printProbe(Listing& l, const char* name, const CUTProbe& p) {
     QString heading = QString::fromLatin1(name) + QStringLiteral(" probe");
     if (!p.GetName().isEmpty())
         heading += QStringLiteral(": ") + p.GetName();
-    l.heading(heading, 1);
-    l.line(QStringLiteral("X"), num(p.GetOffsetX(), 1, "mm"));
-    l.line(QStringLiteral("Y"), num(p.GetOffsetY(), 1, "mm"));
-    l.line(QStringLiteral("Angle"), num(p.GetAngle(), 1, "°"));
-    l.line(QStringLiteral("Skew"), num(p.GetSkew(), 1, "°"));
-    l.line(QStringLiteral("Delay"), num(p.GetShoeDelay(), 2, "µs"));
-    l.line(QStringLiteral("Frequency"), num(p.GetFrequency(), 1, "MHz"));
-    l.line(QStringLiteral("Size"), num(p.GetSize(), 1, "mm"));
+    l.heading(heading, 1, num(p.GetFrequency(), 1, "MHz") + QStringLiteral(", ") + num(p.GetSize(), 1, "mm"));
+    l.line(QStringLiteral("Offsets"), QStringLiteral("X %1, Y %2").arg(num(p.GetOffsetX(), 1, "mm"), num(p.GetOffsetY(), 1, "mm")));
+    l.line(QStringLiteral("Beam"), QStringLiteral("Angle %1, Skew %2, Delay %3")
+                                       .arg(num(p.GetAngle(), 1, "°"), num(p.GetSkew(), 1, "°"),
+                                            num(p.GetShoeDelay(), 2, "µs")));
 }
 
 void printGate(Listing& l, const CUTGate& g, int units) {
@@ -198,12 +202,12 @@ void printChannel(Listing& l, const UTFn7& ch, int technique) {
     l.line(QStringLiteral("Voltage"), QStringLiteral("%1 V").arg(ch.GetVoltage()));
     l.line(QStringLiteral("PRF"), QStringLiteral("%1 Hz").arg(ch.GetPrf()));
     l.line(QStringLiteral("Digitiser"), num(ch.GetDigFreq(), 1, "MHz"));
-    l.line(QStringLiteral("Averaging"), QString::number(ch.GetAverages()));
+    l.line(QStringLiteral("Averaging"), ch.GetAverages() <= 1 ? QStringLiteral("None") : QString::number(ch.GetAverages()));
     l.line(QStringLiteral("Velocity"), num(ch.GetVelocity(), 0, "m/s"));
-    l.line(QStringLiteral("High Pass"), filter(ch.GetHighPass(), "None"));
+    l.line(QStringLiteral("High Pass"), filter(ch.GetHighPass(), "Disabled"));
     l.line(QStringLiteral("Low Pass"), filter(ch.GetLowPass(), "Broadband"));
     l.line(QStringLiteral("Rectifier"), rectifierName(ch.GetRectifyType()));
-    l.line(QStringLiteral("Frequency"), filter(ch.GetRectFreq(), "None"));
+    l.line(QStringLiteral("Frequency"), filter(ch.GetRectFreq(), "Broadband"));
     const bool tofd = ch.GetTofdInfo() != nullptr || technique == UT_TOFD || technique == UT_TOFD_MULTI;
     l.line(tofd ? QStringLiteral("Parallel") : QStringLiteral("Correction"), yesNo(ch.GetFlags() & 1));
     QString dac = QStringLiteral("Off");

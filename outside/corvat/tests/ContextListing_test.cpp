@@ -62,7 +62,7 @@ TEST(ContextListing, ValuesCarryThePagesUnits) {
         const char* label;
         const char* value;
     } cases[] = {{"  Gain", "32.5 dB"},     {"  Rectifier", "Fullwave"}, {"  Low Pass", "Broadband"},
-                 {"    Angle", "45.0 °"},   {"    Start", "12.50 µs"},  {"  PRF", "1000 Hz"},
+                 {"    Beam", "Angle 45.0°, Skew 0.0°, Delay 0.00 µs"},   {"    Start", "12.50 µs"},  {"  PRF", "1000 Hz"},
                  {"  Velocity", "5920 m/s"}};
     for (const Case& c : cases) {
         const QRegularExpression line(QStringLiteral("\n%1 +%2\n")

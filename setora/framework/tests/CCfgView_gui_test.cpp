@@ -380,7 +380,7 @@ TEST_F(SettingsView, ListingSpeaksTheInspectorsLanguage) {
     doc->GetUTContext()->Print(listing);
     // Grouped headings with page labels and units.
     for (const char* expected : {"System\n", "Scan axes\n", "Channel 1\n", "  Gate #1\n", "    Start ",
-                                 "  Gain ", " dB\n", " m/s\n", " MHz\n", "  Tx probe\n", "    Angle "}) {
+                                 "  Gain ", " dB\n", " m/s\n", " MHz\n", "  Tx probe ", " MHz, ", "    Beam ", "Angle "}) {
         EXPECT_TRUE(listing.contains(QString::fromUtf8(expected))) << expected;
     }
     // No internal field names, record names or sizes.
