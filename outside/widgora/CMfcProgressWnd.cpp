@@ -124,12 +124,12 @@ void CMfcProgressWnd::reject() {
 }
 
 void CMfcProgressWnd::closeEvent(QCloseEvent* e) {
-    if (!m_closing) {
+    // Closing the window (or quitting the program) cancels the work and lets the window go, so it
+    // never holds the program open.
+    if (!m_closing)
         reject();
-        e->ignore();
-        return;
-    }
-    QDialog::closeEvent(e);
+    // Not the dialog's own handling: that keeps a window its reject leaves open.
+    e->accept();
 }
 
 void CMfcProgressWnd::queueRefresh() {

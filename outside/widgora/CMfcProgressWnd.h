@@ -34,7 +34,8 @@ public:
     int GetPos() const { return m_pos; }
     // Advances by the step; answers the previous position.
     int StepIt();
-    // TRUE once the operator pressed Cancel (or Escape, or closed the window).
+    // TRUE once the operator pressed Cancel or Escape (the window stays until the work closes it),
+    // or closed the window.
     BOOL Cancelled() const { return m_cancelled ? TRUE : FALSE; }
 
     // GUI thread: lets the window and the program repaint and take the Cancel press.

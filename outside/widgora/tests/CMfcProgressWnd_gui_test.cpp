@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -69,22 +70,40 @@ TEST_F(ProgressWindow, ClosesItselfAtTheEndOfItsRange) {
     EXPECT_FALSE(wnd.Cancelled());
 }
 
-TEST_F(ProgressWindow, EveryWayOfCancellingOnlyAsks) {
-    const std::function<void(CMfcProgressWnd&)> ways[] = {
-        [](CMfcProgressWnd& w) { QTest::mouseClick(w.findChild<QPushButton*>(), Qt::LeftButton); },
-        [](CMfcProgressWnd& w) { QTest::keyClick(&w, Qt::Key_Escape); },
-        [](CMfcProgressWnd& w) { w.close(); },
+TEST_F(ProgressWindow, EveryWayOfCancellingIsSeenAtTheNextPoll) {
+    struct Way {
+        const char* name;
+        std::function<void(CMfcProgressWnd&)> cancel;
+        bool staysOpen;
+    } ways[] = {
+        {"Cancel", [](CMfcProgressWnd& w) { QTest::mouseClick(w.findChild<QPushButton*>(), Qt::LeftButton); }, true},
+        {"Escape", [](CMfcProgressWnd& w) { QTest::keyClick(&w, Qt::Key_Escape); }, true},
+        {"closing the window", [](CMfcProgressWnd& w) { w.close(); }, false},
     };
-    for (const auto& cancel : ways) {
+    for (const Way& way : ways) {
         CMfcProgressWnd w;
         ASSERT_TRUE(w.GoModal(nullptr, 0, 10, QStringLiteral("%d%%")));
-        EXPECT_FALSE(w.PeekPumpStepCancel());
-        cancel(w);
-        EXPECT_TRUE(w.PeekPumpStepCancel());
-        EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(w.GetPos(), 2);
+        EXPECT_FALSE(w.PeekPumpStepCancel()) << way.name;
+        way.cancel(w);
+        EXPECT_TRUE(w.PeekPumpStepCancel()) << way.name;
+        EXPECT_EQ(w.isVisible(), way.staysOpen) << way.name;
+        EXPECT_EQ(w.GetPos(), 2) << way.name;
         w.Close();
+        EXPECT_FALSE(w.isVisible()) << way.name;
     }
+}
+
+TEST_F(ProgressWindow, NeverHoldsTheProgramOpen) {
+    ASSERT_TRUE(wnd.GoModal(nullptr, 0, 10, QStringLiteral("Filtering...")));
+    // The program's quit first closes every window; one that refused would hold it open.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    bound.start(30000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the quit was held up";
+    EXPECT_FALSE(wnd.isVisible());
+    EXPECT_TRUE(wnd.Cancelled());
 }
 
 TEST_F(ProgressWindow, TextShowsThePercentageDone) {
