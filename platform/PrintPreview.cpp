@@ -25,6 +25,13 @@ PrintPreviewWindow::PrintPreviewWindow(View* view, std::unique_ptr<CPrintInfo> i
     setWindowTitle(doc && !doc->GetTitle().isEmpty() ? doc->GetTitle() + QStringLiteral(" - Print Preview")
                                                       : QStringLiteral("Print Preview"));
     m_info->m_bPreview = TRUE;
+    // A preview whose view has gone has nothing left to show.
+    if (view) {
+        connect(view, &QObject::destroyed, this, [this] {
+            m_view = nullptr; // half destroyed: not to be called
+            close();
+        });
+    }
     applyPrinterSetup(m_printer);
     m_info->SetPrinter(&m_printer);
 

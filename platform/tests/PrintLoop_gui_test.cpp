@@ -195,3 +195,22 @@ TEST_F(PrintLoop, PreviewDrawsTheJobAndEndsItOnceWhenClosed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintLoop, PreviewClosesWithItsView) {
+    auto* owner = new QWidget;
+    auto* gone = new PagesView;
+    gone->setParent(owner);
+    gone->OnFilePrintPreview();
+    QPointer<PrintPreviewWindow> preview = owner->findChild<PrintPreviewWindow*>();
+    ASSERT_TRUE(preview);
+    preview->setParent(nullptr, Qt::Window); // outlives the view's owner
+    delete gone;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull());
+    delete preview;
+    delete owner;
+}
+
+} // namespace
