@@ -37,7 +37,8 @@ WinRect LogicalPageRect(const QPainter& painter) {
 
 namespace printloop {
 
-int printPages(View& view, CPrintInfo& info, QPainter& painter, QPagedPaintDevice& device, bool begin, bool end) {
+int printPages(View& view, CPrintInfo& info, QPainter& painter, QPagedPaintDevice& device, bool begin,
+               bool end) {
     if (begin)
         view.OnBeginPrinting(&painter, &info);
     int printed = 0;

@@ -23,8 +23,9 @@ WinRect LogicalPageRect(const QPainter& painter);
 
 namespace printloop {
 
-// Prints the pages of a prepared job on a painter already begun on device (a printer or a PDF file); OnBeginPrinting runs
-// first unless begun is false, OnEndPrinting last unless end is false. Answers the pages printed.
+// Prints the pages of a prepared job on a painter already begun on device (a printer or a PDF file);
+// OnBeginPrinting runs first unless begun is false, OnEndPrinting last unless end is false. Answers the pages
+// printed.
 int printPages(View& view, CPrintInfo& info, QPainter& painter, QPagedPaintDevice& device, bool begin = true,
                bool end = true);
 // A whole print job of the view without preview; direct skips the dialog. Answers the pages

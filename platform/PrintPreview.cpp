@@ -18,12 +18,13 @@
 #include <QVBoxLayout>
 
 PrintPreviewWindow::PrintPreviewWindow(View* view, std::unique_ptr<CPrintInfo> info, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_view(view), m_info(std::move(info)), m_printer(QPrinter::HighResolution) {
+    : QWidget(parent, Qt::Window), m_view(view), m_info(std::move(info)),
+      m_printer(QPrinter::HighResolution) {
     setObjectName(QStringLiteral("PrintPreview"));
     setAttribute(Qt::WA_DeleteOnClose);
     const Document* doc = view ? view->GetDocument() : nullptr;
     setWindowTitle(doc && !doc->GetTitle().isEmpty() ? doc->GetTitle() + QStringLiteral(" - Print Preview")
-                                                      : QStringLiteral("Print Preview"));
+                                                     : QStringLiteral("Print Preview"));
     m_info->m_bPreview = TRUE;
     // A preview whose view has gone has nothing left to show.
     if (view) {

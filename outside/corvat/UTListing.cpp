@@ -114,8 +114,9 @@ QString driveName(int drive) {
 
 // The gate functions as the channel page's function box names them.
 QString functionName(int mode) {
-    static const char* const names[] = {"TOFD",            "RF",               "Peaks",          "Echo Dynamic",
-                                        "Thickness (Min)", "Thickness (Diff)", "Loss of Signal", "Interface"};
+    static const char* const names[] = {
+        "TOFD",           "RF",       "Peaks", "Echo Dynamic", "Thickness (Min)", "Thickness (Diff)",
+        "Loss of Signal", "Interface"};
     return mode >= 0 && mode < 8 ? QString::fromLatin1(names[mode]) : QStringLiteral("Function %1").arg(mode);
 }
 
@@ -151,18 +152,19 @@ void printProbe(Listing& l, const char* name, const CUTProbe& p) {
     if (!p.GetName().isEmpty())
         heading += QStringLiteral(": ") + p.GetName();
     l.heading(heading, 1, num(p.GetFrequency(), 1, "MHz") + QStringLiteral(", ") + num(p.GetSize(), 1, "mm"));
-    l.line(QStringLiteral("Offsets"), QStringLiteral("X %1, Y %2").arg(num(p.GetOffsetX(), 1, "mm"), num(p.GetOffsetY(), 1, "mm")));
-    l.line(QStringLiteral("Beam"), QStringLiteral("Angle %1, Skew %2, Delay %3")
-                                       .arg(num(p.GetAngle(), 1, "°"), num(p.GetSkew(), 1, "°"),
-                                            num(p.GetShoeDelay(), 2, "µs")));
+    l.line(QStringLiteral("Offsets"),
+           QStringLiteral("X %1, Y %2").arg(num(p.GetOffsetX(), 1, "mm"), num(p.GetOffsetY(), 1, "mm")));
+    l.line(QStringLiteral("Beam"),
+           QStringLiteral("Angle %1, Skew %2, Delay %3")
+               .arg(num(p.GetAngle(), 1, "°"), num(p.GetSkew(), 1, "°"), num(p.GetShoeDelay(), 2, "µs")));
 }
 
 void printGate(Listing& l, const CUTGate& g, int units) {
     l.heading(gateHeading(g.GetID()), 1);
     l.line(QStringLiteral("On"), yesNo(g.IsEnabled()));
     if (g.GetID() != kGateAscan)
-        l.line(QStringLiteral("Function"), g.GetID() == kGateInterface ? QStringLiteral("Interface")
-                                                                     : functionName(g.GetDisplayMode()));
+        l.line(QStringLiteral("Function"),
+               g.GetID() == kGateInterface ? QStringLiteral("Interface") : functionName(g.GetDisplayMode()));
     l.line(QStringLiteral("Start"), inGateUnits(g.GetGateStart(), units));
     l.line(QStringLiteral("Width"), inGateUnits(g.GetGateWidth(), units));
     if (g.GetID() == kGateAscan)
@@ -188,21 +190,24 @@ void printTofd(Listing& l, const CUTTofd& t) {
     if (t.m_NumAscans > 0) {
         l.line(QStringLiteral("A-scans"), QString::number(t.m_NumAscans));
         l.line(QStringLiteral("Samples per A-scan"), QString::number(t.m_NumSamples));
-        l.line(QStringLiteral("Scan"), QStringLiteral("%1 to %2 mm, step %3 mm")
-                                           .arg(num(t.m_ScanStart, 1), num(t.m_ScanEnd, 1), num(t.m_ScanStep, 2)));
+        l.line(QStringLiteral("Scan"),
+               QStringLiteral("%1 to %2 mm, step %3 mm")
+                   .arg(num(t.m_ScanStart, 1), num(t.m_ScanEnd, 1), num(t.m_ScanStep, 2)));
     }
 }
 
 void printChannel(Listing& l, const UTFn7& ch, int technique) {
-    l.heading(QStringLiteral("Channel %1%2").arg(ch.GetID()).arg(ch.IsEnabled() ? QString()
-                                                                                : QStringLiteral(" (off)")),
+    l.heading(QStringLiteral("Channel %1%2")
+                  .arg(ch.GetID())
+                  .arg(ch.IsEnabled() ? QString() : QStringLiteral(" (off)")),
               0);
     l.line(QStringLiteral("Gain"), num(ch.GetGain(), 1, "dB"));
     l.line(QStringLiteral("Pulse"), QStringLiteral("%1 ns").arg(ch.GetPulseWidth()));
     l.line(QStringLiteral("Voltage"), QStringLiteral("%1 V").arg(ch.GetVoltage()));
     l.line(QStringLiteral("PRF"), QStringLiteral("%1 Hz").arg(ch.GetPrf()));
     l.line(QStringLiteral("Digitiser"), num(ch.GetDigFreq(), 1, "MHz"));
-    l.line(QStringLiteral("Averaging"), ch.GetAverages() <= 1 ? QStringLiteral("None") : QString::number(ch.GetAverages()));
+    l.line(QStringLiteral("Averaging"),
+           ch.GetAverages() <= 1 ? QStringLiteral("None") : QString::number(ch.GetAverages()));
     l.line(QStringLiteral("Velocity"), num(ch.GetVelocity(), 0, "m/s"));
     l.line(QStringLiteral("High Pass"), filter(ch.GetHighPass(), "Disabled"));
     l.line(QStringLiteral("Low Pass"), filter(ch.GetLowPass(), "Broadband"));
@@ -288,10 +293,12 @@ void PrintListing(const CUTContext& ctxIn, QString& text) {
         l.line(QStringLiteral("Drive"), driveName(a.m_DriveType));
         l.line(QStringLiteral("Encoder"), QString::number(a.m_Encoder));
         l.line(QStringLiteral("Units"), units);
-        l.line(QStringLiteral("Calibration"),
-               QStringLiteral("%1 counts per %2 %3").arg(a.m_CalibCounts).arg(num(a.m_CalibDistance, 2), units));
+        l.line(
+            QStringLiteral("Calibration"),
+            QStringLiteral("%1 counts per %2 %3").arg(a.m_CalibCounts).arg(num(a.m_CalibDistance, 2), units));
         if (a.m_DriveType == DRIVE_MOTOR) {
-            l.line(QStringLiteral("Velocity"), num(a.m_Velocity, 1) + QLatin1Char(' ') + units + QStringLiteral("/s"));
+            l.line(QStringLiteral("Velocity"),
+                   num(a.m_Velocity, 1) + QLatin1Char(' ') + units + QStringLiteral("/s"));
             l.line(QStringLiteral("Acceleration"),
                    num(a.m_Accel, 1) + QLatin1Char(' ') + units + QString::fromUtf8("/s²"));
         }
@@ -310,7 +317,8 @@ void PrintListing(const CUTContext& ctxIn, QString& text) {
         for (size_t p = 0; p < curve->m_Points.size(); ++p)
             l.line(QStringLiteral("Point %1").arg(p + 1),
                    QStringLiteral("%1 %2  %3 dB")
-                       .arg(num(curve->m_Points[p].m_Posn, 2), QString::fromUtf8(units), num(curve->m_Points[p].m_Gain, 1)));
+                       .arg(num(curve->m_Points[p].m_Posn, 2), QString::fromUtf8(units),
+                            num(curve->m_Points[p].m_Gain, 1)));
     }
 }
 

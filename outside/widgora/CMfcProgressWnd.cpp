@@ -28,7 +28,8 @@ CMfcProgressWnd::CMfcProgressWnd(QWidget* parent) : QDialog(parent) {
 
 CMfcProgressWnd::~CMfcProgressWnd() = default;
 
-BOOL CMfcProgressWnd::GoModal(QWidget* parent, int lower, int upper, const QString& text, const QString& caption) {
+BOOL CMfcProgressWnd::GoModal(QWidget* parent, int lower, int upper, const QString& text,
+                              const QString& caption) {
     if (parent && parent != parentWidget())
         setParent(parent, windowFlags());
     setWindowTitle(caption);

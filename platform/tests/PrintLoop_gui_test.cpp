@@ -22,9 +22,9 @@ namespace {
 
 // A view whose job prints numbered pages and records every printing call.
 struct PagesView : View {
-    UINT maxPage = 0xFFFF;  // set in OnBeginPrinting; 0xFFFF: unknown
-    UINT stopAfter = 0;     // OnPrepareDC ends the job after this page (0: never)
-    DWORD flags = 0;        // dialog flags chosen
+    UINT maxPage = 0xFFFF; // set in OnBeginPrinting; 0xFFFF: unknown
+    UINT stopAfter = 0;    // OnPrepareDC ends the job after this page (0: never)
+    DWORD flags = 0;       // dialog flags chosen
     int from = 1, to = 1;
     std::vector<std::string> calls;
     std::vector<UINT> printed;
@@ -61,7 +61,8 @@ int pdfPages(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
-    return int(QString::fromLatin1(f.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+    return int(
+        QString::fromLatin1(f.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
 }
 
 class PrintLoop : public ::testing::Test {

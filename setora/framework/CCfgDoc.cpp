@@ -118,7 +118,9 @@ int CCfgDoc::PrintReport(QPainter& painter, const CCfgDocPrint::PageRect& page, 
     header.LoadINI();
     const CCfgDocPrint::PageRect target = CCfgDocPrint::TargetRect(page, header);
     // Margins wider than the page leave no room (the rectangle turned inside out).
-    const auto sameWay = [](int a0, int a1, int b0, int b1) { return (a1 - a0 > 0) == (b1 - b0 > 0) && a1 != a0; };
+    const auto sameWay = [](int a0, int a1, int b0, int b1) {
+        return (a1 - a0 > 0) == (b1 - b0 > 0) && a1 != a0;
+    };
     const bool room = sameWay(page.left, page.right, target.left, target.right) &&
                       sameWay(page.bottom, page.top, target.bottom, target.top);
     const QList<QStringList> cut = room ? CCfgDocPrint::Paginate(target, text) : QList<QStringList>();

@@ -87,8 +87,9 @@ void DrawPage(QPainter& painter, const PageRect& target, const QStringList& line
         return;
     // Draw in a frame with y downwards and the page's units, so glyphs stand upright.
     const QTransform t = painter.transform();
-    const QRectF device = QRectF(t.map(QPointF(target.left, target.top)), t.map(QPointF(target.right, target.bottom)))
-                              .normalized();
+    const QRectF device =
+        QRectF(t.map(QPointF(target.left, target.top)), t.map(QPointF(target.right, target.bottom)))
+            .normalized();
     painter.save();
     painter.resetTransform();
     painter.translate(device.topLeft());
@@ -103,8 +104,8 @@ void DrawPage(QPainter& painter, const PageRect& target, const QStringList& line
     }
     if (pages > 1) {
         const QString foot = QStringLiteral("Page %1 of %2").arg(page).arg(pages);
-        painter.drawText(QPointF((box.width - metrics.horizontalAdvance(foot)) / 2, box.height - metrics.descent()),
-                         foot);
+        painter.drawText(
+            QPointF((box.width - metrics.horizontalAdvance(foot)) / 2, box.height - metrics.descent()), foot);
     }
     painter.restore();
 }

@@ -26,10 +26,12 @@ TEST(ContextListing, EveryChannelAndGateOfEveryTechniqueIsListedInOrder) {
             static const QRegularExpression heading(QStringLiteral("^Channel (\\d+)"));
             if (const auto m = heading.match(line); m.hasMatch())
                 channels << m.captured(1).toInt();
-            if (line.startsWith(QStringLiteral("  Gate #")) || line.startsWith(QStringLiteral("  Interface gate")) ||
+            if (line.startsWith(QStringLiteral("  Gate #")) ||
+                line.startsWith(QStringLiteral("  Interface gate")) ||
                 line.startsWith(QStringLiteral("  A-scan ")))
                 ++gates;
-            if (line.startsWith(QStringLiteral("  Tx probe")) || line.startsWith(QStringLiteral("  Rx probe")))
+            if (line.startsWith(QStringLiteral("  Tx probe")) ||
+                line.startsWith(QStringLiteral("  Rx probe")))
                 ++probes;
         }
         int expectedGates = 0;
@@ -61,8 +63,9 @@ TEST(ContextListing, ValuesCarryThePagesUnits) {
     struct Case {
         const char* label;
         const char* value;
-    } cases[] = {{"  Gain", "32.5 dB"},     {"  Rectifier", "Fullwave"}, {"  Low Pass", "Broadband"},
-                 {"    Beam", "Angle 45.0°, Skew 0.0°, Delay 0.00 µs"},   {"    Start", "12.50 µs"},  {"  PRF", "1000 Hz"},
+    } cases[] = {{"  Gain", "32.5 dB"},       {"  Rectifier", "Fullwave"},
+                 {"  Low Pass", "Broadband"}, {"    Beam", "Angle 45.0°, Skew 0.0°, Delay 0.00 µs"},
+                 {"    Start", "12.50 µs"},   {"  PRF", "1000 Hz"},
                  {"  Velocity", "5920 m/s"}};
     for (const Case& c : cases) {
         const QRegularExpression line(QStringLiteral("\n%1 +%2\n")

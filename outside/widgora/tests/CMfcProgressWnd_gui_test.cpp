@@ -28,7 +28,8 @@ protected:
 };
 
 TEST_F(ProgressWindow, WorkerStepsItFromAnotherThreadAndStopsAtCancel) {
-    ASSERT_TRUE(wnd.GoModal(nullptr, 0, 1000, QStringLiteral("%d%% Complete"), QStringLiteral("Searching...")));
+    ASSERT_TRUE(
+        wnd.GoModal(nullptr, 0, 1000, QStringLiteral("%d%% Complete"), QStringLiteral("Searching...")));
     EXPECT_EQ(wnd.windowTitle(), QStringLiteral("Searching..."));
     EXPECT_EQ(shown(), QStringLiteral("0% Complete"));
     EXPECT_TRUE(wnd.isModal());
@@ -76,7 +77,8 @@ TEST_F(ProgressWindow, EveryWayOfCancellingIsSeenAtTheNextPoll) {
         std::function<void(CMfcProgressWnd&)> cancel;
         bool staysOpen;
     } ways[] = {
-        {"Cancel", [](CMfcProgressWnd& w) { QTest::mouseClick(w.findChild<QPushButton*>(), Qt::LeftButton); }, true},
+        {"Cancel", [](CMfcProgressWnd& w) { QTest::mouseClick(w.findChild<QPushButton*>(), Qt::LeftButton); },
+         true},
         {"Escape", [](CMfcProgressWnd& w) { QTest::keyClick(&w, Qt::Key_Escape); }, true},
         {"closing the window", [](CMfcProgressWnd& w) { w.close(); }, false},
     };
@@ -109,12 +111,14 @@ TEST_F(ProgressWindow, NeverHoldsTheProgramOpen) {
 TEST_F(ProgressWindow, TextShowsThePercentageDone) {
     struct Case {
         int pos, lower, upper, percent;
-    } cases[] = {{0, 0, 10, 0}, {5, 0, 10, 50}, {10, 0, 10, 100}, {15, 0, 10, 100}, {-3, 0, 10, 0},
-                 {150, 100, 200, 50}, {7, 7, 7, 100}, {2000000000, 0, 2100000000, 95}};
+    } cases[] = {{0, 0, 10, 0},  {5, 0, 10, 50},      {10, 0, 10, 100}, {15, 0, 10, 100},
+                 {-3, 0, 10, 0}, {150, 100, 200, 50}, {7, 7, 7, 100},   {2000000000, 0, 2100000000, 95}};
     for (const Case& c : cases)
         EXPECT_EQ(CMfcProgressWnd::Percent(c.pos, c.lower, c.upper), c.percent) << c.pos << " " << c.upper;
-    EXPECT_EQ(CMfcProgressWnd::FormatText(QStringLiteral("%d%% Complete"), 42), QStringLiteral("42% Complete"));
-    EXPECT_EQ(CMfcProgressWnd::FormatText(QStringLiteral("Filtering..."), 42), QStringLiteral("Filtering..."));
+    EXPECT_EQ(CMfcProgressWnd::FormatText(QStringLiteral("%d%% Complete"), 42),
+              QStringLiteral("42% Complete"));
+    EXPECT_EQ(CMfcProgressWnd::FormatText(QStringLiteral("Filtering..."), 42),
+              QStringLiteral("Filtering..."));
     EXPECT_EQ(CMfcProgressWnd::FormatText(QStringLiteral("100%"), 1), QStringLiteral("100%"));
 }
 

@@ -23,7 +23,8 @@ namespace {
 // A window that hands the channel's message to the channel, as a scan view does.
 struct Window : QObject, MessageTarget {
     explicit Window(CMfcThreadComm& comm) : MessageTarget(this) {
-        onMessage(CMfcThreadComm::GetMessage(), [&comm](WPARAM w, LPARAM l) { return comm.ProcessThreadCommMsg(w, l); });
+        onMessage(CMfcThreadComm::GetMessage(),
+                  [&comm](WPARAM w, LPARAM l) { return comm.ProcessThreadCommMsg(w, l); });
     }
     bool event(QEvent* e) override { return handleWindowEvent(e) || QObject::event(e); }
 };
@@ -62,7 +63,8 @@ TEST_F(ThreadComm, WorkerTextsArriveOnTheGuiThreadInOrder) {
     });
     worker.join();
     EXPECT_TRUE(delivered.empty()) << "nothing before the GUI thread takes the message";
-    ASSERT_TRUE(waitFor([&] { return !delivered.empty() && delivered.back().text == QStringLiteral("Scan complete"); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return !delivered.empty() && delivered.back().text == QStringLiteral("Scan complete"); }));
 
     std::map<int, QString> last;
     int previousPosition = -1;
@@ -103,7 +105,8 @@ TEST_F(ThreadComm, WithoutASinkTextsLandInTheMainWindowsPanes) {
     const UINT panes[] = {0, 1001, 1002};
     main.SetIndicators(panes, 3);
     std::thread([&] { comm.SetStatusBarText(2, QStringLiteral("Amp: +50%")); }).join();
-    ASSERT_TRUE(waitFor([&] { return main.paneText(2) == QStringLiteral("Amp: +50%"); })) << main.paneText(2).toStdString();
+    ASSERT_TRUE(waitFor([&] { return main.paneText(2) == QStringLiteral("Amp: +50%"); }))
+        << main.paneText(2).toStdString();
     app.m_pMainWnd = nullptr;
 }
 

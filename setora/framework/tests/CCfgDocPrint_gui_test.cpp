@@ -123,7 +123,8 @@ TEST_F(SettingsPrint, PageIsDrawnUprightFromTheTopWhateverTheYDirection) {
 
 TEST_F(SettingsPrint, ClipboardTextEndsLinesWithCrLf) {
     EXPECT_EQ(CCfgDocPrint::ClipboardText(QStringLiteral("a\nb\n")), QByteArray("a\r\nb\r\n"));
-    EXPECT_EQ(CCfgDocPrint::ClipboardText(QString::fromUtf8("10 \xC2\xB5s\n")), QByteArray("10 \xC2\xB5s\r\n"));
+    EXPECT_EQ(CCfgDocPrint::ClipboardText(QString::fromUtf8("10 \xC2\xB5s\n")),
+              QByteArray("10 \xC2\xB5s\r\n"));
 }
 
 } // namespace

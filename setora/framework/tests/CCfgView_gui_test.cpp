@@ -27,8 +27,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -379,8 +379,9 @@ TEST_F(SettingsView, ListingSpeaksTheInspectorsLanguage) {
     QString listing;
     doc->GetUTContext()->Print(listing);
     // Grouped headings with page labels and units.
-    for (const char* expected : {"System\n", "Scan axes\n", "Channel 1\n", "  Gate #1\n", "    Start ",
-                                 "  Gain ", " dB\n", " m/s\n", " MHz\n", "  Tx probe ", " MHz, ", "    Beam ", "Angle "}) {
+    for (const char* expected :
+         {"System\n", "Scan axes\n", "Channel 1\n", "  Gate #1\n", "    Start ", "  Gain ", " dB\n", " m/s\n",
+          " MHz\n", "  Tx probe ", " MHz, ", "    Beam ", "Angle "}) {
         EXPECT_TRUE(listing.contains(QString::fromUtf8(expected))) << expected;
     }
     // No internal field names, record names or sizes.
