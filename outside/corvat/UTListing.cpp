@@ -196,7 +196,7 @@ void printTofd(Listing& l, const CUTTofd& t) {
     }
 }
 
-void printChannel(Listing& l, const UTFn7& ch, int technique) {
+void printChannel(Listing& l, const UTFn7& ch, int technique, const UTFn10& sys) {
     l.heading(QStringLiteral("Channel %1%2")
                   .arg(ch.GetID())
                   .arg(ch.IsEnabled() ? QString() : QStringLiteral(" (off)")),
@@ -208,7 +208,12 @@ void printChannel(Listing& l, const UTFn7& ch, int technique) {
     l.line(QStringLiteral("Digitiser"), num(ch.GetDigFreq(), 1, "MHz"));
     l.line(QStringLiteral("Averaging"),
            ch.GetAverages() <= 1 ? QStringLiteral("None") : QString::number(ch.GetAverages()));
-    l.line(QStringLiteral("Velocity"), num(ch.GetVelocity(), 0, "m/s"));
+    // The velocity kind the channel page's box names, when the velocity is one of the system's.
+    static const char* const kinds[] = {"Compress", "Shear", "Couplant"};
+    const int kind = sys.GetVelocityType(ch.GetVelocity());
+    l.line(QStringLiteral("Velocity"),
+           num(ch.GetVelocity(), 0, "m/s") +
+               (kind >= 0 && kind < 3 ? QStringLiteral(" (%1)").arg(QLatin1String(kinds[kind])) : QString()));
     l.line(QStringLiteral("High Pass"), filter(ch.GetHighPass(), "Disabled"));
     l.line(QStringLiteral("Low Pass"), filter(ch.GetLowPass(), "Broadband"));
     l.line(QStringLiteral("Rectifier"), rectifierName(ch.GetRectifyType()));
@@ -305,7 +310,7 @@ void PrintListing(const CUTContext& ctxIn, QString& text) {
     }
 
     for (UTFn7& ch : ctx.Channels())
-        printChannel(l, ch, ctx.GetTechnique());
+        printChannel(l, ch, ctx.GetTechnique(), sys);
 
     for (int i = 0; i < ctx.GetNumDACCurves(); ++i) {
         const CUTDACCurve* curve = ctx.GetDACCurve(ctx.GetDACID(i));

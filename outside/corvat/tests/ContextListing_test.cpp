@@ -63,10 +63,13 @@ TEST(ContextListing, ValuesCarryThePagesUnits) {
     struct Case {
         const char* label;
         const char* value;
-    } cases[] = {{"  Gain", "32.5 dB"},       {"  Rectifier", "Fullwave"},
-                 {"  Low Pass", "Broadband"}, {"    Beam", "Angle 45.0°, Skew 0.0°, Delay 0.00 µs"},
-                 {"    Start", "12.50 µs"},   {"  PRF", "1000 Hz"},
-                 {"  Velocity", "5920 m/s"}};
+    } cases[] = {{"  Gain", "32.5 dB"},
+                 {"  Rectifier", "Fullwave"},
+                 {"  Low Pass", "Broadband"},
+                 {"    Beam", "Angle 45.0°, Skew 0.0°, Delay 0.00 µs"},
+                 {"    Start", "12.50 µs"},
+                 {"  PRF", "1000 Hz"},
+                 {"  Velocity", "5920 m/s (Compress)"}};
     for (const Case& c : cases) {
         const QRegularExpression line(QStringLiteral("\n%1 +%2\n")
                                           .arg(QRegularExpression::escape(QString::fromUtf8(c.label)),
