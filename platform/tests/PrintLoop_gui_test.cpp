@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,21 @@ TEST_F(PrintLoop, PreviewDrawsTheJobAndEndsItOnceWhenClosed) {
 } // namespace
 
 namespace {
+
+TEST_F(PrintLoop, PrintFromThePreviewClosesItAndPrintsThroughTheDialog) {
+    auto* owner = new QWidget;
+    view.maxPage = 2;
+    view.setParent(owner);
+    view.OnFilePrintPreview();
+    QPointer<PrintPreviewWindow> preview = owner->findChild<PrintPreviewWindow*>();
+    ASSERT_TRUE(preview);
+    preview->printFromPreview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs == 1 && QFile::exists(pdf); }, 30000));
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_EQ(pdfPages(pdf), 2);
+    view.setParent(nullptr);
+    delete owner;
+}
 
 TEST_F(PrintLoop, PreviewClosesWithItsView) {
     auto* owner = new QWidget;
