@@ -2,8 +2,13 @@
 
 #include "platform/ChildFrame.h"
 #include "platform/Document.h"
+#include "platform/PrintInfo.h"
+#include "platform/PrintLoop.h"
+#include "platform/PrintPreview.h"
+#include "platform/WinApp.h"
 
 #include <QPainter>
+#include <QPrinter>
 
 View::View(QWidget* parent) : QWidget(parent), MessageTarget(this) {
     setFocusPolicy(Qt::StrongFocus);
@@ -42,6 +47,54 @@ void View::OnUpdate(View*, LPARAM, QObject*) {
 void View::OnDraw(QPainter*) {}
 
 void View::OnActivateView(BOOL, View*, View*) {}
+
+BOOL View::OnPreparePrinting(CPrintInfo* info) {
+    return DoPreparePrinting(info);
+}
+
+BOOL View::DoPreparePrinting(CPrintInfo* info) {
+    if (!info)
+        return FALSE;
+    info->m_pd.printer = info->GetPrinter();
+    if (m_pDocument && !m_pDocument->GetTitle().isEmpty())
+        info->GetPrinter()->setDocName(m_pDocument->GetTitle());
+    if (info->m_bDirect || info->m_bPreview)
+        return TRUE;
+    info->m_pd.title = QStringLiteral("Print");
+    return runPrintDialog(info->m_pd) ? TRUE : FALSE;
+}
+
+void View::OnBeginPrinting(QPainter*, CPrintInfo*) {}
+
+void View::OnPrepareDC(QPainter*, CPrintInfo* info) {
+    if (info)
+        info->m_bContinuePrinting = info->GetMaxPage() != 0xFFFF || info->m_nCurPage == 1;
+}
+
+void View::OnPrint(QPainter* dc, CPrintInfo*) {
+    OnDraw(dc);
+}
+
+void View::OnEndPrinting(QPainter*, CPrintInfo*) {}
+
+void View::OnEndPrintPreview(QPainter* dc, CPrintInfo* info) {
+    OnEndPrinting(dc, info);
+}
+
+void View::OnFilePrint(BOOL direct) {
+    printloop::printJob(*this, direct != FALSE);
+}
+
+void View::OnFilePrintPreview() {
+    auto info = std::make_unique<CPrintInfo>();
+    info->m_bPreview = TRUE;
+    if (!OnPreparePrinting(info.get()))
+        return;
+    WinApp* app = WinApp::instance();
+    QWidget* owner = app && app->GetMainWnd() ? app->GetMainWnd() : window();
+    auto* preview = new PrintPreviewWindow(this, std::move(info), owner);
+    preview->show();
+}
 
 BOOL View::OnCmdMsg(UINT id, int code, CmdUI* ui, bool probe) {
     if (dispatchOwnCmdMsg(id, code, ui, probe))

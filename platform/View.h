@@ -1,7 +1,7 @@
 #pragma once
 // The view of the document/view framework: a widget that shows one document, draws in OnDraw, is
-// refreshed through OnUpdate and set up once by OnInitialUpdate. Commands it does not handle go to
-// its document.
+// refreshed through OnUpdate and set up once by OnInitialUpdate, and prints through the print loop
+// (OnFilePrint, OnFilePrintPreview). Commands it does not handle go to its document.
 #include "platform/CommandRouting.h"
 #include "platform/RegisteredMessage.h"
 
@@ -10,6 +10,7 @@
 #include <optional>
 
 class QPainter;
+class CPrintInfo;
 class Document;
 class ChildFrame;
 
@@ -35,6 +36,25 @@ public:
     // Saves the document as the view's File > Save does, the view reporting its own failures: whether a
     // file was written, or nothing when the view has no save of its own (the base).
     virtual std::optional<BOOL> SaveDocumentFile() { return std::nullopt; }
+
+    // Printing. OnPreparePrinting sets up the job (the base runs DoPreparePrinting); FALSE cancels it.
+    virtual BOOL OnPreparePrinting(CPrintInfo* info);
+    // The print dialog, unless the job prints directly or is a preview; FALSE when cancelled.
+    BOOL DoPreparePrinting(CPrintInfo* info);
+    virtual void OnBeginPrinting(QPainter* dc, CPrintInfo* info);
+    // Before each page: the mapping and whether the job goes on (info->m_bContinuePrinting). The
+    // base goes on while the last page is known, else prints one page.
+    virtual void OnPrepareDC(QPainter* dc, CPrintInfo* info);
+    // One page; the base draws the view (OnDraw).
+    virtual void OnPrint(QPainter* dc, CPrintInfo* info);
+    // After the last page; dc is null when a preview ends.
+    virtual void OnEndPrinting(QPainter* dc, CPrintInfo* info);
+    // The preview window closed; the base ends the printing.
+    virtual void OnEndPrintPreview(QPainter* dc, CPrintInfo* info);
+    // File > Print (direct: Print Direct, without the dialog) and File > Print Preview.
+    void OnFilePrint(BOOL direct = FALSE);
+    void OnFilePrintPreview();
+
     BOOL OnCmdMsg(UINT id, int code, CmdUI* ui, bool probe = false) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 

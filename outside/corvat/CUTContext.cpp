@@ -1,4 +1,5 @@
 #include "CUTContext.h"
+#include "UTListing.h"
 #include "UTSettingsIO.h"
 #include <QFile>
 #include <QSaveFile>
@@ -154,7 +155,7 @@ BOOL CUTContext::SetFileOffset(const char* path, int slot, DWORD offset) {
 
 DWORD CUTContext::CRC() const { return corvat::ContextCrc(*this); }
 
-void CUTContext::Print(QString& text) const { corvat::PrintContext(*this, text); }
+void CUTContext::Print(QString& text) const { corvat::PrintListing(*this, text); }
 
 int CUTContext::GetChannelID(int index) const {
     if (index < 0 || index >= GetNumChannels())

@@ -67,7 +67,8 @@ public:
 
     // Checksum of every stored field, TOFD samples included: equal values mean unchanged.
     DWORD CRC() const;
-    // Appends a listing of every setting, one per line, each line ending in "\n".
+    // Appends the printable listing of the settings, grouped by system, scan axes, manipulator,
+    // channel (probes, gates, TOFD record) and DAC curve, with labels and units; each line ends in "\n".
     void Print(QString& text) const;
 
     // A complete set-up of a technique: channels, gates, probes, palettes, axes.

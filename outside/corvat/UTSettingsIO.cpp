@@ -439,7 +439,7 @@ uint32_t ContextCrc(const CUTContext& ctx) {
     return crc.Value();
 }
 
-void PrintContext(const CUTContext& ctx, QString& text) {
+void DumpContext(const CUTContext& ctx, QString& text) {
     visitAll(ctx, [&text](const QString& name) { return UTPrintVisitor(text, name); });
 }
 

@@ -15,8 +15,9 @@ bool ReadBody(UTReader body, CUTContext& ctx);
 void WriteManip(UTWriter& w, const UTFn15& manip);
 bool ReadManip(UTReader payload, UTFn15& manip);
 
-// CRC and listing of every field.
+// CRC of every field, and every field by its record and field name (for checks that compare
+// two contexts field by field).
 uint32_t ContextCrc(const CUTContext& ctx);
-void PrintContext(const CUTContext& ctx, QString& text);
+void DumpContext(const CUTContext& ctx, QString& text);
 
 } // namespace corvat

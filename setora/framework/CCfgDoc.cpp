@@ -111,13 +111,26 @@ BOOL CCfgDoc::ConfigureHw() {
     return hw ? hw->Configure(&m_Context) : FALSE;
 }
 
-int CCfgDoc::PrintReport(QPainter& painter, const CCfgDocPrint::PageRect& page) {
+int CCfgDoc::PrintReport(QPainter& painter, const CCfgDocPrint::PageRect& page, int pageNumber, int* pages) {
     QString listing;
     m_Context.Print(listing);
     const QString text = CCfgDocPrint::BuildText(GetPathName(), listing);
     CPrintHeader header(m_HdrFields);
     header.LoadINI();
-    return CCfgDocPrint::DrawFitted(painter, CCfgDocPrint::TargetRect(page, header), text);
+    const CCfgDocPrint::PageRect target = CCfgDocPrint::TargetRect(page, header);
+    // Margins wider than the page leave no room (the rectangle turned inside out).
+    const auto sameWay = [](int a0, int a1, int b0, int b1) {
+        return (a1 - a0 > 0) == (b1 - b0 > 0) && a1 != a0;
+    };
+    const bool room = sameWay(page.left, page.right, target.left, target.right) &&
+                      sameWay(page.bottom, page.top, target.bottom, target.top);
+    const QList<QStringList> cut = room ? CCfgDocPrint::Paginate(target, text) : QList<QStringList>();
+    if (pages)
+        *pages = int(cut.size());
+    if (pageNumber < 1 || pageNumber > cut.size())
+        return 1;
+    CCfgDocPrint::DrawPage(painter, target, cut[pageNumber - 1], pageNumber, int(cut.size()));
+    return 0;
 }
 
 BOOL CCfgDoc::CopySettingsToClipboard(QWidget*) {

@@ -60,10 +60,12 @@ public:
     // Makes this document the main frame's current document and sends the context to hardware
     // object 0; FALSE without hardware.
     BOOL ConfigureHw();
-    // Prints "INSPECTION SETTINGS" with the listing into page (0.1 mm, y upwards) moved by the
-    // profile's page margins; 0 when drawn, 1 when no font height fits.
-    int PrintReport(QPainter& painter, const CCfgDocPrint::PageRect& page);
-    // Puts the listing on the clipboard as 8-bit text with CR LF line ends; FALSE when there is no
+    // Prints page pageNumber (from 1) of "INSPECTION SETTINGS" with the listing into page (0.1 mm)
+    // moved by the profile's page margins; pages receives how many pages the listing takes. 0 when
+    // drawn, 1 when not one line fits or there is no such page.
+    int PrintReport(QPainter& painter, const CCfgDocPrint::PageRect& page, int pageNumber = 1,
+                    int* pages = nullptr);
+    // Puts the listing on the clipboard as text with CR LF line ends; FALSE when there is no
     // clipboard.
     BOOL CopySettingsToClipboard(QWidget* owner);
 

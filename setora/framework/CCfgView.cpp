@@ -16,15 +16,17 @@
 #include "outside/vunlib/VunToolbar.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/PrintInfo.h"
+#include "platform/PrintLoop.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -326,39 +328,50 @@ void CCfgView::OnEditCopy() {
         doc->CopySettingsToClipboard(this);
 }
 
-BOOL CCfgView::PrintTo(QPagedPaintDevice* device) {
+namespace {
+
+CCfgDocPrint::PageRect pageRectOf(const WinRect& r) {
+    return {int(r.left), int(r.top), int(r.right), int(r.bottom)};
+}
+
+} // namespace
+
+BOOL CCfgView::OnPreparePrinting(CPrintInfo* info) {
+    info->m_pd.Flags |= PD_NOSELECTION | PD_NOPAGENUMS;
+    return DoPreparePrinting(info);
+}
+
+void CCfgView::OnBeginPrinting(QPainter* dc, CPrintInfo* info) {
+    View::OnBeginPrinting(dc, info);
     CCfgDoc* doc = GetDocument();
-    if (!doc || !device)
-        return FALSE;
-    QPainter painter(device);
-    // 0.1 mm units with y upwards, the origin at the printable area's top left.
-    const QRectF mm = device->pageLayout().paintRect(QPageLayout::Millimeter);
-    painter.scale(device->logicalDpiX() / 254.0, -device->logicalDpiY() / 254.0);
-    const CCfgDocPrint::PageRect page{0, 0, int(mm.width() * 10), -int(mm.height() * 10)};
-    return doc->PrintReport(painter, page) == 0 ? TRUE : FALSE;
-}
-
-void CCfgView::OnFilePrint(BOOL direct) {
-    QPrinter printer;
-    if (!direct) {
-        if (!interactive())
-            return;
-        QPrintDialog dlg(&printer, this);
-        // One page, no selection and no page range.
-        dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        dlg.setMinMax(1, 1);
-        if (dlg.exec() != QDialog::Accepted)
-            return;
-    }
-    PrintTo(&printer);
-}
-
-void CCfgView::OnFilePrintPreview() {
-    if (!interactive())
+    if (!doc || !dc || !info)
         return;
-    QPrinter printer;
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(p); });
-    preview.exec();
+    SetMapMode(dc, MM_LOMETRIC);
+    int pages = 0;
+    doc->PrintReport(*dc, pageRectOf(LogicalPageRect(*dc)), 0, &pages);
+    info->SetMaxPage(UINT(std::max(pages, 1)));
+}
+
+void CCfgView::OnPrepareDC(QPainter* dc, CPrintInfo* info) {
+    View::OnPrepareDC(dc, info);
+    if (info)
+        SetMapMode(dc, MM_LOMETRIC);
+}
+
+void CCfgView::OnPrint(QPainter* dc, CPrintInfo* info) {
+    if (CCfgDoc* doc = GetDocument())
+        doc->PrintReport(*dc, pageRectOf(info->m_rectDraw), int(info->m_nCurPage));
+}
+
+BOOL CCfgView::PrintTo(QPagedPaintDevice* device) {
+    if (!GetDocument() || !device)
+        return FALSE;
+    CPrintInfo info;
+    info.m_bDirect = TRUE;
+    QPainter painter;
+    if (!painter.begin(device))
+        return FALSE;
+    const int printed = printloop::printPages(*this, info, painter, *device);
+    painter.end();
+    return printed > 0 ? TRUE : FALSE;
 }

@@ -49,10 +49,13 @@ public:
     virtual BOOL OnFileSaveAs();
     std::optional<BOOL> SaveDocumentFile() override;
     void OnEditCopy();
-    // File > Print (a print dialog for one page), print direct and print preview.
-    void OnFilePrint(BOOL direct);
-    void OnFilePrintPreview();
-    // Draws the settings listing on one page of device (0.1 mm, y upwards); FALSE when it did not fit.
+    // Printing through the print loop: the dialog without selection or page range, the listing cut
+    // into pages at the start of the job, each page in 0.1 mm units.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(QPainter* dc, CPrintInfo* info) override;
+    void OnPrepareDC(QPainter* dc, CPrintInfo* info) override;
+    void OnPrint(QPainter* dc, CPrintInfo* info) override;
+    // Prints every page of the listing on device without the dialog; FALSE when nothing was printed.
     BOOL PrintTo(QPagedPaintDevice* device);
 
     // The Save As name filters: "Setup (*.set)" and "All files (*.*)", the extension in any letter case.

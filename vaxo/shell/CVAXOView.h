@@ -22,9 +22,9 @@ public:
     // Copies the first 10 system colours into the DIB's colour table; answers the table.
     virtual RGBQUAD* CopySystemPalette(CVunDIB* dib);
 
-    virtual void OnBeginPrinting(QPainter* dc, CPrintInfo* info);
-    virtual void OnEndPrinting(QPainter* dc, CPrintInfo* info);
-    virtual void OnEndPrintPreview(QPainter* dc, CPrintInfo* info);
+    void OnBeginPrinting(QPainter* dc, CPrintInfo* info) override;
+    void OnEndPrinting(QPainter* dc, CPrintInfo* info) override;
+    void OnEndPrintPreview(QPainter* dc, CPrintInfo* info) override;
 
     // The status bar's floating mirror window of the main window, or null.
     static QWidget* StatusBarMirror();

@@ -1,6 +1,7 @@
 // Settings file: round trips of every technique, header bytes, self-delimiting settings part,
 // damaged files refused with the context unchanged.
 #include "CUTContext.h"
+#include "UTSettingsIO.h"
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -44,9 +45,10 @@ CUTContext populated(int technique) {
     return ctx;
 }
 
+// Every field by name, so that two contexts compare field by field.
 QString listing(const CUTContext& ctx) {
     QString s;
-    ctx.Print(s);
+    corvat::DumpContext(ctx, s);
     return s;
 }
 

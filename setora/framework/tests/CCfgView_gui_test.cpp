@@ -10,8 +10,11 @@
 
 #include "outside/quibo/tests/plugins/StubQuibo.h"
 
+#include "platform/ChildFrame.h"
 #include "platform/DocTemplate.h"
 #include "platform/MessageBox.h"
+#include "platform/PrintDialog.h"
+#include "platform/PrintPreview.h"
 #include "platform/Profile.h"
 
 #include <QApplication>
@@ -22,7 +25,10 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -268,4 +274,158 @@ TEST_F(SettingsView, CopyAndPrintTheListing) {
         EXPECT_TRUE(view->PrintTo(&writer));
     }
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
+}
+
+namespace {
+
+// Saves a set-up of 64 channels, as an inspector's multi-channel file, opens it and activates its
+// window; answers its view.
+CCfgView* openSixtyFourChannels(DocTemplate* tmpl, const QString& path) {
+    CUTContext ctx;
+    ctx.SetupDefaults(3);
+    EXPECT_TRUE(ctx.InsertChannel(ctx.GetNumChannels() + 1, 64 - ctx.GetNumChannels()));
+    EXPECT_EQ(ctx.GetNumChannels(), 64);
+    EXPECT_TRUE(ctx.Save(path));
+    auto* doc = dynamic_cast<CCfgDoc*>(tmpl->OpenDocumentFile(path));
+    CCfgView* view = doc ? dynamic_cast<CCfgView*>(doc->GetFirstView()) : nullptr;
+    if (view && view->GetParentFrame())
+        view->GetParentFrame()->MDIActivate();
+    return view;
+}
+
+// The text of a PDF file as pdftotext reads it, pages parted by form feeds.
+QString pdfText(const QString& pdf) {
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!run.waitForFinished(60000) || run.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+// The lines with text, their blanks collapsed, page numbers left out.
+QStringList readLines(const QString& text) {
+    QStringList lines;
+    static const QRegularExpression page(QStringLiteral("^Page \\d+ of \\d+$"));
+    for (const QString& raw : text.split(QRegularExpression(QStringLiteral("[\\n\\f]")))) {
+        const QString line = raw.simplified();
+        if (!line.isEmpty() && !page.match(line).hasMatch())
+            lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(SettingsView, PrintsEveryChannelOfASavedSetupOnPagesThatReadTopToBottom) {
+    CCfgView* view = openSixtyFourChannels(tmpl, dir + QStringLiteral("/sixtyfour.set"));
+    ASSERT_TRUE(view && view->GetParentFrame());
+    CCfgDoc* doc = view->GetDocument();
+
+    const QString pdf = dir + QStringLiteral("/sixtyfour.pdf");
+    QFile::remove(pdf);
+    DWORD offered = 0;
+    int dialogs = 0;
+    setPrintDialogResponder([&](PrintDialogCall& call) {
+        ++dialogs;
+        offered = call.Flags;
+        call.printer->setOutputFormat(QPrinter::PdfFormat);
+        call.printer->setOutputFileName(pdf);
+        return true;
+    });
+    // File > Print on the main window reaches the active settings view.
+    frame->OnCmdMsg(ID_FILE_PRINT, CN_COMMAND, nullptr);
+    setPrintDialogResponder({});
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(offered & (PD_NOSELECTION | PD_NOPAGENUMS), PD_NOSELECTION | PD_NOPAGENUMS);
+    ASSERT_TRUE(QFile::exists(pdf)) << messages.join(QLatin1Char('|')).toStdString();
+
+    const QString text = pdfText(pdf);
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext (poppler-utils) must read the print";
+    EXPECT_GE(text.count(QLatin1Char('\f')), 10) << "several pages";
+
+    // Every page upright and in order: the text read from the paper is the heading (the long path
+    // wrapped) and then the listing, line for line.
+    QString listing;
+    doc->GetUTContext()->Print(listing);
+    const QStringList expected = readLines(listing);
+    QStringList read = readLines(text);
+    ASSERT_FALSE(read.isEmpty());
+    EXPECT_TRUE(read.first().startsWith(QStringLiteral("INSPECTION SETTINGS for /")));
+    QString heading;
+    while (!read.isEmpty() && read.first() != expected.first())
+        heading += read.takeFirst();
+    QString path = QStringLiteral("INSPECTION SETTINGS for ") + doc->GetPathName();
+    EXPECT_EQ(heading.remove(QLatin1Char(' ')), path.remove(QLatin1Char(' ')));
+    ASSERT_EQ(read.size(), expected.size());
+    for (qsizetype i = 0; i < read.size(); ++i)
+        ASSERT_EQ(read[i].toStdString(), expected[i].toStdString()) << "line " << i;
+
+    QList<int> channels;
+    for (const QString& line : read) {
+        static const QRegularExpression heading(QStringLiteral("^Channel (\\d+)$"));
+        if (const auto m = heading.match(line); m.hasMatch())
+            channels << m.captured(1).toInt();
+    }
+    ASSERT_EQ(channels.size(), 64);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(channels[i], i + 1);
+
+    // The clipboard carries the same listing.
+    QApplication::clipboard()->clear();
+    view->OnEditCopy();
+    QString copied = QApplication::clipboard()->mimeData()->text();
+    EXPECT_EQ(copied.count(QStringLiteral("\r\n")), listing.count(QLatin1Char('\n')));
+    EXPECT_EQ(copied.replace(QStringLiteral("\r\n"), QStringLiteral("\n")), listing);
+}
+
+TEST_F(SettingsView, ListingSpeaksTheInspectorsLanguage) {
+    CCfgDoc* doc = newSetup(3);
+    ASSERT_TRUE(doc);
+    QString listing;
+    doc->GetUTContext()->Print(listing);
+    // Grouped headings with page labels and units.
+    for (const char* expected :
+         {"System\n", "Scan axes\n", "Channel 1\n", "  Gate #1\n", "    Start ", "  Gain ", " dB\n", " m/s\n",
+          " MHz\n", "  Tx probe ", " MHz, ", "    Beam ", "Angle "}) {
+        EXPECT_TRUE(listing.contains(QString::fromUtf8(expected))) << expected;
+    }
+    // No internal field names, record names or sizes.
+    for (const char* internal : {"Threshold", "DigFreq", "RecordThreshold", "ParameterFlag", "UTFn", " = ",
+                                 "Channel1.", "Record", "Caps", "Text20", "PaletteOffset"}) {
+        EXPECT_FALSE(listing.contains(QString::fromLatin1(internal))) << internal;
+    }
+    // Each channel's gates follow its own heading.
+    const qsizetype first = listing.indexOf(QStringLiteral("Channel 1\n"));
+    const qsizetype gate = listing.indexOf(QStringLiteral("  Gate #1\n"), first);
+    const qsizetype second = listing.indexOf(QStringLiteral("Channel 2\n"));
+    EXPECT_TRUE(first >= 0 && first < gate && gate < second);
+}
+
+TEST_F(SettingsView, PrintDirectAsksNothingAndPreviewShowsTheSamePages) {
+    CCfgView* view = openSixtyFourChannels(tmpl, dir + QStringLiteral("/direct.set"));
+    ASSERT_TRUE(view && view->GetParentFrame());
+    const QString pdf = dir + QStringLiteral("/direct.pdf");
+    QFile::remove(pdf);
+    int dialogs = 0;
+    setPrintDialogResponder([&](PrintDialogCall&) { return ++dialogs, false; });
+    setPrinterSetup([&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    });
+    frame->OnCmdMsg(ID_FILE_PRINT_DIRECT, CN_COMMAND, nullptr);
+    EXPECT_EQ(dialogs, 0);
+    const int pages = int(pdfText(pdf).count(QLatin1Char('\f')));
+    EXPECT_GE(pages, 10);
+
+    frame->OnCmdMsg(ID_FILE_PRINT_PREVIEW, CN_COMMAND, nullptr);
+    QPointer<PrintPreviewWindow> preview = frame->findChild<PrintPreviewWindow*>();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->pageCount(), pages);
+    preview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_EQ(dialogs, 0);
+    setPrinterSetup({});
+    setPrintDialogResponder({});
 }

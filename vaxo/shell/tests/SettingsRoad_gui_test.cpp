@@ -20,7 +20,9 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/PluginLoader.h"
+#include "platform/PrintDialog.h"
 #include "platform/Profile.h"
+#include "platform/RegisteredMessage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,6 +30,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -171,6 +176,24 @@ TEST_P(SettingsRoad, AChangedNewSetupIsSavedAndReopenedAsApplied) {
     ASSERT_NE(back->GetChannel(channel), nullptr);
     EXPECT_EQ(back->GetChannel(channel)->GetGain(), 42.0f);
     EXPECT_EQ(back->CRC(), crc);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+
+    // File > Print of the reopened set-up, to a PDF file chosen in the print dialog.
+    const QString pdf = dir.filePath(QStringLiteral("road.pdf"));
+    setPrintDialogResponder([&](PrintDialogCall& call) {
+        call.printer->setOutputFormat(QPrinter::PdfFormat);
+        call.printer->setOutputFileName(pdf);
+        return true;
+    });
+    sendMessage(app->m_pMainWnd, WM_COMMAND, ID_FILE_PRINT);
+    setPrintDialogResponder({});
+    QProcess read;
+    read.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(read.waitForFinished(60000) && read.exitCode() == 0) << "pdftotext (poppler-utils) reads the print";
+    const QString printed = QString::fromUtf8(read.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(printed.startsWith(QStringLiteral("INSPECTION SETTINGS for ") + target)) << printed.left(200).toStdString();
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("Channel %1 Gain 42.0 dB").arg(channel))))
+        << "the applied gain under its channel";
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
 }
 
