@@ -65,10 +65,6 @@ void installPageHooks() {
     }
 }
 
-bool interactive() {
-    return qEnvironmentVariableIntValue("VAXO_NONINTERACTIVE") == 0;
-}
-
 // "Setup (*.set)|*.SET|All files (*.*)|*.*||": the description and the pattern of each filter.
 const char* const kSaveAsFilter = "Setup (*.set)|*.SET|All files (*.*)|*.*||";
 
