@@ -116,7 +116,7 @@ void CCSVFile::SetElement(int row, int n, const char* text) {
 void CCSVFile::SetElement(int row, int n, int value) { SetElement(row, n, QString::number(value)); }
 
 void CCSVFile::SetElement(int row, int n, float value) {
-    SetElement(row, n, QString::asprintf("%.10f", double(value)));
+    SetElement(row, n, QString::fromLatin1(parsova::format("%.10f", double(value))));
 }
 
 float CCSVFile::GetValue(int row, int n) const {

@@ -1,5 +1,7 @@
 #include "parsova/CTextFile.h"
 
+#include "parsova/NumberText.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -136,7 +138,7 @@ void CTextFile::Add(const char* format, ...) {
     if (IsFormat(format)) {
         va_list args;
         va_start(args, format);
-        line = QString::vasprintf(format, args);
+        line = QString::fromUtf8(parsova::formatList(format, args));
         va_end(args);
     } else if (format) {
         line = QString::fromUtf8(format);

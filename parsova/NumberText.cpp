@@ -1,8 +1,8 @@
 #include "parsova/NumberText.h"
 
-#include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <locale.h>
 
@@ -37,6 +37,35 @@ int toInt(const char* text) {
     if (value < INT_MIN)
         return INT_MIN;
     return int(value);
+}
+
+QByteArray formatList(const char* format, va_list args) {
+    if (!format)
+        return {};
+    // The C locale for this thread while formatting; the process's locale is left alone.
+    const locale_t previous = uselocale(cLocale());
+    char small[256];
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(small, sizeof small, format, args);
+    QByteArray text;
+    if (size >= 0 && size < int(sizeof small)) {
+        text = QByteArray(small, size);
+    } else if (size > 0) {
+        text.resize(size);
+        std::vsnprintf(text.data(), size_t(size) + 1, format, again);
+    }
+    va_end(again);
+    uselocale(previous);
+    return text;
+}
+
+QByteArray format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    QByteArray text = formatList(format, args);
+    va_end(args);
+    return text;
 }
 
 } // namespace parsova

@@ -111,6 +111,8 @@ TEST(CSVFile, ValuesAreCRunTimeNumbersInTheCLocale) {
     for (const auto& c : cases)
         EXPECT_EQ(csv.GetValue(c.row, c.n), c.value) << c.row << "," << c.n;
     EXPECT_EQ(csv[1], "0.2500000000");
+    csv.Add("%5.2f;%d", 1.5, 3);
+    EXPECT_EQ(csv.last(), " 1.50;3");
     std::setlocale(LC_NUMERIC, restore.c_str());
 }
 

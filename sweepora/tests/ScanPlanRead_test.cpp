@@ -158,6 +158,15 @@ TEST_F(ScanPlanRead, AFileFromAnotherProgramOpensAsItsSetUpAndScan) {
     EXPECT_EQ(context.GetReport()->GetText(5), "Acme, Ltd");
     EXPECT_EQ(context.GetReport()->GetText(3), "2026-12-19");
     EXPECT_EQ(context.GetReport()->GetText(6), "Weld cap ground");
+
+    // Written again, the A-scans read the same text as the other program wrote.
+    const QByteArray again = path("again.csv");
+    ASSERT_EQ(filter.Import(again.constData(), &context, 1, nullptr, nullptr), nullptr);
+    const QStringList theirs = rowsOf(file);
+    const QStringList ours = rowsOf(again);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (int r = scanplan::kScanTag; r < theirs.size(); ++r)
+        EXPECT_EQ(ours[r], theirs[r]) << r;
 }
 
 TEST_F(ScanPlanRead, SamplesRoundToTheNearestByte) {

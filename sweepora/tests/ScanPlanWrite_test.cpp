@@ -188,6 +188,10 @@ TEST_F(ScanPlanWrite, SamplesArePercentagesOfFullScale) {
         ASSERT_EQ(rows[r], "") << r;
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(rows[scanplan::kFirstAscan + i], "100.00,0.00,-100.00,-50.00");
+    // Ties round as the C run-time's "%1.2f" rounds them: -4 is -3.125.
+    CUTContext ties = makeSetup();
+    giveScan(ties, 1, 1, 2, [](int, int j) { return int8_t(j ? -4 : 4); });
+    EXPECT_EQ(writeRows(ties, 1, "ties.csv").value(scanplan::kFirstAscan), "3.15,-3.12");
     EXPECT_TRUE(filter.FFFn2(file.constData()));
     EXPECT_FALSE(filter.IsSettingsOnly());
     CUTContext back;
