@@ -89,7 +89,9 @@ const QString& CCSVFile::RowOf(int row) const {
     return at(row);
 }
 
-void CCSVFile::Find(int row, int n, int& start, int& length) const { Find(RowOf(row), n, start, length); }
+void CCSVFile::Find(int row, int n, int& start, int& length) const {
+    Find(RowOf(row), n, start, length);
+}
 
 QString CCSVFile::GetElement(int row, int n, BOOL stripQuotes) const {
     if (row < 0)
@@ -97,7 +99,9 @@ QString CCSVFile::GetElement(int row, int n, BOOL stripQuotes) const {
     return GetElement(RowOf(row), n, stripQuotes);
 }
 
-int CCSVFile::CountElements(int row) const { return CountElements(RowOf(row)); }
+int CCSVFile::CountElements(int row) const {
+    return CountElements(RowOf(row));
+}
 
 void CCSVFile::SetElement(int row, int n, const QString& text) {
     if (n < 0)
@@ -113,7 +117,9 @@ void CCSVFile::SetElement(int row, int n, const char* text) {
     SetElement(row, n, text ? QString::fromUtf8(text) : QString());
 }
 
-void CCSVFile::SetElement(int row, int n, int value) { SetElement(row, n, QString::number(value)); }
+void CCSVFile::SetElement(int row, int n, int value) {
+    SetElement(row, n, QString::number(value));
+}
 
 void CCSVFile::SetElement(int row, int n, float value) {
     SetElement(row, n, QString::fromLatin1(parsova::format("%.10f", double(value))));

@@ -12,7 +12,9 @@ namespace {
 
 constexpr qint64 kReadChunk = 1 << 20;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // The line in data[0, size), right-trimmed, as text.
 QString trimmedLine(const char* data, qsizetype size) {
@@ -21,13 +23,17 @@ QString trimmedLine(const char* data, qsizetype size) {
     return QString::fromUtf8(data, size);
 }
 
-QString pathOf(const char* path) { return QFile::decodeName(QByteArray(path)); }
+QString pathOf(const char* path) {
+    return QFile::decodeName(QByteArray(path));
+}
 
 } // namespace
 
 CTextFile::CTextFile() = default;
 
-CTextFile::~CTextFile() { DeleteContents(); }
+CTextFile::~CTextFile() {
+    DeleteContents();
+}
 
 void CTextFile::DeleteContents() {
     if (m_pStream)

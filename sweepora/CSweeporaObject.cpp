@@ -27,7 +27,9 @@ const char kFilter[] = "Sweepora CSV Files (*.csv)|*.csv|";
 constexpr int kRecogniseLines = 5;
 constexpr qint64 kRecogniseWidth = 255;
 
-QString pathOf(const char* path) { return QFile::decodeName(QByteArray(path)); }
+QString pathOf(const char* path) {
+    return QFile::decodeName(QByteArray(path));
+}
 
 // Opens path for reading and hands the open file to step; error when it cannot be opened.
 template <class Step> const char* withOpenFile(const char* path, const char* error, Step step) {
@@ -65,11 +67,12 @@ void floats(UTCAPS& caps, int offset, std::initializer_list<float> values) {
 UTCAPS scanPlanCaps() {
     UTCAPS caps;
     std::memset(&caps, 0, sizeof caps);
-    words(caps, 128, {0x00010000, 0x00010000, 0x00000001, 0, 0x00000001, 0x00000001, 0x00010008, 0x0000FFFF, 6});
+    words(caps, 128,
+          {0x00010000, 0x00010000, 0x00000001, 0, 0x00000001, 0x00000001, 0x00010008, 0x0000FFFF, 6});
     floats(caps, 164, {175.0f, 87.5f, 43.75f, 21.875f, 10.9375f, 5.46875f});
     floats(caps, 228, {4096.0f, 4096.0f});
-    words(caps, 236, {0x01000100, 0x000803E8, 0x02000000, 0x010E0032, 1, 1, 0x0226000F, 5, 0, 0xFFF60003,
-                      0x0000006E});
+    words(caps, 236,
+          {0x01000100, 0x000803E8, 0x02000000, 0x010E0032, 1, 1, 0x0226000F, 5, 0, 0xFFF60003, 0x0000006E});
     floats(caps, 280, {0.1f});
     words(caps, 284, {8});
     floats(caps, 288, {0.55f, 1.0f, 2.0f, 3.5f, 7.0f, 13.0f, 23.0f});
@@ -122,14 +125,18 @@ int CSweeporaObject::FFFn2(const char* path) {
     return 1;
 }
 
-UTTechniqueType CSweeporaObject::GetTechnique() { return UT_TOFD; }
+UTTechniqueType CSweeporaObject::GetTechnique() {
+    return UT_TOFD;
+}
 
 void CSweeporaObject::DeleteContents() {
     m_bHdrLoaded = 0;
     m_Rows.DeleteContents();
 }
 
-const char* CSweeporaObject::FFFn3(QFile&) { return kErrorHeader; }
+const char* CSweeporaObject::FFFn3(QFile&) {
+    return kErrorHeader;
+}
 
 const char* CSweeporaObject::FFFn3(const char* path) {
     SetName(path);
@@ -139,7 +146,9 @@ const char* CSweeporaObject::FFFn3(const char* path) {
     return nullptr;
 }
 
-const char* CSweeporaObject::FFFn5(QFile&) { return m_bHdrLoaded ? nullptr : kErrorNoHeader; }
+const char* CSweeporaObject::FFFn5(QFile&) {
+    return m_bHdrLoaded ? nullptr : kErrorNoHeader;
+}
 
 const char* CSweeporaObject::FFFn5(const char* path) {
     SetName(path);
@@ -162,9 +171,13 @@ BOOL CSweeporaObject::Export(CUTContext* context) {
     return context && scanplan::readContext(m_Rows, m_Caps, *context) ? TRUE : FALSE;
 }
 
-const char* CSweeporaObject::ExportPeaks(UTFn4*) { return nullptr; }
+const char* CSweeporaObject::ExportPeaks(UTFn4*) {
+    return nullptr;
+}
 
-const char* CSweeporaObject::ExportRF(UTFn1*, UTFn4*) { return nullptr; }
+const char* CSweeporaObject::ExportRF(UTFn1*, UTFn4*) {
+    return nullptr;
+}
 
 const char* CSweeporaObject::FFFn4(QFile& file) {
     SetName(file);

@@ -25,7 +25,8 @@ public:
     Reader(const CCSVFile& rows, const UTCAPS& caps) : m_Rows(rows), m_Caps(caps) {}
 
     void Read(CUTContext& context) {
-        if (m_Rows.size() <= kLastSettingsRow || m_Rows.GetElement(kHeader, 0, TRUE) != QLatin1String("UTCSVHDR"))
+        if (m_Rows.size() <= kLastSettingsRow ||
+            m_Rows.GetElement(kHeader, 0, TRUE) != QLatin1String("UTCSVHDR"))
             throw Refused{};
         value(kVersion, 0);
         context.SetTechnique(UT_TOFD);
@@ -67,7 +68,9 @@ public:
     }
 
 private:
-    double value(int row, int n) const { return parsova::toDouble(m_Rows.GetElement(row, n, FALSE).toUtf8().constData()); }
+    double value(int row, int n) const {
+        return parsova::toDouble(m_Rows.GetElement(row, n, FALSE).toUtf8().constData());
+    }
     float real(int row, int n, double scale = 1.0) const { return float(value(row, n) * scale); }
     static int clamped(double v, double lo, double hi) {
         if (std::isnan(v))

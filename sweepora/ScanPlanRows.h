@@ -6,33 +6,33 @@
 
 namespace scanplan {
 
-constexpr int kHeader = 0;    // "UTCSVHDR", quoted
-constexpr int kVersion = 1;   // 0
-constexpr int kTen = 2;       // 10
-constexpr int kDataRow = 4;   // the row holding the A-scan count, empty without scan data
-constexpr int kChannels = 9;  // number of channels
+constexpr int kHeader = 0;   // "UTCSVHDR", quoted
+constexpr int kVersion = 1;  // 0
+constexpr int kTen = 2;      // 10
+constexpr int kDataRow = 4;  // the row holding the A-scan count, empty without scan data
+constexpr int kChannels = 9; // number of channels
 
 // Per channel.
 constexpr int kTxProbeId = 10;
 constexpr int kRxProbeId = 11;
 constexpr int kGain = 12;
-constexpr int kPulseWidth = 13;   // s
-constexpr int kVoltage = 14;      // read from element 0 only: the system voltage
-constexpr int kDigFreq = 15;      // Hz
+constexpr int kPulseWidth = 13; // s
+constexpr int kVoltage = 14;    // read from element 0 only: the system voltage
+constexpr int kDigFreq = 15;    // Hz
 constexpr int kAverages = 16;
 constexpr int kVelocity = 17;
-constexpr int kPrf = 18;          // read from element 0 only: the system repetition frequency
-constexpr int kShoeDelay = 19;    // s
-constexpr int kHighPass = 20;     // Hz
-constexpr int kLowPass = 21;      // Hz
+constexpr int kPrf = 18;       // read from element 0 only: the system repetition frequency
+constexpr int kShoeDelay = 19; // s
+constexpr int kHighPass = 20;  // Hz
+constexpr int kLowPass = 21;   // Hz
 constexpr int kRectifyType = 22;
-constexpr int kRectFreq = 23;     // as the set-up keeps it
+constexpr int kRectFreq = 23; // as the set-up keeps it
 constexpr int kGateUnits = 24;
-constexpr int kGateStart = 25;    // gate 1, scaled by gateScale
+constexpr int kGateStart = 25; // gate 1, scaled by gateScale
 constexpr int kGateWidth = 26;
 constexpr int kGateThreshold = 27;
 constexpr int kGateDisplayMode = 28;
-constexpr int kTxOffsetX = 29;    // m
+constexpr int kTxOffsetX = 29; // m
 constexpr int kRxOffsetX = 30;
 constexpr int kTxOffsetY = 31;
 constexpr int kRxOffsetY = 32;
@@ -53,9 +53,9 @@ constexpr ReportRow kReportRows[] = {{39, 20}, {40, 7},  {41, 5},  {42, 13}, {43
 
 // Manipulator, per axis.
 constexpr int kManipAxes = 69;
-constexpr int kAxisUnits = 70;    // axis units - 3
+constexpr int kAxisUnits = 70; // axis units - 3
 constexpr int kAxisEncoder = 71;
-constexpr int kAxisName = 72;     // quoted
+constexpr int kAxisName = 72; // quoted
 constexpr int kAxisCalibCounts = 73;
 constexpr int kAxisCalibDistance = 74; // scaled by axisScale
 constexpr int kAxisDifferential = 75;
@@ -70,20 +70,24 @@ constexpr int kScanEnd = 91;
 constexpr int kScanStep = 92;
 constexpr int kScanManipAxis = 93;
 
-constexpr int kThickness = 94;    // m
+constexpr int kThickness = 94; // m
 constexpr int kLastSettingsRow = kThickness;
 
 // Scan data as the writer places it: the tag, the A-scan count, the samples per A-scan, then one row
 // per A-scan. A reader finds the count at the row that row 4 names, the tag just above it.
-constexpr int kScanTag = 199;     // "SCANDATA", quoted
+constexpr int kScanTag = 199; // "SCANDATA", quoted
 constexpr int kAscanCount = 200;
 constexpr int kFirstAscan = 202;
-constexpr int kMaxCount = 65535;  // most A-scans, and most samples per A-scan
+constexpr int kMaxCount = 65535; // most A-scans, and most samples per A-scan
 
 // Gate positions in the file per gate unit of the channel: metres (distance units) or seconds.
-constexpr double gateScale(int units) { return units != 0 ? 1000.0 : 1000000.0; }
+constexpr double gateScale(int units) {
+    return units != 0 ? 1000.0 : 1000000.0;
+}
 // Axis distances in the file: metres for an axis in millimetres, else as they stand.
-constexpr double axisScale(int axisUnits) { return axisUnits == 3 ? 1000.0 : 1.0; }
+constexpr double axisScale(int axisUnits) {
+    return axisUnits == 3 ? 1000.0 : 1.0;
+}
 
 // A sample in the file is a percentage of full scale: 127 is 100, -128 is -100.
 double percentOfSample(int8_t sample);

@@ -50,7 +50,9 @@ public:
     }
 
 private:
-    void real(int row, int n, double v) { m_Rows.SetElement(row, n, QString::fromLatin1(parsova::format("%.10f", v))); }
+    void real(int row, int n, double v) {
+        m_Rows.SetElement(row, n, QString::fromLatin1(parsova::format("%.10f", v)));
+    }
     void integer(int row, int n, int v) { m_Rows.SetElement(row, n, v); }
     // A text inside double quotes; it keeps no line break and no double quote of its own, so it stays one
     // element of one row.
@@ -170,7 +172,8 @@ private:
         static const std::array<QString, 256> texts = [] {
             std::array<QString, 256> t;
             for (int b = -128; b < 128; ++b)
-                t[uint8_t(int8_t(b))] = QString::fromLatin1(parsova::format("%1.2f", percentOfSample(int8_t(b))));
+                t[uint8_t(int8_t(b))] =
+                    QString::fromLatin1(parsova::format("%1.2f", percentOfSample(int8_t(b))));
             return t;
         }();
         return texts;
@@ -181,6 +184,8 @@ private:
 
 } // namespace
 
-void writeContext(const CUTContext& context, int withData, CCSVFile& rows) { Writer(rows).Write(context, withData); }
+void writeContext(const CUTContext& context, int withData, CCSVFile& rows) {
+    Writer(rows).Write(context, withData);
+}
 
 } // namespace scanplan

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
 
 namespace {
 
@@ -23,7 +25,7 @@ TEST(CSVFile, FindsElementsAroundQuotedRuns) {
     } cases[] = {
         {"1,\"2,3\",4", 2, "4", "4"},
         {"1,\"2,3\",4", 1, "\"2,3\"", "2,3"},
-        {"1,\"2,3\",4", 3, "", ""},         // past the last element
+        {"1,\"2,3\",4", 3, "", ""}, // past the last element
         {"a,b", 1, "b", "b"},
         {"a,", 1, "", ""},
         {",x", 0, "", ""},
@@ -61,7 +63,7 @@ TEST(CSVFile, SetsElementsOfALine) {
         const char* text;
         QString result;
     } cases[] = {
-        {"a,b", 3, "x", "a,b,,x"}, {"a,b", 1, "x", "a,x"},       {"", 0, "x", "x"},
+        {"a,b", 3, "x", "a,b,,x"}, {"a,b", 1, "x", "a,x"},           {"", 0, "x", "x"},
         {"", 2, "x", ",,x"},       {"a,\"b,c\",d", 1, "y", "a,y,d"}, {"a,b", 0, nullptr, ",b"},
         {"a,b", -1, "x", ""},
     };
@@ -101,13 +103,14 @@ TEST(CSVFile, ValuesAreCRunTimeNumbersInTheCLocale) {
     ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "the locale comes with .ci/deps";
     ASSERT_EQ(std::atof("12.5"), 12.0); // the process's own conversion now stops at the point
     CCSVFile csv;
-    csv << "12.5,  -3e2,abc,\"4\",7x, 0x10" << "";
+    csv << "12.5,  -3e2,abc,\"4\",7x, 0x10"
+        << "";
     csv.SetElement(1, 0, 0.25f);
     const struct {
         int row, n;
         float value;
-    } cases[] = {{0, 0, 12.5f}, {0, 1, -300.0f}, {0, 2, 0.0f}, {0, 3, 0.0f}, {0, 4, 7.0f}, {0, 6, 0.0f},
-                 {1, 0, 0.25f}, {-1, 0, 0.0f}};
+    } cases[] = {{0, 0, 12.5f}, {0, 1, -300.0f}, {0, 2, 0.0f},  {0, 3, 0.0f},
+                 {0, 4, 7.0f},  {0, 6, 0.0f},    {1, 0, 0.25f}, {-1, 0, 0.0f}};
     for (const auto& c : cases)
         EXPECT_EQ(csv.GetValue(c.row, c.n), c.value) << c.row << "," << c.n;
     EXPECT_EQ(csv[1], "0.2500000000");
@@ -122,7 +125,7 @@ TEST(CSVFile, SortsRowsByAColumn) {
         QStringList sorted;
     } cases[] = {
         {{"x,3", "y,1", "z,2"}, {"y,1", "z,2", "x,3"}},
-        {{"a,2", "b,2", "c,1"}, {"c,1", "a,2", "b,2"}},  // equal values keep their order
+        {{"a,2", "b,2", "c,1"}, {"c,1", "a,2", "b,2"}},   // equal values keep their order
         {{"n,-1", "p,5", "q,4"}, {"q,4", "p,5", "n,-1"}}, // a negative value never stays best
         {{}, {}},
     };

@@ -8,14 +8,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
 
 namespace {
 
 class TextFile : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    QByteArray path(const char* name) const { return QFile::encodeName(dir.filePath(QString::fromLatin1(name))); }
+    QByteArray path(const char* name) const {
+        return QFile::encodeName(dir.filePath(QString::fromLatin1(name)));
+    }
     QByteArray write(const char* name, const QByteArray& bytes) const {
         QFile f(QString::fromUtf8(path(name)));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -35,10 +39,10 @@ TEST_F(TextFile, LoadsLinesOfEveryEnding) {
         QByteArray bytes;
         QStringList lines;
     } cases[] = {
-        {"a\nb", {"a", "b"}},                // the last line needs no line feed
-        {"a\r\nb\r\n", {"a", "b"}},          // CRLF
+        {"a\nb", {"a", "b"}},                  // the last line needs no line feed
+        {"a\r\nb\r\n", {"a", "b"}},            // CRLF
         {"a \t\n\n  c  \n", {"a", "", "  c"}}, // right-trimmed only, empty lines kept
-        {"50%d\n", {"50%d"}},                // never taken as a format
+        {"50%d\n", {"50%d"}},                  // never taken as a format
         {"", {}},
         {"\xc2\xb5s\n", {QString::fromUtf8("\xc2\xb5s")}}, // UTF-8
     };
@@ -78,9 +82,9 @@ TEST_F(TextFile, AddFormatsOnlyWhatTheRuleNames) {
     const struct {
         const char* format;
         bool formatted;
-    } rule[] = {{"%d", true},   {"%5.2f", true}, {"%s", true},    {"%lu", true},  {"%+d", true},
-                {"%Lf", true},  {"%f", false},   {"%.2f", false}, {"%-5d", false}, {"100%", false},
-                {"plain", false}, {"%%", false}, {"%", false}};
+    } rule[] = {{"%d", true},     {"%5.2f", true}, {"%s", true},    {"%lu", true},   {"%+d", true},
+                {"%Lf", true},    {"%f", false},   {"%.2f", false}, {"%-5d", false}, {"100%", false},
+                {"plain", false}, {"%%", false},   {"%", false}};
     for (const auto& r : rule)
         EXPECT_EQ(CTextFile::IsFormat(r.format), r.formatted) << r.format;
 
@@ -128,7 +132,8 @@ TEST_F(TextFile, ADestroyedStreamKeepsItsLines) {
 
 TEST_F(TextFile, SaveWritesCrLfAndRoundTrips) {
     CTextFile file;
-    file << "a,b" << "" << QString::fromUtf8("\xc2\xb5s 1.5");
+    file << "a,b"
+         << "" << QString::fromUtf8("\xc2\xb5s 1.5");
     const QByteArray name = path("saved.txt");
     ASSERT_TRUE(file.Save(name.constData()));
     EXPECT_EQ(read(name), "a,b\r\n\r\n\xc2\xb5s 1.5\r\n");
@@ -145,7 +150,8 @@ TEST_F(TextFile, SaveWritesCrLfAndRoundTrips) {
 
 TEST_F(TextFile, SaveWhereNoFileCanBeWrittenFailsAndKeepsEverything) {
     CTextFile file;
-    file << "x" << "y";
+    file << "x"
+         << "y";
     const QByteArray plain = write("plain.txt", "keep\n");
     const QByteArray unwritable[] = {plain + "/under-a-file.txt", path("missing-folder/new.txt")};
     for (const QByteArray& target : unwritable) {
@@ -154,7 +160,8 @@ TEST_F(TextFile, SaveWhereNoFileCanBeWrittenFailsAndKeepsEverything) {
         EXPECT_FALSE(file.Create(target.constData()));
         EXPECT_FALSE(file.IsStreaming());
     }
-    file << "x" << "y";
+    file << "x"
+         << "y";
     // A read-only file stays as it was (where the permissions bind this process).
     QFile::setPermissions(QString::fromUtf8(plain), QFileDevice::ReadOwner);
     if (!QFile(QString::fromUtf8(plain)).open(QIODevice::WriteOnly | QIODevice::Append)) {

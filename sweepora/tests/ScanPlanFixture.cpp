@@ -5,14 +5,17 @@
 #include <QFile>
 #include <QProcess>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
 
 namespace scanplantest {
 
 QByteArray runScript(const char* script, const QStringList& args) {
     const QString folder = QString::fromUtf8(SCANPLAN_SCRIPTS);
     QProcess python;
-    python.start(QStringLiteral("python3"), QStringList{folder + QLatin1Char('/') + QString::fromLatin1(script)} + args);
+    python.start(QStringLiteral("python3"),
+                 QStringList{folder + QLatin1Char('/') + QString::fromLatin1(script)} + args);
     EXPECT_TRUE(python.waitForFinished(60000)) << script;
     EXPECT_EQ(python.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
@@ -108,7 +111,9 @@ void giveScan(CUTContext& context, int id, int ascans, int samples, int8_t (*pat
             tofd->m_pData[qsizetype(i) * samples + j] = pattern(i, j);
 }
 
-int8_t patternSample(int i, int j) { return int8_t((i * 37 + j * 11) % 256 - 128); }
+int8_t patternSample(int i, int j) {
+    return int8_t((i * 37 + j * 11) % 256 - 128);
+}
 
 QByteArray ScanPlanTest::write(const char* name, const QByteArray& bytes) const {
     QFile f(QString::fromUtf8(path(name)));

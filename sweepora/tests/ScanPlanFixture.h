@@ -29,7 +29,9 @@ int8_t patternSample(int i, int j);
 class ScanPlanTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    QByteArray path(const char* name) const { return QFile::encodeName(dir.filePath(QString::fromLatin1(name))); }
+    QByteArray path(const char* name) const {
+        return QFile::encodeName(dir.filePath(QString::fromLatin1(name)));
+    }
     QByteArray write(const char* name, const QByteArray& bytes) const;
     QByteArray read(const QByteArray& file) const;
     // The file's rows as the filter reads them.

@@ -195,9 +195,9 @@ TEST_F(ScanPlanRead, FilesThatDoNotReadLeaveTheContextUnchanged) {
     const QStringList huge = base.mid(0, scanplan::kFirstAscan) + QStringList(65535, QString());
     const struct {
         const char* name;
-        int row;          // the row replaced (-1: none)
+        int row; // the row replaced (-1: none)
         QString text;
-        int keepRows;     // rows kept (0: all)
+        int keepRows; // rows kept (0: all)
         const QStringList* rows;
     } cases[] = {
         {"no A-scans", scanplan::kAscanCount, "0", 0, &base},
@@ -324,7 +324,8 @@ TEST_F(ScanPlanRead, DamagedFilesNeverThrowOrCrash) {
             break;
         }
         default: { // a number grown huge, negative or not a number
-            static const char* const numbers[] = {"1e308", "-1e308", "nan", "inf", "-5", "2147483648", "65535"};
+            static const char* const numbers[] = {"1e308", "-1e308",     "nan",  "inf",
+                                                  "-5",    "2147483648", "65535"};
             QList<QByteArray> lines = bytes.split('\n');
             const qsizetype at = qsizetype(random() % 202);
             if (at < lines.size())
@@ -348,7 +349,8 @@ TEST_F(ScanPlanRead, DamagedFilesNeverThrowOrCrash) {
                 EXPECT_LE(tofd->GetSampleBytes(), int64_t(65535) * 65535);
             }
         } else {
-            EXPECT_TRUE(std::strcmp(error, kImportError) == 0 || std::strcmp(error, "Error opening Sweepora CSV file") == 0)
+            EXPECT_TRUE(std::strcmp(error, kImportError) == 0 ||
+                        std::strcmp(error, "Error opening Sweepora CSV file") == 0)
                 << error;
         }
     }

@@ -8,8 +8,8 @@
 
 #include <clocale>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -22,9 +22,13 @@ int8_t fourValues(int, int j) {
     return v[j];
 }
 
-int8_t everyByte(int i, int j) { return int8_t((i * 256 + j) % 256 - 128); }
+int8_t everyByte(int i, int j) {
+    return int8_t((i * 256 + j) % 256 - 128);
+}
 
-double number(const QString& text) { return parsova::toDouble(text.toUtf8().constData()); }
+double number(const QString& text) {
+    return parsova::toDouble(text.toUtf8().constData());
+}
 
 class ScanPlanWrite : public ScanPlanTest {
 protected:
@@ -143,7 +147,8 @@ TEST_F(ScanPlanWrite, ASetUpComesBackAsItWasWritten) {
         const CUTTofd* tofd = out->GetTofdInfo();
         ASSERT_NE(tofd, nullptr);
         EXPECT_EQ(tofd->m_pData, nullptr);
-        EXPECT_FLOAT_EQ(tofd->m_ProbeSeparation, in->GetRxProbeInfo()->GetOffsetX() - in->GetTxProbeInfo()->GetOffsetX());
+        EXPECT_FLOAT_EQ(tofd->m_ProbeSeparation,
+                        in->GetRxProbeInfo()->GetOffsetX() - in->GetTxProbeInfo()->GetOffsetX());
         EXPECT_FLOAT_EQ(tofd->m_Thickness, 12.7f);
         EXPECT_FLOAT_EQ(tofd->m_FirstSampleTime, in->GetGate(1)->GetGateStart());
         EXPECT_FLOAT_EQ(tofd->m_ProbeDelay, in->GetRxProbeInfo()->GetShoeDelay());
@@ -238,10 +243,10 @@ TEST_F(ScanPlanWrite, TheFirstChannelHoldingSamplesIsWritten) {
 
 TEST_F(ScanPlanWrite, ScanAxesWithoutTheirManipulatorAxisAreLeftOut) {
     const struct {
-        int axis0, axis1;      // manipulator axes the scan axes name
-        const char* count;     // row 89
-        const char* numbers;   // row 93
-        int back0, back1;      // what a reader makes of them (-7: left as it was)
+        int axis0, axis1;    // manipulator axes the scan axes name
+        const char* count;   // row 89
+        const char* numbers; // row 93
+        int back0, back1;    // what a reader makes of them (-7: left as it was)
     } cases[] = {
         {0, 1, "2", "0,1", 0, 1},
         {0, 5, "1", "0", 0, -7},

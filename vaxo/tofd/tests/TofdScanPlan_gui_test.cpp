@@ -41,6 +41,7 @@ QApplication& qtApp() {
 // an axis in mm, a plate of 20 mm and M A-scans of N pattern samples as percentages of full scale.
 QByteArray planText(int M, int N) {
     QStringList rows(202 + M);
+    // clang-format off
     const char* const settings[][2] = {
         {"0", "\"UTCSVHDR\""}, {"1", "0"},          {"2", "10"},         {"4", "200"},        {"9", "1"},
         {"10", "1"},           {"11", "2"},         {"12", "30"},        {"13", "1e-07"},     {"14", "200"},
@@ -50,6 +51,7 @@ QByteArray planText(int M, int N) {
         {"69", "1"},           {"70", "0"},         {"72", "\"Scan\""},  {"73", "1000"},      {"74", "0.01"},
         {"78", "1"},           {"89", "1"},         {"90", "0"},         {"91", "0.1"},       {"92", "0.001"},
         {"93", "0"},           {"94", "0.02"},      {"199", "\"SCANDATA\""}};
+    // clang-format on
     for (const auto& s : settings)
         rows[QByteArray(s[0]).toInt()] = QString::fromLatin1(s[1]);
     rows[200] = QString::number(M);
@@ -161,7 +163,8 @@ TEST_F(TofdScanPlan, OpenSaveAsAndImportSetup) {
     command(ID_FILE_SAVE_AS, saved);
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_FALSE(dialogs[1].open);
-    ASSERT_TRUE(QFile::exists(saved)) << (messageBoxCalls().empty() ? "" : messageBoxCalls()[0].text.toStdString());
+    ASSERT_TRUE(QFile::exists(saved))
+        << (messageBoxCalls().empty() ? "" : messageBoxCalls()[0].text.toStdString());
     EXPECT_EQ(doc->GetPathName(), plan);
     {
         QFile file(saved);
