@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <stdexcept>
 
 namespace scanplan {
@@ -38,10 +37,10 @@ public:
         context.SetSystemPrf(int16(value(kPrf, 0)));
         context.SetSystemVoltage(int16(value(kVoltage, 0)));
 
-        const double thickness = value(kThickness, 0) * 1000.0;
+        const float thickness = real(kThickness, 0, 1000.0);
         const int channels = count(kChannels, kUTMaxChannels - 1);
         for (int c = 0; c < channels; ++c) {
-            if (!context.SetChannelInfo(c + 1, channel(c, *system, float(thickness))))
+            if (!context.SetChannelInfo(c + 1, channel(c, *system, thickness)))
                 throw Refused{};
         }
 
@@ -58,7 +57,7 @@ public:
         for (int a = 0; a < scanAxes; ++a)
             scanAxis(a, *manip, *scan->GetAxis(a));
 
-        context.GetGeometry()->SetThickness(float(thickness));
+        context.GetGeometry()->SetThickness(thickness);
         UTFn16* report = context.GetReport();
         for (const ReportRow& r : kReportRows)
             report->SetText(r.place, m_Rows.GetElement(r.row, 0, TRUE));
@@ -71,7 +70,12 @@ private:
     double value(int row, int n) const {
         return parsova::toDouble(m_Rows.GetElement(row, n, FALSE).toUtf8().constData());
     }
-    float real(int row, int n, double scale = 1.0) const { return float(value(row, n) * scale); }
+    // A number within what a float holds (a larger one is the largest float of its sign).
+    float real(int row, int n, double scale = 1.0) const {
+        constexpr double most = std::numeric_limits<float>::max();
+        const double v = value(row, n) * scale;
+        return std::isnan(v) ? 0.0f : float(std::fmin(std::fmax(v, -most), most));
+    }
     static int clamped(double v, double lo, double hi) {
         if (std::isnan(v))
             return 0;
@@ -151,7 +155,7 @@ private:
     }
 
     void axis(int a, UTFn6& axis) const {
-        axis.SetAxisUnits(integer(kAxisUnits, a) + 3);
+        axis.SetAxisUnits(clamped(value(kAxisUnits, a) + 3.0, -2147483648.0, 2147483647.0));
         axis.SetEncoder(int16(value(kAxisEncoder, a)));
         axis.SetName(m_Rows.GetElement(kAxisName, a, TRUE));
         axis.SetCalibEncoderCounts(integer(kAxisCalibCounts, a));

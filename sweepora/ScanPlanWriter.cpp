@@ -7,7 +7,9 @@
 
 #include "outside/corvat/CUTContext.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <charconv>
 
 namespace scanplan {
@@ -102,7 +104,7 @@ private:
         integer(kManipAxes, 0, manip.GetNumAxes());
         for (int a = 0; a < manip.GetNumAxes(); ++a) {
             const UTFn6* axis = manip.GetAxis(a);
-            integer(kAxisUnits, a, axis->GetAxisUnits() - 3);
+            integer(kAxisUnits, a, int(std::max<int64_t>(int64_t(axis->GetAxisUnits()) - 3, INT32_MIN)));
             integer(kAxisEncoder, a, axis->GetEncoder());
             text(kAxisName, a, axis->GetName());
             integer(kAxisCalibCounts, a, axis->GetCalibEncoderCounts());

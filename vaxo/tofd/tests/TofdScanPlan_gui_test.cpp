@@ -1,7 +1,7 @@
 // A scan-plan CSV file in the main program, offscreen, with the plug-in named by the profile and
 // loaded from the plug-in folder: File > Open shows its TOFD scan, Save As with the plug-in's filter
-// writes a file that opens again with the same samples, and Import Setup of it gives a settings
-// document.
+// writes a file that opens again with the same samples, Import Setup of it gives a settings document,
+// and that set-up saved as a scan-plan file opens in the settings template.
 #include "TofdScanFixture.h"
 
 #include "tofd/CTofdDoc.h"
@@ -198,6 +198,27 @@ TEST_F(TofdScanPlan, OpenSaveAsAndImportSetup) {
     EXPECT_EQ(setup->GetUTContext()->GetTechnique(), UT_TOFD);
     ASSERT_NE(channel->GetTofdInfo(), nullptr);
     EXPECT_EQ(channel->GetTofdInfo()->m_pData, nullptr);
+
+
+    // The settings view's Save As with the plug-in's filter writes the set-up without scan data, and
+    // that file opens in the settings template.
+    const QString setupFile = path("setup.csv");
+    command(ID_FILE_SAVE_AS, setupFile);
+    ASSERT_TRUE(QFile::exists(setupFile));
+    {
+        QFile file(setupFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        ASSERT_GT(lines.size(), 94);
+        EXPECT_EQ(lines[4], "\r"); // no scan data
+        EXPECT_LT(lines.size(), 100);
+    }
+    command(ID_FILE_OPEN, setupFile);
+    Document* opened = frame->GetActiveDocument();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetPathName(), setupFile);
+    EXPECT_EQ(opened->GetDocTemplate(), app->GetSettingsTemplate());
+    EXPECT_NE(dynamic_cast<CCfgViewEx*>(frame->GetActiveView()), nullptr);
 
     EXPECT_TRUE(messageBoxCalls().empty()) << messageBoxCalls()[0].text.toStdString();
 }
