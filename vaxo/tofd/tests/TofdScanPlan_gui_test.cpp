@@ -199,7 +199,6 @@ TEST_F(TofdScanPlan, OpenSaveAsAndImportSetup) {
     ASSERT_NE(channel->GetTofdInfo(), nullptr);
     EXPECT_EQ(channel->GetTofdInfo()->m_pData, nullptr);
 
-
     // The settings view's Save As with the plug-in's filter writes the set-up without scan data, and
     // that file opens in the settings template.
     const QString setupFile = path("setup.csv");
