@@ -192,8 +192,7 @@ const char* CSweeporaObject::Import(const char* path, CUTContext* context, int w
     if (!path || !context)
         return kErrorWriting;
     try {
-        scanplan::writeContext(*context, withData, m_Rows);
-        const BOOL saved = m_Rows.Save(path);
+        const BOOL saved = scanplan::writeContext(*context, withData, m_Rows) && m_Rows.Save(path);
         m_Rows.DeleteContents();
         return saved ? nullptr : kErrorWriting;
     } catch (const std::exception&) {

@@ -14,7 +14,8 @@ public:
 
     // FFFn3 (rows), FFFn5 (the data step), then Export(context); the first error text ends it.
     const char* Export(const char* path, CUTContext* context, UTFn4* peaks, UTFn1* ascans) override;
-    // Writes the context's set-up and, with withData, its TOFD scan.
+    // Writes the context's set-up and, with withData, its TOFD scan; a scan beyond what the format holds
+    // is not written.
     const char* Import(const char* path, CUTContext* context, int withData, UTFn4* peaks,
                        UTFn1* ascans) override;
     // Non-zero when the first line, without its double quotes, begins with "UTCSVHDR"; a file whose row

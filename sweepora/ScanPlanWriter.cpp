@@ -30,8 +30,11 @@ class Writer {
 public:
     explicit Writer(CCSVFile& rows) : m_Rows(rows) {}
 
-    void Write(const CUTContext& context, int withData) {
+    bool Write(const CUTContext& context, int withData) {
         m_Rows.DeleteContents();
+        const CUTTofd* tofd = withData ? scanned(context) : nullptr;
+        if (tofd && (tofd->m_NumAscans > kMaxCount || tofd->m_NumSamples > kMaxCount))
+            return false;
         text(kHeader, 0, QStringLiteral("UTCSVHDR"));
         m_Rows.SetElement(kVersion, 0, 0);
         m_Rows.SetElement(kTen, 0, 10);
@@ -45,10 +48,9 @@ public:
         manipulator(context.m_Manip);
         scanAxes(context.m_Manip, context.m_ScanInfo);
         real(kThickness, 0, exact(context.m_Geometry.GetThickness()) / 1000.0);
-        if (withData) {
-            if (const CUTTofd* tofd = scanned(context))
-                scan(*tofd);
-        }
+        if (tofd)
+            scan(*tofd);
+        return true;
     }
 
 private:
@@ -186,8 +188,8 @@ private:
 
 } // namespace
 
-void writeContext(const CUTContext& context, int withData, CCSVFile& rows) {
-    Writer(rows).Write(context, withData);
+bool writeContext(const CUTContext& context, int withData, CCSVFile& rows) {
+    return Writer(rows).Write(context, withData);
 }
 
 } // namespace scanplan

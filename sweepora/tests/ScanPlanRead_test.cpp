@@ -68,6 +68,7 @@ TEST_F(ScanPlanRead, RecognisesByTheFirstLine) {
         }
     }
     EXPECT_EQ(filter.FFFn2(path("missing.csv").constData()), 0);
+    EXPECT_EQ(filter.FFFn2(QFile::encodeName(dir.path()).constData()), 0); // a folder
     EXPECT_EQ(filter.FFFn2(nullptr), 0);
 }
 
@@ -274,6 +275,8 @@ TEST_F(ScanPlanRead, TheStepsAnswerTheirOwnErrors) {
     const QByteArray file = save("steps.csv", plan());
     CUTContext context;
     EXPECT_STREQ(filter.Export(path("missing.csv").constData(), &context, nullptr, nullptr),
+                 "Error opening Sweepora CSV file");
+    EXPECT_STREQ(filter.Export(QFile::encodeName(dir.path()).constData(), &context, nullptr, nullptr),
                  "Error opening Sweepora CSV file");
     QFile open(QString::fromUtf8(file));
     ASSERT_TRUE(open.open(QIODevice::ReadOnly));

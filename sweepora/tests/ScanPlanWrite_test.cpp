@@ -306,6 +306,14 @@ TEST_F(ScanPlanWrite, NumbersStayInTheCLocaleUnderACommaDecimalLocale) {
 TEST_F(ScanPlanWrite, AFailedSaveSaysSoAndKeepsTheOldFile) {
     CUTContext context = makeSetup();
     const QByteArray old = write("old.csv", "keep\n");
+    // A scan longer than a scan-plan file can announce is refused, not written unreadable.
+    giveScan(context, 1, 65536, 1, patternSample);
+    EXPECT_STREQ(filter.Import(old.constData(), &context, 1, nullptr, nullptr), "Error writing Sweepora CSV");
+    EXPECT_EQ(filter.Import(old.constData(), &context, 0, nullptr, nullptr),
+              nullptr); // the set-up alone fits
+    EXPECT_TRUE(filter.FFFn2(old.constData()));
+    context.GetChannel(1)->GetTofdInfo()->FreeSamples();
+    write("old.csv", "keep\n");
     EXPECT_STREQ(filter.Import((old + "/under-a-file.csv").constData(), &context, 0, nullptr, nullptr),
                  "Error writing Sweepora CSV");
     EXPECT_STREQ(filter.Import(old.constData(), nullptr, 0, nullptr, nullptr), "Error writing Sweepora CSV");
