@@ -1,7 +1,7 @@
-// A scan-plan CSV file in the main program, offscreen, with the plug-in named by the profile and
-// loaded from the plug-in folder: File > Open shows its TOFD scan, Save As with the plug-in's filter
-// writes a file that opens again with the same samples, Import Setup of it gives a settings document,
-// and that set-up saved as a scan-plan file opens in the settings template.
+// A scan-plan CSV file in the main program, offscreen and analysis-only, with the demo profile naming
+// the plug-in and the module loaded from the plug-in folder: File > Open shows its TOFD scan, Save As with
+// the plug-in's filter writes a file that opens again with the same samples, Import Setup of it gives a
+// settings document, and that set-up saved as a scan-plan file opens in the settings template.
 #include "TofdScanFixture.h"
 
 #include "tofd/CTofdDoc.h"
@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,9 +81,16 @@ protected:
     void SetUp() override {
         qtApp();
         ASSERT_TRUE(dir.isValid());
+        // The demo profile a user starts from names the plug-in.
+        QProcess demo;
+        demo.start(QStringLiteral("bash"), {QStringLiteral(QT_TESTCASE_SOURCEDIR "/../tools/make-demo"),
+                                            dir.filePath(QStringLiteral("demo"))});
+        ASSERT_TRUE(demo.waitForFinished(30000));
+        ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+        const QString demoProfile = QString::fromLocal8Bit(demo.readAllStandardOutput()).trimmed();
         QFile::remove(Profile::path());
-        Profile::writeInt("Settings", "RegisterFileTypes", 0);
-        Profile::writeString("Settings", "Import", "SWEEPORA");
+        ASSERT_TRUE(QFile::copy(demoProfile, Profile::path())) << demoProfile.toStdString();
+        ASSERT_EQ(Profile::getString("Settings", "Import"), "SWEEPORA");
         clearMessageBoxCalls();
         setMessageBoxResponder([](const MessageBoxCall& c) { return messageBoxDefaultAnswer(c.type); });
         setFileDialogResponder([this](FileDialogCall& call) {
