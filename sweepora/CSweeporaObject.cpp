@@ -26,9 +26,17 @@ const char kFilter[] = "Sweepora CSV Files (*.csv)|*.csv|";
 // Lines a recogniser looks at, and the characters of each it keeps.
 constexpr int kRecogniseLines = 5;
 constexpr qint64 kRecogniseWidth = 255;
+// Bytes of overlong lines a recogniser passes over before it stops looking (a file that is no text).
+constexpr qint64 kRecogniseBudget = 1 << 20;
 
 QString pathOf(const char* path) {
     return QFile::decodeName(QByteArray(path));
+}
+
+// Whether a file's first line, without its double quotes, begins with the scan-plan tag.
+bool isHeader(QByteArray line) {
+    line.replace('"', QByteArray());
+    return line.startsWith("UTCSVHDR");
 }
 
 // Opens path for reading and hands the open file to step; error when it cannot be opened.
@@ -103,23 +111,27 @@ int CSweeporaObject::FFFn2(const char* path) {
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     QByteArray lines[kRecogniseLines];
-    for (QByteArray& line : lines) {
-        if (file.atEnd())
-            break;
-        // The start of the line; the rest of a long line is passed over.
+    qint64 budget = kRecogniseBudget;
+    bool looking = true;
+    for (int i = 0; looking && i < kRecogniseLines && !file.atEnd(); ++i) {
+        // The start of the line; the rest of a long line is passed over, within the budget.
+        QByteArray& line = lines[i];
         line = file.readLine(kRecogniseWidth + 1);
         bool ended = line.endsWith('\n');
+        line.truncate(kRecogniseWidth);
+        if (i == 0 && !isHeader(line))
+            return 0;
         while (!ended && !file.atEnd()) {
             const QByteArray rest = file.readLine(1 << 16);
-            if (rest.isEmpty())
+            budget -= rest.size();
+            if (rest.isEmpty() || budget < 0) {
+                looking = false;
                 break;
+            }
             ended = rest.endsWith('\n');
         }
-        line.truncate(kRecogniseWidth);
     }
-    QByteArray header = lines[0];
-    header.replace('"', QByteArray());
-    if (!header.startsWith("UTCSVHDR"))
+    if (!isHeader(lines[0]))
         return 0;
     m_bSettingsOnly = parsova::toInt(lines[scanplan::kDataRow].constData()) == 0 ? 1 : 0;
     return 1;

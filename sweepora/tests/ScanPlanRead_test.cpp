@@ -54,6 +54,9 @@ TEST_F(ScanPlanRead, RecognisesByTheFirstLine) {
         {"\"UTC\"SVHDR\n", 1, 1},
         {"UTCSVHDR\n\n\n\n  12abc\n", 1, 0},
         {longLine + "\n0\n10\n\n200\n", 1, 0}, // a long first line is passed over whole
+        // Overlong lines are passed over only so far: the rows beyond count as empty.
+        {"UTCSVHDR\n" + QByteArray(3 << 20, 'x') + "\n\n\n200\n", 1, 1},
+        {QByteArray(3 << 20, 'y'), 0, 0},
         {"utcsvhdr\n", 0, 0},
         {" UTCSVHDR\n", 0, 0},
         {"UTCSVHD\n", 0, 0},
