@@ -65,10 +65,10 @@ struct UTCAPS {
     uint16_t MinPrfHz;       // 516
     uint16_t MaxPrfHz;       // 518
     float FiltScaleFreq;     // 520: MHz
-    uint32_t ThruPut;        // 524: samples per second, 0 = no limit
-    uint32_t Reserved4;      // 528
+    uint32_t Reserved4[2];   // 524: set by some records (the scan-plan filter's), read by nothing
     uint32_t DigBitsMask;    // 532: bit n set = n-bit digitising offered; 0 = DigBits only
-    uint32_t Reserved5[8];   // 536
+    uint32_t ThruPut;        // 536: samples per second, 0 = no limit
+    uint32_t Reserved5[7];   // 540
 };
 #pragma pack(pop)
 
@@ -93,3 +93,4 @@ static_assert(offsetof(UTCAPS, MaxPoints) == 512);
 static_assert(offsetof(UTCAPS, MinPrfHz) == 516);
 static_assert(offsetof(UTCAPS, FiltScaleFreq) == 520);
 static_assert(offsetof(UTCAPS, DigBitsMask) == 532);
+static_assert(offsetof(UTCAPS, ThruPut) == 536);
