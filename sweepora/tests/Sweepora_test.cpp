@@ -2,6 +2,7 @@
 #include "ScanPlanFixture.h"
 
 #include "parsova/FileObjectModules.h"
+#include "platform/PluginLoader.h"
 
 #include <memory>
 
@@ -22,9 +23,9 @@ TEST(Sweepora, TheCapabilitiesMatchTheirTable) {
 class SweeporaModule : public ScanPlanTest {};
 
 TEST_F(SweeporaModule, TheLoadedModuleReadsAndWritesScanPlans) {
-    const QStringList names = parsova::discoverFileObjectModules(parsova::pluginFolder());
+    const QStringList names = parsova::discoverFileObjectModules(PluginLoader::pluginDir());
     EXPECT_TRUE(names.contains("SWEEPORA")) << names.join(',').toStdString();
-    std::unique_ptr<CFileObject> object(parsova::createFileObject(parsova::pluginFolder(), "SWEEPORA"));
+    std::unique_ptr<CFileObject> object(parsova::createFileObject(PluginLoader::pluginDir(), "SWEEPORA"));
     ASSERT_TRUE(object);
     EXPECT_EQ(object->FFFn7(), "Sweepora CSV Files (*.csv)|*.csv|");
     EXPECT_EQ(object->GetSaveString(), "Sweepora CSV Files (*.csv)|*.csv|");
