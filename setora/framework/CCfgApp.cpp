@@ -227,9 +227,12 @@ void CCfgApp::OnImportSettings() {
     if (!docManager()->DoPromptFileName(file, loadString(IDS_IMPORT_SETUP_TITLE),
                                         OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, TRUE, nullptr))
         return;
+    // The flag tells the opening document to take the settings only; it ends with this import, also
+    // when the file is refused, so the next scan opened loads its data.
     m_bImporting = TRUE;
     if (m_pSettingsTemplate)
         m_pSettingsTemplate->OpenDocumentFile(file, TRUE);
+    m_bImporting = FALSE;
 }
 
 void CCfgApp::OnNewProbePan() {
