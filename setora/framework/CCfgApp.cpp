@@ -58,8 +58,7 @@ CCfgApp::CCfgApp(const QString& appName) : CCmdLineApp(appName) {
 }
 
 CCfgApp::~CCfgApp() {
-    delete m_pHwNet;
-    m_pHwNet = nullptr;
+    FreeHwNet();
     delete m_pLDInc;
     m_pLDInc = nullptr;
     if (m_pBNO055) {
@@ -171,6 +170,11 @@ BOOL CCfgApp::LoadHwNet(int* requested) {
     delete m_pHwNet; // a second load replaces the first network
     m_pHwNet = net;
     return TRUE;
+}
+
+void CCfgApp::FreeHwNet() {
+    delete m_pHwNet;
+    m_pHwNet = nullptr;
 }
 
 BOOL CCfgApp::LoadMotor() {
