@@ -33,7 +33,9 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -75,6 +77,11 @@ constexpr int kFlatTraceSamples = 100;
 // The layout of the bar's template: the client size it was drawn for and every control's place.
 constexpr int kTemplateWidth = 650;
 constexpr int kTemplateHeight = 120;
+// The smallest client the layout may squeeze the bar to.
+constexpr int kMinClientWidth = 200;
+constexpr int kMinClientHeight = 40;
+// The smallest bar height kept.
+constexpr int kMinBarHeight = 90;
 struct TemplateControl {
     UINT id;
     QRect rect;
@@ -118,6 +125,9 @@ QString fromUtf8(const char* text) {
 class AscanBarClient : public QWidget {
 public:
     explicit AscanBarClient(CAscanDlgBar* bar) : QWidget(bar), m_bar(bar) {}
+    // The main window lays the bar out at its remembered height.
+    QSize sizeHint() const override { return m_bar->ClientSizeHint(); }
+    QSize minimumSizeHint() const override { return QSize(kMinClientWidth, kMinClientHeight); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -181,6 +191,15 @@ CAscanDlgBar::CAscanDlgBar(QWidget* parent)
     m_scaleFont.setPixelSize(14);
     m_scaleFont.setStyleHint(QFont::SansSerif);
     m_labelFont = m_scaleFont;
+    // Docked, floated or moved to the other edge: the bar takes the height it has there.
+    connect(this, &QDockWidget::topLevelChanged, this, [this] {
+        if (!isHidden())
+            ApplyHeight();
+    });
+    connect(this, &QDockWidget::dockLocationChanged, this, [this] {
+        if (!isHidden())
+            ApplyHeight();
+    });
     buildControls();
     UpdateData(FALSE);
     m_strUnits = CUTGate::UnitsText(m_nUnits);
@@ -653,20 +672,67 @@ void CAscanDlgBar::EnableControl(UINT id, BOOL enable) {
 void CAscanDlgBar::SetBarHeight(int height) {
     m_sizeHorz.setHeight(height);
     m_sizeFloat.setHeight(height);
+    // A hidden bar takes it when it is shown.
+    if (!isHidden())
+        ApplyHeight();
+}
+
+int CAscanDlgBar::TargetHeight() const {
+    return isFloating() ? m_sizeFloat.height() : m_sizeHorz.height();
+}
+
+QSize CAscanDlgBar::ClientSizeHint() const {
+    // The title and frame around the client, as last laid out (before that, about a title's height).
+    const int chrome = m_nChrome > 0 ? m_nChrome
+                                     : fontMetrics().height() + 2 * style()->pixelMetric(
+                                                                        QStyle::PM_DockWidgetTitleMargin, nullptr, this);
+    return QSize(kTemplateWidth, std::max(kMinClientHeight, TargetHeight() - chrome));
+}
+
+void CAscanDlgBar::ApplyHeight() {
+    const int height = TargetHeight();
+    m_bApplyingHeight = true;
+    if (widget())
+        widget()->updateGeometry();
     if (isFloating())
         resize(width(), height);
     else if (auto* window = qobject_cast<QMainWindow*>(parentWidget()))
         window->resizeDocks({this}, {height}, Qt::Vertical);
+    m_bApplyingHeight = false;
+    // The main window lays a newly shown or moved bar out later; the height is given again then.
+    QPointer<CAscanDlgBar> self(this);
+    QTimer::singleShot(0, this, [self, height] {
+        if (!self || self->isHidden() || self->TargetHeight() != height)
+            return;
+        self->m_bApplyingHeight = true;
+        if (self->isFloating())
+            self->resize(self->width(), height);
+        else if (auto* window = qobject_cast<QMainWindow*>(self->parentWidget()))
+            window->resizeDocks({self.data()}, {height}, Qt::Vertical);
+        self->m_bApplyingHeight = false;
+    });
+}
+
+void CAscanDlgBar::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    ApplyHeight();
 }
 
 void CAscanDlgBar::resizeEvent(QResizeEvent* event) {
     QDockWidget::resizeEvent(event);
+    if (widget() && isVisible() && widget()->height() > 0 && height() > widget()->height())
+        m_nChrome = height() - widget()->height();
     if (isFloating()) {
-        m_sizeFloat = QSize(width(), std::max(height(), 90));
+        if (!isVisible() || m_bApplyingHeight)
+            return;
+        m_sizeFloat = QSize(width(), std::max(height(), kMinBarHeight));
         if (m_bCreate)
             m_sizeHorz.setHeight(m_sizeFloat.height());
     } else {
         m_sizeHorz.setWidth(width());
+        // A height the user gives the docked bar (dragging its edge) is the height it shows at next.
+        if (isVisible() && !m_bApplyingHeight && height() >= kMinBarHeight)
+            m_sizeHorz.setHeight(height());
     }
 }
 

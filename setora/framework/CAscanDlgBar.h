@@ -194,6 +194,7 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class AscanBarClient;
@@ -225,6 +226,11 @@ private:
     void RefreshActivePage(bool apply);
     int ChannelIndex(CUTContext* context, int id) const;
     void writeProfile();
+    // The height the bar takes where it is (docked or floating), and the client's share of it.
+    int TargetHeight() const;
+    QSize ClientSizeHint() const;
+    // Gives the bar its remembered height where it is now; again once the main window has laid it out.
+    void ApplyHeight();
 
     // Options.
     BOOL m_bDebug = FALSE;
@@ -235,6 +241,11 @@ private:
     // Sizes: docked (horizontal) and floating.
     QSize m_sizeHorz{650, 140};
     QSize m_sizeFloat{650, 140};
+    // Set while the bar is being given its height, so that the layout's intermediate sizes are not
+    // taken for the user's.
+    bool m_bApplyingHeight = false;
+    // The bar's height beyond its client's (title and frame), once laid out.
+    int m_nChrome = 0;
     // The trace rectangle in the client and the client size it was laid out for.
     AscanBarRules::TraceRect m_rcTrace{AscanBarRules::kTraceLeft, AscanBarRules::kTraceTop,
                                        AscanBarRules::kTraceLeft, AscanBarRules::kTraceTop};
