@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 
@@ -708,9 +709,25 @@ void CAscanDlgBar::ApplyHeight() {
         if (self->isFloating())
             self->resize(self->width(), height);
         else if (auto* window = qobject_cast<QMainWindow*>(self->parentWidget()))
-            window->resizeDocks({self.data()}, {height}, Qt::Vertical);
+            self->GiveDockedHeight(window, height);
         self->m_bApplyingHeight = false;
     });
+}
+
+void CAscanDlgBar::GiveDockedHeight(QMainWindow* window, int height) {
+    window->resizeDocks({this}, {height}, Qt::Vertical);
+    // A main window too small for the bar beside its windows (a fixed settings window, say) grows by
+    // what is missing, within the screen, unless the user maximised it.
+    const int missing = height - this->height();
+    if (missing <= 0 || window->isMaximized() || window->isFullScreen() || !window->isVisible())
+        return;
+    int room = missing;
+    if (const QScreen* screen = window->screen())
+        room = std::min(missing, screen->availableGeometry().bottom() - window->frameGeometry().bottom());
+    if (room <= 0)
+        return;
+    window->resize(window->width(), window->height() + room);
+    window->resizeDocks({this}, {height}, Qt::Vertical);
 }
 
 void CAscanDlgBar::showEvent(QShowEvent* event) {

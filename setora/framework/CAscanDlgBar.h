@@ -31,6 +31,7 @@ class CUTDACCurve;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QMainWindow;
 class QPainter;
 class QPushButton;
 class SpinButton;
@@ -231,6 +232,7 @@ private:
     QSize ClientSizeHint() const;
     // Gives the bar its remembered height where it is now; again once the main window has laid it out.
     void ApplyHeight();
+    void GiveDockedHeight(QMainWindow* window, int height);
 
     // Options.
     BOOL m_bDebug = FALSE;
