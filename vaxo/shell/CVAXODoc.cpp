@@ -115,10 +115,13 @@ BOOL CVAXODoc::SaveFile(const QString& path) {
 }
 
 void CVAXODoc::RoundToHardware(CUTContext& context) {
-    const CUTCaps fromFile = *context.GetCaps();
+    // Once, to the instrument in use: the live capabilities when one is connected (they replace the
+    // file's), else the ones the file stored. Rounding to the stored ones first would round a value
+    // the live list holds to a neighbour the stored list holds.
     if (CQuibo* hw = Hardware0())
         hw->FillCaps(context.GetCaps());
-    context.RoundToHardwareValue(&fromFile);
+    const CUTCaps caps = *context.GetCaps();
+    context.RoundToHardwareValue(&caps);
 }
 
 const char* CVAXODoc::LoadInto(CUTContext& context, const QString& path, BOOL bScan, BOOL bLoadAscans) {
