@@ -431,6 +431,11 @@ BOOL CAscanDlgBar::Fire() {
     return TRUE;
 }
 
+std::vector<int8_t> CAscanDlgBar::GetLastTrace() const {
+    QMutexLocker locker(&m_lock);
+    return std::vector<int8_t>(m_samples.begin(), m_samples.begin() + std::min<size_t>(m_nLastCount, m_samples.size()));
+}
+
 void CAscanDlgBar::DrawAscan(const BYTE* samples, int count) {
     DrawAscan(reinterpret_cast<const int8_t*>(samples), count);
 }
@@ -443,6 +448,7 @@ void CAscanDlgBar::DrawAscan(const int8_t* samples, int count) {
         m_samples.resize(size_t(count));
     std::copy(samples, samples + count, m_samples.begin());
     m_nLastCount = count;
+    ++m_nTracesDrawn;
     if (m_pClient->width() != m_laidOut.width()) {
         PrepareLayout();
         RenderTrace();

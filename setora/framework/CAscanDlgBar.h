@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QRecursiveMutex>
 
+#include <atomic>
 #include <vector>
 
 class CCfgDoc;
@@ -164,6 +165,9 @@ public:
     int GetUnits() const { return m_nUnits; }
     const AscanBarRules::TraceRect& GetTraceRect() const { return m_rcTrace; }
     const QImage& GetTraceImage() const { return m_traceImage; }
+    // The samples of the trace drawn last, and how many traces have been drawn.
+    std::vector<int8_t> GetLastTrace() const;
+    qint64 GetTracesDrawn() const { return m_nTracesDrawn; }
     int GetLastCount() const { return m_nLastCount; }
     QWidget* GetControl(UINT id) const;
     CEditAscanStart* GetStartEdit() const { return m_pStartEdit; }
@@ -302,6 +306,7 @@ private:
     BOOL m_bGates = TRUE;
     // Trace data.
     std::vector<int8_t> m_samples;
+    std::atomic<qint64> m_nTracesDrawn{0};
     int m_nLastCount = 0;
     // Layout memory.
     QSize m_lastSize{0, 0};
@@ -323,7 +328,7 @@ private:
     QImage m_traceImage;
     AscanBarRules::TracePath m_path;
     AscanBarRules::NoiseStats m_stats;
-    QRecursiveMutex m_lock;
+    mutable QRecursiveMutex m_lock;
     AscanBarRules::AmplitudeTable m_yScale{};
     BOOL m_bReload = TRUE;
 };
