@@ -376,8 +376,11 @@ BOOL CAscanDlgBar::Fire() {
     CCfgMainFrame* frame = Frame();
     CUTContext* context = GetUTContextPtr();
     if (!context) {
-        if (frame && !Scanning() && IsSettingsViewActive())
+        if (frame && !Scanning() && IsSettingsViewActive()) {
             frame->OnDocChange(dynamic_cast<CCfgDoc*>(frame->GetActiveDocument()));
+            // The active settings window's set-up is current again: the live A-scan goes on.
+            return GetUTContextPtr() ? TRUE : FALSE;
+        }
         return FALSE;
     }
     UTFn7* channel = context->GetChannel(m_nChannel);
