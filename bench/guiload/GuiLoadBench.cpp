@@ -114,9 +114,21 @@ struct Rig {
 
 };
 
+// Each benchmark runs the program afresh and ends it in its teardown: windows closed at the end of the
+// process would outlive the platform's input devices.
+std::unique_ptr<Rig>& rigSlot() {
+    static std::unique_ptr<Rig> slot;
+    return slot;
+}
+
 Rig& rig() {
-    static Rig r;
-    return r;
+    if (!rigSlot())
+        rigSlot() = std::make_unique<Rig>();
+    return *rigSlot();
+}
+
+void endProgram(const benchmark::State&) {
+    rigSlot().reset();
 }
 
 void measure(benchmark::State& state) {
@@ -152,8 +164,7 @@ void BM_TofdViewAfterAScan(benchmark::State& state) {
         state.SkipWithError(r.error);
         return;
     }
-    static const bool scanned = r.scanOnce();
-    if (!scanned) {
+    if (!r.scanOnce()) {
         state.SkipWithError("the demo scan did not end");
         return;
     }
@@ -164,7 +175,11 @@ void BM_TofdViewAfterAScan(benchmark::State& state) {
     measure(state);
 }
 
-BENCHMARK(BM_SettingsWindowWithLiveAscan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TofdViewAfterAScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SettingsWindowWithLiveAscan)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Teardown(endProgram);
+BENCHMARK(BM_TofdViewAfterAScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Teardown(endProgram);
 
 } // namespace
