@@ -733,10 +733,8 @@ void CVunScrollPlot::drawDecorations(CDC* dc) {
         m_hscale->Draw(dc);
     if (m_vscale)
         m_vscale->Draw(dc);
-    if (m_hsb)
-        m_hsb->update();
-    if (m_vsb)
-        m_vsb->update();
+    // The scroll bars are child windows and repaint themselves: asking them to repaint from here would
+    // schedule another paint of the view after every paint.
 }
 
 CRect CVunScrollPlot::printArea(CDC* dc, CPrintInfo* info, const CRect* area, int* ySign) {

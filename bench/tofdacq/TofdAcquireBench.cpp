@@ -16,6 +16,8 @@
 #include "platform/PluginLoader.h"
 #include "platform/Profile.h"
 
+#include "BenchRig.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -39,17 +41,6 @@ constexpr int kViewWidth = 1200;
 constexpr int kViewHeight = 800;
 // Bound of one scan, far above what any working set-up needs.
 constexpr int kScanLimitMs = 300000;
-
-void setIfUnset(const char* name, const QByteArray& value) {
-    if (qEnvironmentVariableIsEmpty(name))
-        qputenv(name, value);
-}
-
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // One TOFD channel at kDigFreqMHz whose gate 1 spans kSamples samples, scanned in 1 mm steps over
 // 0 ... ascans mm of a simulated axis: every record the hardware delivers takes the next A-scan.
@@ -95,24 +86,10 @@ struct Rig {
     const char* error = nullptr;
 
     Rig() {
-        setIfUnset("QT_QPA_PLATFORM", "offscreen");
-        setIfUnset("VAXO_NONINTERACTIVE", "1");
-        if (!dir.isValid()) {
+        if (!benchrig::privateProcess(dir, "bench_tofd_acquire")) {
             error = "no temporary folder";
             return;
         }
-        // The simulator inherits these: its single-instance lock and its settings stay private.
-        const QString run = dir.filePath(QStringLiteral("run"));
-        QDir().mkpath(run);
-        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", run.toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-        application();
-        // Run by hand from the build's bench/ folder: the programs and plug-ins are beside it.
-        const QString root = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
-        setIfUnset("VAXO_BIN_DIR", QDir::cleanPath(root + QStringLiteral("/bin")).toLocal8Bit());
-        setIfUnset("VAXO_PLUGIN_PATH",
-                   QDir::cleanPath(root + QStringLiteral("/lib/vaxo/plugins")).toLocal8Bit());
         Profile::setPath(dir.filePath(QStringLiteral("Vaxo.ini")));
         if (!sim.start()) {
             error = "the simulator did not start";
@@ -136,14 +113,6 @@ struct Rig {
         Profile::setPath({});
     }
 
-    // The program's one application, kept to the end of the process as the tests keep theirs.
-    static void application() {
-        static int argc = 1;
-        static char arg0[] = "bench_tofd_acquire";
-        static char* argv[] = {arg0, nullptr};
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            new QApplication(argc, argv);
-    }
 };
 
 Rig& rig() {
@@ -173,7 +142,7 @@ ScanRun scan(CQuibo* hw, int ascans) {
     view->show();
     QCoreApplication::processEvents();
 
-    const double cpu0 = threadCpuSeconds();
+    const double cpu0 = benchrig::threadCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     view->OnInitialUpdate();
     const CUTTofd* record = view->GetTofdRecord();
@@ -193,7 +162,7 @@ ScanRun scan(CQuibo* hw, int ascans) {
     while (view->GetEndChoice() == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const auto t1 = std::chrono::steady_clock::now();
-    run.guiCpuSeconds = threadCpuSeconds() - cpu0;
+    run.guiCpuSeconds = benchrig::threadCpuSeconds() - cpu0;
     run.wallSeconds = std::chrono::duration<double>(t1 - t0).count();
     run.refreshes = view->GetColumnRefreshes();
 

@@ -10,6 +10,8 @@
 
 #include "platform/WinTypes.h"
 
+#include <QString>
+
 class CHwNet;
 
 // Device enumeration that a plug-in provides.
@@ -26,6 +28,8 @@ public:
 
     // Opens the network; FALSE: no hardware.
     virtual BOOL Init(int flags) = 0;
+    // After a failed Init: what could not be reached, in words for the user (empty when unknown).
+    virtual QString GetInitError() const { return QString(); }
     // Hardware object i, or null.
     virtual CQuibo* GetHw(int i) = 0;
     // The family name ("Pod", "Okapo", ...); compared without regard to case by its users.

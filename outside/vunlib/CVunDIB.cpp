@@ -5,9 +5,10 @@
 #include <new>
 
 namespace {
-// Largest side and pixel count a bitmap may have; a bigger request is refused, not attempted.
-constexpr int kMaxSide = 32768;
-constexpr long long kMaxPixels = 256LL * 1024 * 1024;
+// Largest pixel count a bitmap may have (a bigger request is refused, not attempted): as many as the
+// largest scan record holds, since a plot's index image holds one pixel per sample. Only the screen
+// bitmaps, which are window-sized, become Qt images.
+constexpr long long kMaxPixels = 1LL << 31;
 
 QRgb toQRgb(const RGBQUAD& q) {
     return qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
@@ -90,11 +91,11 @@ BOOL CVunDIB::Create(int width, int height) {
 BOOL CVunDIB::Resize(int width, int height) {
     if (height < 0)
         height = -height;
-    if (width < 0 || width > kMaxSide || height > kMaxSide)
+    if (width < 0)
         return FALSE;
-    long long stride = (static_cast<long long>(width) + 3) & ~3LL;
-    if (stride * height > kMaxPixels)
+    if (static_cast<long long>(width) * height > kMaxPixels)
         return FALSE;
+    const long long stride = (static_cast<long long>(width) + 3) & ~3LL;
     try {
         std::vector<BYTE> bits(static_cast<size_t>(stride * height), m_background);
         m_bits.swap(bits);

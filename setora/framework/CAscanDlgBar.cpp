@@ -33,7 +33,10 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -75,6 +78,11 @@ constexpr int kFlatTraceSamples = 100;
 // The layout of the bar's template: the client size it was drawn for and every control's place.
 constexpr int kTemplateWidth = 650;
 constexpr int kTemplateHeight = 120;
+// The smallest client the layout may squeeze the bar to.
+constexpr int kMinClientWidth = 200;
+constexpr int kMinClientHeight = 40;
+// The smallest bar height kept.
+constexpr int kMinBarHeight = 90;
 struct TemplateControl {
     UINT id;
     QRect rect;
@@ -118,6 +126,9 @@ QString fromUtf8(const char* text) {
 class AscanBarClient : public QWidget {
 public:
     explicit AscanBarClient(CAscanDlgBar* bar) : QWidget(bar), m_bar(bar) {}
+    // The main window lays the bar out at its remembered height.
+    QSize sizeHint() const override { return m_bar->ClientSizeHint(); }
+    QSize minimumSizeHint() const override { return QSize(kMinClientWidth, kMinClientHeight); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -181,6 +192,15 @@ CAscanDlgBar::CAscanDlgBar(QWidget* parent)
     m_scaleFont.setPixelSize(14);
     m_scaleFont.setStyleHint(QFont::SansSerif);
     m_labelFont = m_scaleFont;
+    // Docked, floated or moved to the other edge: the bar takes the height it has there.
+    connect(this, &QDockWidget::topLevelChanged, this, [this] {
+        if (!isHidden())
+            ApplyHeight();
+    });
+    connect(this, &QDockWidget::dockLocationChanged, this, [this] {
+        if (!isHidden())
+            ApplyHeight();
+    });
     buildControls();
     UpdateData(FALSE);
     m_strUnits = CUTGate::UnitsText(m_nUnits);
@@ -356,8 +376,11 @@ BOOL CAscanDlgBar::Fire() {
     CCfgMainFrame* frame = Frame();
     CUTContext* context = GetUTContextPtr();
     if (!context) {
-        if (frame && !Scanning() && IsSettingsViewActive())
+        if (frame && !Scanning() && IsSettingsViewActive()) {
             frame->OnDocChange(dynamic_cast<CCfgDoc*>(frame->GetActiveDocument()));
+            // The active settings window's set-up is current again: the live A-scan goes on.
+            return GetUTContextPtr() ? TRUE : FALSE;
+        }
         return FALSE;
     }
     UTFn7* channel = context->GetChannel(m_nChannel);
@@ -411,6 +434,11 @@ BOOL CAscanDlgBar::Fire() {
     return TRUE;
 }
 
+std::vector<int8_t> CAscanDlgBar::GetLastTrace() const {
+    QMutexLocker locker(&m_lock);
+    return std::vector<int8_t>(m_samples.begin(), m_samples.begin() + std::min<size_t>(m_nLastCount, m_samples.size()));
+}
+
 void CAscanDlgBar::DrawAscan(const BYTE* samples, int count) {
     DrawAscan(reinterpret_cast<const int8_t*>(samples), count);
 }
@@ -423,6 +451,7 @@ void CAscanDlgBar::DrawAscan(const int8_t* samples, int count) {
         m_samples.resize(size_t(count));
     std::copy(samples, samples + count, m_samples.begin());
     m_nLastCount = count;
+    ++m_nTracesDrawn;
     if (m_pClient->width() != m_laidOut.width()) {
         PrepareLayout();
         RenderTrace();
@@ -653,20 +682,83 @@ void CAscanDlgBar::EnableControl(UINT id, BOOL enable) {
 void CAscanDlgBar::SetBarHeight(int height) {
     m_sizeHorz.setHeight(height);
     m_sizeFloat.setHeight(height);
+    // A hidden bar takes it when it is shown.
+    if (!isHidden())
+        ApplyHeight();
+}
+
+int CAscanDlgBar::TargetHeight() const {
+    return isFloating() ? m_sizeFloat.height() : m_sizeHorz.height();
+}
+
+QSize CAscanDlgBar::ClientSizeHint() const {
+    // The title and frame around the client, as last laid out (before that, about a title's height).
+    const int chrome = m_nChrome > 0 ? m_nChrome
+                                     : fontMetrics().height() + 2 * style()->pixelMetric(
+                                                                        QStyle::PM_DockWidgetTitleMargin, nullptr, this);
+    return QSize(kTemplateWidth, std::max(kMinClientHeight, TargetHeight() - chrome));
+}
+
+void CAscanDlgBar::ApplyHeight() {
+    const int height = TargetHeight();
+    m_bApplyingHeight = true;
+    if (widget())
+        widget()->updateGeometry();
     if (isFloating())
         resize(width(), height);
     else if (auto* window = qobject_cast<QMainWindow*>(parentWidget()))
         window->resizeDocks({this}, {height}, Qt::Vertical);
+    m_bApplyingHeight = false;
+    // The main window lays a newly shown or moved bar out later; the height is given again then.
+    QPointer<CAscanDlgBar> self(this);
+    QTimer::singleShot(0, this, [self, height] {
+        if (!self || self->isHidden() || self->TargetHeight() != height)
+            return;
+        self->m_bApplyingHeight = true;
+        if (self->isFloating())
+            self->resize(self->width(), height);
+        else if (auto* window = qobject_cast<QMainWindow*>(self->parentWidget()))
+            self->GiveDockedHeight(window, height);
+        self->m_bApplyingHeight = false;
+    });
+}
+
+void CAscanDlgBar::GiveDockedHeight(QMainWindow* window, int height) {
+    window->resizeDocks({this}, {height}, Qt::Vertical);
+    // A main window too small for the bar beside its windows (a fixed settings window, say) grows by
+    // what is missing, within the screen, unless the user maximised it.
+    const int missing = height - this->height();
+    if (missing <= 0 || window->isMaximized() || window->isFullScreen() || !window->isVisible())
+        return;
+    int room = missing;
+    if (const QScreen* screen = window->screen())
+        room = std::min(missing, screen->availableGeometry().bottom() - window->frameGeometry().bottom());
+    if (room <= 0)
+        return;
+    window->resize(window->width(), window->height() + room);
+    window->resizeDocks({this}, {height}, Qt::Vertical);
+}
+
+void CAscanDlgBar::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    ApplyHeight();
 }
 
 void CAscanDlgBar::resizeEvent(QResizeEvent* event) {
     QDockWidget::resizeEvent(event);
+    if (widget() && isVisible() && widget()->height() > 0 && height() > widget()->height())
+        m_nChrome = height() - widget()->height();
     if (isFloating()) {
-        m_sizeFloat = QSize(width(), std::max(height(), 90));
+        if (!isVisible() || m_bApplyingHeight)
+            return;
+        m_sizeFloat = QSize(width(), std::max(height(), kMinBarHeight));
         if (m_bCreate)
             m_sizeHorz.setHeight(m_sizeFloat.height());
     } else {
         m_sizeHorz.setWidth(width());
+        // A height the user gives the docked bar (dragging its edge) is the height it shows at next.
+        if (isVisible() && !m_bApplyingHeight && height() >= kMinBarHeight)
+            m_sizeHorz.setHeight(height());
     }
 }
 

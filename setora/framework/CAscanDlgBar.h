@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QRecursiveMutex>
 
+#include <atomic>
 #include <vector>
 
 class CCfgDoc;
@@ -31,6 +32,7 @@ class CUTDACCurve;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QMainWindow;
 class QPainter;
 class QPushButton;
 class SpinButton;
@@ -163,6 +165,9 @@ public:
     int GetUnits() const { return m_nUnits; }
     const AscanBarRules::TraceRect& GetTraceRect() const { return m_rcTrace; }
     const QImage& GetTraceImage() const { return m_traceImage; }
+    // The samples of the trace drawn last, and how many traces have been drawn.
+    std::vector<int8_t> GetLastTrace() const;
+    qint64 GetTracesDrawn() const { return m_nTracesDrawn; }
     int GetLastCount() const { return m_nLastCount; }
     QWidget* GetControl(UINT id) const;
     CEditAscanStart* GetStartEdit() const { return m_pStartEdit; }
@@ -194,6 +199,7 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class AscanBarClient;
@@ -225,6 +231,12 @@ private:
     void RefreshActivePage(bool apply);
     int ChannelIndex(CUTContext* context, int id) const;
     void writeProfile();
+    // The height the bar takes where it is (docked or floating), and the client's share of it.
+    int TargetHeight() const;
+    QSize ClientSizeHint() const;
+    // Gives the bar its remembered height where it is now; again once the main window has laid it out.
+    void ApplyHeight();
+    void GiveDockedHeight(QMainWindow* window, int height);
 
     // Options.
     BOOL m_bDebug = FALSE;
@@ -235,6 +247,11 @@ private:
     // Sizes: docked (horizontal) and floating.
     QSize m_sizeHorz{650, 140};
     QSize m_sizeFloat{650, 140};
+    // Set while the bar is being given its height, so that the layout's intermediate sizes are not
+    // taken for the user's.
+    bool m_bApplyingHeight = false;
+    // The bar's height beyond its client's (title and frame), once laid out.
+    int m_nChrome = 0;
     // The trace rectangle in the client and the client size it was laid out for.
     AscanBarRules::TraceRect m_rcTrace{AscanBarRules::kTraceLeft, AscanBarRules::kTraceTop,
                                        AscanBarRules::kTraceLeft, AscanBarRules::kTraceTop};
@@ -289,6 +306,7 @@ private:
     BOOL m_bGates = TRUE;
     // Trace data.
     std::vector<int8_t> m_samples;
+    std::atomic<qint64> m_nTracesDrawn{0};
     int m_nLastCount = 0;
     // Layout memory.
     QSize m_lastSize{0, 0};
@@ -310,7 +328,7 @@ private:
     QImage m_traceImage;
     AscanBarRules::TracePath m_path;
     AscanBarRules::NoiseStats m_stats;
-    QRecursiveMutex m_lock;
+    mutable QRecursiveMutex m_lock;
     AscanBarRules::AmplitudeTable m_yScale{};
     BOOL m_bReload = TRUE;
 };

@@ -57,8 +57,7 @@ CCfgApp::CCfgApp(const QString& appName) : CCmdLineApp(appName) {
 }
 
 CCfgApp::~CCfgApp() {
-    delete m_pHwNet;
-    m_pHwNet = nullptr;
+    FreeHwNet();
     delete m_pLDInc;
     m_pLDInc = nullptr;
     if (m_pBNO055) {
@@ -172,6 +171,11 @@ BOOL CCfgApp::LoadHwNet(int* requested) {
     return TRUE;
 }
 
+void CCfgApp::FreeHwNet() {
+    delete m_pHwNet;
+    m_pHwNet = nullptr;
+}
+
 BOOL CCfgApp::LoadMotor() {
     FreeMotor();
     const QString name = GetProfileString(kHardware, QStringLiteral("Motor"), QString());
@@ -226,9 +230,12 @@ void CCfgApp::OnImportSettings() {
     if (!docManager()->DoPromptFileName(file, loadString(IDS_IMPORT_SETUP_TITLE),
                                         OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, TRUE, nullptr))
         return;
+    // The flag tells the opening document to take the settings only; it ends with this import, also
+    // when the file is refused, so the next scan opened loads its data.
     m_bImporting = TRUE;
     if (m_pSettingsTemplate)
         m_pSettingsTemplate->OpenDocumentFile(file, TRUE);
+    m_bImporting = FALSE;
 }
 
 void CCfgApp::OnNewProbePan() {

@@ -49,6 +49,8 @@ public:
     // Hardware object i of the network, or null without one.
     CQuibo* GetHw(int i) const;
     CHwNet* GetHwNet() const { return m_pHwNet; }
+    // Releases the hardware network and its hardware objects.
+    void FreeHwNet();
     CMotor* GetMotor() const { return m_pMotor; }
     LDInc* GetLDInc() const { return m_pLDInc; }
     BNO055* GetBNO055() const { return m_pBNO055; }

@@ -277,6 +277,10 @@ void CCfgView::followAscanBar(BOOL activated) {
         frame->OnCmdMsg(ID_VIEW_ASCAN_BAR, CN_COMMAND, nullptr);
         if (ChildFrame* child = GetParentFrame())
             child->MDIRestore();
+    } else if (activated && frame->GetLiveTimerId() == 0) {
+        // The bar shows but its live A-scan stopped (a tick found no set-up while another window was
+        // active): a settings window shows live traces of its set-up.
+        frame->StartLiveAscan(FALSE);
     } else if (!activated && frame->IsAscanBarVisible() && frame->GetAscanDlgBar()) {
         frame->GetAscanDlgBar()->update();
     }

@@ -5,6 +5,8 @@
 #include "OkapoProtocol.h"
 #include "SimLog.h"
 
+#include "PodSetEncoders.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -262,14 +264,13 @@ void CSimOkapoDoc::setEncoders(const Request& r) {
         send(r.reply(OKAPO_STATUS_INVALID_AXIS), true);
         return;
     }
-    // The values follow the mask at +4, one per set bit; all must be there.
-    const int values = __builtin_popcount(mask);
-    if (r.length < 4 + 4 * values) {
+    // The values follow the mask, one per set bit; all must be there.
+    if (std::size_t(r.length) < PodSetEncoders::size(mask)) {
         AppendLog(", request too short\r\n");
         send(r.reply(OKAPO_STATUS_SHORT_REQUEST), true);
         return;
     }
-    const unsigned char* v = r.payload + 4;
+    const unsigned char* v = r.payload + PodSetEncoders::ValuesAt;
     for (int k = 0; k < 8; ++k) {
         if (!(mask & (1u << k)))
             continue;

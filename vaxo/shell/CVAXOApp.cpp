@@ -144,6 +144,24 @@ void CVAXOApp::ApplyHardwareSwitches(const CCommandLineInfo& info) {
     m_bOffline = line.hasSwitch(QStringLiteral("/hardware")) || line.hasSwitch(QStringLiteral("/hw")) ? 0 : 1;
 }
 
+QString CVAXOApp::StartHardware() {
+    int requested = 0;
+    if (!LoadHwNet(&requested)) {
+        if (!requested)
+            return QString();
+        return QStringLiteral("The hardware plug-in \"%1\" (\"Hardware\"/\"Hw\") could not be loaded.")
+            .arg(GetProfileString(QStringLiteral("Hardware"), QStringLiteral("Hw"), QString()));
+    }
+    if (GetHwNet()->Init(0))
+        return QString();
+    QString failure = GetHwNet()->GetInitError();
+    if (failure.isEmpty())
+        failure = QStringLiteral("No instrument answered.");
+    // A network that did not open hands out no hardware object.
+    FreeHwNet();
+    return failure;
+}
+
 BOOL CVAXOApp::InitInstance() {
     UsePrivateINI();
 
@@ -168,8 +186,13 @@ BOOL CVAXOApp::InitInstance() {
     m_bSerialIO = !IsOffline() && IsSerialIO() ? TRUE : FALSE;
 
     if (!IsOffline()) {
-        if (!LoadHwNet(nullptr) || !m_pHwNet->Init(0)) {
+        const QString failure = StartHardware();
+        if (!failure.isEmpty() || !GetHwNet()) {
             m_bOffline = 1;
+            if (!failure.isEmpty())
+                messageBox(failure + QStringLiteral("\n\nThe program runs analysis-only: scans can be opened and "
+                                                    "analysed, but not acquired."),
+                           MB_OK | MB_ICONEXCLAMATION);
         } else if (CQuibo* hw = GetHw(0)) {
             hw->PowerDown();
             if (hw->HasMotorPositions())

@@ -94,6 +94,9 @@ protected:
     // Whether the command line selects analysis-only mode for the file it opens or prints.
     void ApplyHardwareSwitches(const CCommandLineInfo& info);
     void LoadPortOutput();
+    // Loads and opens the hardware network; answers what failed, for the user (empty when it opened or
+    // when no hardware is named). A network that does not open is released.
+    QString StartHardware();
 
     CVAXODocTemplate* m_pLineRasterTemplate = nullptr;
     CVAXODocTemplate* m_pTofdTemplate = nullptr;

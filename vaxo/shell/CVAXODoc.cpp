@@ -115,10 +115,13 @@ BOOL CVAXODoc::SaveFile(const QString& path) {
 }
 
 void CVAXODoc::RoundToHardware(CUTContext& context) {
-    const CUTCaps fromFile = *context.GetCaps();
+    // Once, to the instrument in use: the live capabilities when one is connected (they replace the
+    // file's), else the ones the file stored. Rounding to the stored ones first would round a value
+    // the live list holds to a neighbour the stored list holds.
     if (CQuibo* hw = Hardware0())
         hw->FillCaps(context.GetCaps());
-    context.RoundToHardwareValue(&fromFile);
+    const CUTCaps caps = *context.GetCaps();
+    context.RoundToHardwareValue(&caps);
 }
 
 const char* CVAXODoc::LoadInto(CUTContext& context, const QString& path, BOOL bScan, BOOL bLoadAscans) {
@@ -284,9 +287,22 @@ BOOL CVAXODoc::OnSaveDocument(const QString& path) {
 
 BOOL CVAXODoc::SaveModified() {
     CVAXODocHost* h = host();
-    if (h && h->IsShuttingDown() && GetPathName().isEmpty())
+    // An unnamed set-up is kept as the default set-up at the end; an unnamed scan would be lost.
+    if (h && h->IsShuttingDown() && GetPathName().isEmpty() && !HoldsScanData())
         return TRUE;
     return CCfgDoc::SaveModified();
+}
+
+BOOL CVAXODoc::HoldsScanData() const {
+    if (!m_Peaks.IsEmpty() || !m_Ascans.IsEmpty())
+        return TRUE;
+    for (int i = 0; i < m_Context.GetNumChannels(); ++i) {
+        const UTFn7* channel = m_Context.GetChannel(m_Context.GetChannelID(i));
+        const CUTTofd* tofd = channel ? channel->GetTofdInfo() : nullptr;
+        if (tofd && tofd->m_pData && tofd->m_NumAscans > 0)
+            return TRUE;
+    }
+    return FALSE;
 }
 
 void CVAXODoc::DeleteContents() {

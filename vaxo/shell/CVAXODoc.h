@@ -69,8 +69,10 @@ public:
     // Refuses to re-save an imported file the operator did not agree to overwrite; a save in the
     // program's own format drops the file object.
     BOOL OnSaveDocument(const QString& path) override;
-    // During shutdown a document without a path is not asked about.
+    // During shutdown a document without a path is not asked about, unless it holds scan data.
     BOOL SaveModified() override;
+    // Whether the document holds acquired or loaded data: peaks, A-scans or TOFD samples.
+    BOOL HoldsScanData() const;
     // Empties the scan data as well.
     void DeleteContents() override;
     CustomPageFactory GetCustomPage() override;

@@ -54,6 +54,14 @@ BOOL CTofdDoc::SaveModified() {
     return CVAXODoc::SaveModified();
 }
 
+BOOL CTofdDoc::DoFileSave() {
+    auto* view = dynamic_cast<CTofdView*>(GetFirstView());
+    if (!view)
+        return CVAXODoc::DoFileSave();
+    view->OnFileSave();
+    return IsChanged() ? FALSE : TRUE;
+}
+
 BOOL CTofdDoc::FillReportVelocities() {
     CVAXODoc::FillReportVelocities();
     UTFn16* report = m_Context.GetReport();

@@ -18,6 +18,9 @@ public:
     // A first view that scans gets Stop/Abort and the answer FALSE; otherwise the
     // base decides.
     BOOL SaveModified() override;
+    // The save the save question asks for: the first view's File > Save (Save As with the proposed
+    // name for a new scan, the program's own format or a plug-in's); TRUE when the scan is saved.
+    BOOL DoFileSave() override;
     // The base's velocities, then gain, probe angle and separation of the
     // analysis channel and the thickness; FALSE when the analysis channel does
     // not exist.

@@ -288,7 +288,7 @@ short CTofdView::StartScan() {
     if (planned == tofdscan::kNoChannel)
         return 1;
     if (planned != tofdscan::kOk) {
-        messageBox(tofdscan::PlanMessage(planned), MB_OK | MB_ICONSTOP);
+        messageBox(tofdscan::PlanMessage(planned, &plan), MB_OK | MB_ICONSTOP);
         return 2;
     }
     // Analysis-only: nothing to acquire from.

@@ -54,7 +54,7 @@ PlanResult MakePlan(CUTContext& context, const UTFn7* channel, TofdScanPlan& pla
     return kOk;
 }
 
-QString PlanMessage(PlanResult result) {
+QString PlanMessage(PlanResult result, const TofdScanPlan* plan) {
     switch (result) {
     case kNoFastAxis:
         return QStringLiteral("The scan cannot start: the set-up has no scan axis.");
@@ -67,7 +67,15 @@ QString PlanMessage(PlanResult result) {
     case kNoSamples:
         return QStringLiteral("The scan cannot start: gate 1 of the TOFD channel holds no sample.");
     case kTooLarge:
-        return QStringLiteral("The scan cannot start: the scan needs more samples than a scan file holds.");
+        if (plan)
+            return QStringLiteral("The scan cannot start: %1 A-scans of %2 samples need %3 samples, more than the "
+                                  "%4 a scan can hold.\n\nShorten the scan, enlarge its step or narrow gate 1.")
+                .arg(plan->numAscans)
+                .arg(plan->numSamples)
+                .arg(plan->sampleBytes)
+                .arg(kUTMaxTofdSamples);
+        return QStringLiteral("The scan cannot start: the scan needs more samples than a scan can hold (%1).")
+            .arg(kUTMaxTofdSamples);
     case kOk:
     case kNoChannel:
         break;

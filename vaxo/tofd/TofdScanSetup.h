@@ -55,8 +55,9 @@ enum PlanResult {
 // Takes the fast axis, its manipulator axis, M and N from the context and the channel (gate 1).
 // channel may be null (kNoChannel).
 PlanResult MakePlan(CUTContext& context, const UTFn7* channel, TofdScanPlan& plan);
-// The message shown for a refusal (empty for kOk and kNoChannel, which the start reports without one).
-QString PlanMessage(PlanResult result);
+// The message shown for a refusal (empty for kOk and kNoChannel, which the start reports without one);
+// with the plan, a scan too large names its size and the limit.
+QString PlanMessage(PlanResult result, const TofdScanPlan* plan = nullptr);
 
 // Sets the fast axis's end to the plan's end (a whole number of steps) and its bin count to M.
 void ApplyToAxis(CUTContext& context, const TofdScanPlan& plan);

@@ -2,6 +2,17 @@
 
 #include "PodWire.h"
 
+#include <algorithm>
+#include <cmath>
+
+void PodChannelConfig::setFilters(float lowPassMHz, float highPassMHz) {
+    const auto hertz = [](float mhz) {
+        return std::isfinite(mhz) ? int32_t(std::lround(std::clamp(mhz, 0.0f, 1000.0f) * 1.0e6)) : 0;
+    };
+    lowPassHz = hertz(lowPassMHz);
+    highPassHz = hertz(highPassMHz);
+}
+
 std::vector<uint8_t> PodChannelConfig::encode() const {
     PodWriter w;
     w.zeros(size_t(GatesAt + GateBytes * int(gates.size())));

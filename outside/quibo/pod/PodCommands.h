@@ -25,6 +25,4 @@ constexpr uint32_t CapabilityBytes = 512;
 constexpr uint32_t StartCompressFlag = 0x2; // START_UT flags: compress display samples
 constexpr int PodAxes = 4;                  // GET_ENCODERS reports axes 0 to 3
 constexpr uint16_t StatusInvalidAxis = 255;
-// SET_ENCODERS: where the counts start after the 16-bit axis mask (the pod keeps them aligned).
-constexpr size_t SetEncodersValuesAt = 4;
 } // namespace PodCmd

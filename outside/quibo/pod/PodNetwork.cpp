@@ -24,14 +24,19 @@ std::string PodNetwork::hostFor(const QString& address) {
 
 BOOL PodNetwork::Init(int /*flags*/) {
     m_hw.reset();
+    m_initError.clear();
     const std::string host = hostFor(Profile::getString(QStringLiteral("Hw0"), QStringLiteral("Address")));
     const int port = Profile::getInt(QStringLiteral("Hw0"), QStringLiteral("Port"), DefaultPort);
-    if (port <= 0 || port > 65535)
+    if (port <= 0 || port > 65535) {
+        m_initError = QStringLiteral("The pod's port %1 (\"Hw0\"/\"Port\") is not a TCP port.").arg(port);
         return FALSE;
+    }
     auto hw = std::make_unique<PodHardware>();
     hw->setCompressTraces(Profile::getInt(QStringLiteral("Hw0"), QStringLiteral("Compress"), 1) != 0);
-    if (!hw->open(host, uint16_t(port)))
+    if (!hw->open(host, uint16_t(port))) {
+        m_initError = QStringLiteral("No pod answered at %1, port %2.").arg(QString::fromStdString(host)).arg(port);
         return FALSE;
+    }
     m_hw = std::move(hw);
     return TRUE;
 }

@@ -19,6 +19,7 @@ public:
     // Connects to "Hw0"/"Address" (the loop-back address for "-1", an empty text or this computer's
     // name) on port "Hw0"/"Port"; FALSE when no pod answers there.
     BOOL Init(int flags) override;
+    QString GetInitError() const override { return m_initError; }
     CQuibo* GetHw(int i) override;
     const char* GetFamilyName() const override { return "Pod"; }
     BOOL SetMode(int unit, int mode, int arg) override;
@@ -34,4 +35,5 @@ private:
     int USBCountPresent(const char* nameFilter) override;
 
     std::unique_ptr<PodHardware> m_hw;
+    QString m_initError;
 };

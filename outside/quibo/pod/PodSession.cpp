@@ -1,6 +1,7 @@
 #include "PodSession.h"
 
 #include "PodCommands.h"
+#include "PodSetEncoders.h"
 #include "PodWire.h"
 #include "SimAxisTable.h"
 
@@ -18,9 +19,9 @@ std::vector<uint8_t> startPayload(int first, int last, bool compress) {
 
 // SET_ENCODERS: the axis mask, then one count per set bit, lowest bit first.
 std::vector<uint8_t> setEncodersPayload(uint32_t mask, const std::array<int32_t, 8>& value) {
+    static_assert(PodSetEncoders::ValuesAt == 2, "the counts follow the 16-bit mask");
     PodWriter w;
     w.u16(uint16_t(mask));
-    w.zeros(PodCmd::SetEncodersValuesAt - 2);
     for (int k = 0; k < 8; ++k)
         if (mask & (1u << k))
             w.i32(value[size_t(k)]);

@@ -65,8 +65,7 @@ bool PodSetup::fromContext(CUTContext& ctx, bool live, PodSetup& out) {
         c.channelId = short(ch->GetID());
         c.sampleBits = bits;
         c.gainHundredths = int(std::lround(std::clamp(ch->GetGain(), -300.0f, 300.0f) * 100.0f));
-        c.lowPassHz = int32_t(std::lround(std::clamp(ch->GetLowPass(), 0.0f, 1000.0f) * 1.0e6));
-        c.highPassHz = int32_t(std::lround(std::clamp(ch->GetHighPass(), 0.0f, 1000.0f) * 1.0e6));
+        c.setFilters(ch->GetLowPass(), ch->GetHighPass());
         c.sampleRateHz = uint32_t(std::lround(double(ch->GetDigFreq()) * 1.0e6));
         int64_t sampleBytes = 0;
         for (int k = 0; k < ch->GetNumGates(); ++k) {

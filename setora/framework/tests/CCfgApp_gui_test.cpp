@@ -348,10 +348,12 @@ public:
     Document* OpenDocumentFile(const QString& path, BOOL makeVisible) override {
         opened << (path.isEmpty() ? QStringLiteral("<new>") : path);
         visible = makeVisible;
+        importing = CCfgApp::GetApp()->IsImportingSettings();
         return nullptr;
     }
     QStringList opened;
     BOOL visible = FALSE;
+    BOOL importing = FALSE; // the application's importing flag while the file opened
 };
 
 class ChoosingDocManager : public DocManager {
@@ -388,7 +390,9 @@ TEST_F(CfgAppTest, FileNewAndImportOpenThroughTheSettingsTemplate) {
 
     manager->choice = "/scans/a.scn";
     EXPECT_TRUE(app.OnCmdMsg(ID_FILE_IMPORT_SETUP, CN_COMMAND, nullptr));
-    EXPECT_TRUE(app.IsImportingSettings());
+    // The file opens as an import, and the flag ends with it (this template opens nothing).
+    EXPECT_TRUE(tmpl.importing);
+    EXPECT_FALSE(app.IsImportingSettings());
     EXPECT_EQ(tmpl.opened, QStringList({"<new>", "/scans/a.scn"}));
 
     CmdUI ui(ID_FILE_IMPORT_SETUP);

@@ -18,14 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 QApplication& qtApp() {
     static int argc = 1;
     static char name[] = "cfgmainframe_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the platform's input devices go with the process.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Hardware object 0 that counts what the frame asks of it.
@@ -158,6 +161,88 @@ TEST_F(MainFrameTest, CreationGivesFourPanesAndAHiddenBarOfTheProfileHeight) {
     ASSERT_EQ(other.OnCreate(), 0);
     EXPECT_EQ(other.bar()->GetBarHeight(), 200);
     app->m_pMainWnd = frame;
+}
+
+// Lets the main window lay out what was asked of it.
+void settle() {
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The real bar, painting as under a settings view.
+class ShownBar : public CAscanDlgBar {
+public:
+    using CAscanDlgBar::CAscanDlgBar;
+
+protected:
+    BOOL IsSettingsViewActive() const override { return TRUE; }
+};
+
+class ShownBarFrame : public CCfgMainFrame {
+protected:
+    CAscanDlgBar* CreateAscanDlgBar() override { return new ShownBar(this); }
+};
+
+TEST_F(MainFrameTest, TheBarShowsAtTheProfileHeightThenAtTheLastHeightGiven) {
+    Profile::writeInt("Settings", "AscanHeight", 170);
+    auto owned = std::make_unique<ShownBarFrame>();
+    ShownBarFrame& window = *owned;
+    ASSERT_EQ(window.OnCreate(), 0);
+    window.resize(900, 700);
+    window.show();
+    CAscanDlgBar* bar = window.GetAscanDlgBar();
+    const auto showBar = [&] {
+        bar->show();
+        settle();
+    };
+    const auto hideBar = [&] {
+        bar->hide();
+        settle();
+    };
+    // First shown docked at the top, at the profile height.
+    showBar();
+    EXPECT_EQ(window.dockWidgetArea(bar), Qt::TopDockWidgetArea);
+    EXPECT_EQ(bar->height(), 170);
+    hideBar();
+    showBar();
+    EXPECT_EQ(bar->height(), 170) << "shown again at the same height";
+    // The user drags the bar's edge: shown again at that height.
+    window.resizeDocks({bar}, {230}, Qt::Vertical);
+    settle();
+    EXPECT_EQ(bar->height(), 230);
+    hideBar();
+    showBar();
+    EXPECT_EQ(bar->height(), 230);
+    // Docked at the bottom it keeps it.
+    window.addDockWidget(Qt::BottomDockWidgetArea, bar);
+    settle();
+    EXPECT_EQ(window.dockWidgetArea(bar), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(bar->height(), 230);
+    // Floating: the floating height, which the user changes; hidden and shown it stays.
+    bar->SwapDock();
+    settle();
+    ASSERT_TRUE(bar->isFloating());
+    EXPECT_EQ(bar->height(), 170);
+    bar->resize(bar->width(), 260);
+    settle();
+    hideBar();
+    showBar();
+    EXPECT_EQ(bar->height(), 260);
+    // Docked again: the docked height the user gave last (the floating height, since the bar
+    // follows it).
+    bar->SwapDock();
+    settle();
+    EXPECT_FALSE(bar->isFloating());
+    EXPECT_EQ(bar->height(), 260);
+    // Floating at a new height, then the end: the floating height is the one kept.
+    bar->SwapDock();
+    settle();
+    bar->resize(bar->width(), 210);
+    settle();
+    owned.reset();
+    EXPECT_EQ(Profile::getInt("Settings", "AscanHeight", -1), 210);
 }
 
 TEST_F(MainFrameTest, StartAndStopFollowTheIdleFlagAndTheSlowFlag) {

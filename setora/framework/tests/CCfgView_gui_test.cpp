@@ -195,6 +195,21 @@ TEST_F(SettingsView, ActivationMakesTheDocumentCurrentAndShowsTheBar) {
     frame->SetScanningFlag(FALSE);
 }
 
+TEST_F(SettingsView, ActivationRestartsALiveAscanThatStoppedWhileTheBarShowed) {
+    CCfgDoc* setup = newSetup(0);
+    ASSERT_TRUE(setup);
+    ASSERT_TRUE(frame->IsAscanBarVisible());
+    CCfgView* view = viewOf(setup);
+    // Another window was active and a tick found no set-up: the timer was not set again.
+    frame->StopLiveAscan();
+    ASSERT_EQ(frame->GetLiveTimerId(), 0);
+    view->OnActivateView(FALSE, nullptr, view);
+    view->OnActivateView(TRUE, view, nullptr);
+    EXPECT_TRUE(frame->IsAscanBarVisible());
+    EXPECT_NE(frame->GetLiveTimerId(), 0) << "the settings window shows a live A-scan again";
+    EXPECT_EQ(frame->GetCurrentDoc(), setup);
+}
+
 TEST_F(SettingsView, SaveAsThenSaveAndReopen) {
     CCfgDoc* doc = newSetup(10);
     CCfgView* view = viewOf(doc);

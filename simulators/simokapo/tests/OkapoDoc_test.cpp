@@ -147,7 +147,7 @@ TEST_F(OkapoDoc, ShortRequestsChangeNothing) {
     payloadOf(OKAPO_CMDCODE_SYNC_RECORD, Bytes(3, 0), OKAPO_STATUS_SHORT_REQUEST);
     payloadOf(OKAPO_CMDCODE_DIAGS, Bytes(4, 0), OKAPO_STATUS_SHORT_REQUEST);
     // Fewer values than mask bits.
-    Bytes enc = {0x03, 0x00, 0, 0, 1, 0, 0, 0};
+    Bytes enc = {0x03, 0x00, 1, 0, 0, 0};
     payloadOf(OKAPO_CMDCODE_SET_ENCODERS, enc, OKAPO_STATUS_SHORT_REQUEST);
     EXPECT_EQ(doc.model().pos[0], 0);
     // A frame too short for its header is dropped.
@@ -186,12 +186,13 @@ TEST_F(OkapoDoc, FlashParameters) {
 }
 
 TEST_F(OkapoDoc, Encoders) {
-    EXPECT_TRUE(payloadOf(OKAPO_CMDCODE_SET_ENCODERS, {0x00, 0x01, 0, 0, 9, 0, 0, 0}, OKAPO_STATUS_INVALID_AXIS)
+    EXPECT_TRUE(payloadOf(OKAPO_CMDCODE_SET_ENCODERS, {0x00, 0x01, 9, 0, 0, 0}, OKAPO_STATUS_INVALID_AXIS)
                     .empty());
     EXPECT_TRUE(logHas("OKAPO_CMDCODE_SET_ENCODERS: dwAxis=256(0x100)Invalid Axis value\r\n"));
     EXPECT_EQ(doc.model().pos[0], 0);
 
-    Bytes two = {0x05, 0x00, 0, 0};
+    // The counts follow the 16-bit mask directly: mask 0x0005 with two values sets axes 0 and 2.
+    Bytes two = {0x05, 0x00};
     le::add32(two, 111);
     le::add32(two, std::uint32_t(-222));
     payloadOf(OKAPO_CMDCODE_SET_ENCODERS, two, 0);
@@ -199,7 +200,7 @@ TEST_F(OkapoDoc, Encoders) {
     EXPECT_EQ(doc.model().pos[2], -222);
     EXPECT_TRUE(logHas("dwAxis=5(0x5), 0=111, 2=-222\r\n"));
 
-    Bytes axis4 = {0x10, 0x00, 0, 0};
+    Bytes axis4 = {0x10, 0x00};
     le::add32(axis4, 555);
     payloadOf(OKAPO_CMDCODE_SET_ENCODERS, axis4);
 

@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -241,6 +242,48 @@ TEST_F(VaxoAppTest, AHardwarePluginThatCannotLoadMeansAnalysisOnly) {
     EXPECT_TRUE(app->IsOffline());
     EXPECT_EQ(app->GetHwNet(), nullptr);
     EXPECT_TRUE(app->m_InstanceMutex.IsHeld()) << "a plain start takes the guard before the plug-in loads";
+}
+
+TEST_F(VaxoAppTest, HardwareThatDoesNotStartIsReportedOnceAndReleased) {
+    // A loop-back port where nothing listens.
+    quint16 freePort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        freePort = probe.serverPort();
+    }
+    const QString port = QString::number(freePort);
+    struct Case {
+        const char* hw;
+        QStringList expected; // in the one message shown
+    } cases[] = {
+        {"nosuchplugin", {"\"nosuchplugin\"", "could not be loaded", "analysis-only"}},
+        {"quibotest_noexport", {"\"quibotest_noexport\"", "could not be loaded", "analysis-only"}},
+        {"POD", {"No pod answered at 127.0.0.1, port " + port + ".", "analysis-only"}},
+        {"*", {}}, // no hardware named: nothing to report
+    };
+    for (const Case& c : cases) {
+        Profile::writeString("Hardware", "Hw", c.hw);
+        Profile::writeString("Hw0", "Address", "-1");
+        Profile::writeString("Hw0", "Port", port);
+        clearMessageBoxCalls();
+        ASSERT_TRUE(start().InitInstance()) << c.hw;
+        EXPECT_TRUE(app->IsOffline()) << c.hw;
+        EXPECT_EQ(app->GetHwNet(), nullptr) << c.hw;
+        EXPECT_EQ(app->GetHw(0), nullptr) << c.hw;
+        QStringList failures;
+        for (const MessageBoxCall& call : messageBoxCalls())
+            if (call.text.contains("analysis-only") || call.text.contains("could not be loaded"))
+                failures << call.text;
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(failures.isEmpty()) << c.hw << ": " << failures.join('|').toStdString();
+        } else {
+            ASSERT_EQ(failures.size(), 1) << c.hw << ": " << failures.join('|').toStdString();
+            for (const QString& part : c.expected)
+                EXPECT_TRUE(failures[0].contains(part)) << c.hw << ": " << failures[0].toStdString();
+        }
+        close();
+    }
 }
 
 TEST_F(VaxoAppTest, SecondInstanceIsRefusedInHardwareModeOnly) {

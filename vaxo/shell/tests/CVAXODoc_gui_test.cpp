@@ -359,4 +359,27 @@ TEST_F(ScanDocument, TheEndOfTheProgramRecordsTheSetup) {
     app->shuttingDown = FALSE;
 }
 
+TEST_F(ScanDocument, AtTheEndAnUnnamedScanHoldingDataIsAskedAbout) {
+    app->shuttingDown = TRUE;
+    int questions = 0;
+    setMessageBoxResponder([&](const MessageBoxCall& c) {
+        questions += (c.type & MB_TYPEMASK) == MB_YESNOCANCEL;
+        return IDCANCEL;
+    });
+    CVAXODoc setup;
+    setup.GetUTContext()->SetupDefaults(0);
+    setup.SetModifiedFlag(TRUE);
+    EXPECT_FALSE(setup.HoldsScanData());
+    EXPECT_TRUE(setup.SaveModified()) << "an unnamed set-up becomes the default set-up instead";
+    EXPECT_EQ(questions, 0);
+
+    CVAXODoc scan;
+    fill(scan, 0);
+    scan.SetModifiedFlag(TRUE);
+    EXPECT_TRUE(scan.HoldsScanData());
+    EXPECT_FALSE(scan.SaveModified()) << "Cancel keeps the program open";
+    EXPECT_EQ(questions, 1);
+    app->shuttingDown = FALSE;
+}
+
 } // namespace

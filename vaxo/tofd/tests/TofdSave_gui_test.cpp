@@ -244,6 +244,27 @@ TEST_F(TofdSaveTest, SaveOfANewScanAsksForAFileAndAnOpenedOneWritesItsOwn) {
     EXPECT_TRUE(reply(200).isEmpty());
 }
 
+TEST_F(TofdSaveTest, TheSaveQuestionSavesThroughTheViewsSaveAs) {
+    show(3, 4, false);
+    setMessageBoxResponder([](const MessageBoxCall& c) {
+        return (c.type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDYES : messageBoxDefaultAnswer(c.type);
+    });
+    // Yes, then the Save As is cancelled: the scan stays open and changed.
+    EXPECT_FALSE(doc->SaveModified());
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, QStringLiteral("Save As"));
+    EXPECT_TRUE(doc->IsModified());
+    // Yes and a file: the scan is written in the program's own format with its samples.
+    answer = path("kept.scn");
+    EXPECT_TRUE(doc->SaveModified());
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].fileName, dialogs[0].fileName) << "the proposed name both times";
+    EXPECT_FALSE(doc->IsModified());
+    CUTContext saved;
+    ASSERT_TRUE(saved.Load(answer));
+    EXPECT_TRUE(tofdtest::holdsPattern(saved, 3, 4));
+}
+
 TEST_F(TofdSaveTest, SaveAsProposesTheFirstFreeNumberedNameAndReportsAFailedWrite) {
     show(3, 4, true);
     view->OnFileSaveAs();

@@ -1,5 +1,7 @@
 #include "TofdScanFixture.h"
 
+#include "outside/corvat/CUTTofd.h"
+
 namespace tofdtest {
 
 CUTContext makeContext(int M, int N) {
@@ -13,6 +15,20 @@ CUTContext makeContext(int M, int N) {
                 record->m_pData[c * N + r] = patternSample(c, r);
     }
     return context;
+}
+
+::testing::AssertionResult holdsPattern(const CUTContext& context, int M, int N) {
+    const UTFn7* channel = context.GetChannel(context.GetChannelID(0));
+    const CUTTofd* record = channel ? channel->GetTofdInfo() : nullptr;
+    if (!record || !record->m_pData)
+        return ::testing::AssertionFailure() << "no samples";
+    if (record->m_NumAscans != M || record->m_NumSamples != N)
+        return ::testing::AssertionFailure() << record->m_NumAscans << " x " << record->m_NumSamples;
+    for (int c = 0; c < M; ++c)
+        for (int r = 0; r < N; ++r)
+            if (record->m_pData[c * N + r] != patternSample(c, r))
+                return ::testing::AssertionFailure() << "sample " << c << "," << r;
+    return ::testing::AssertionSuccess();
 }
 
 bool writeScanFile(const CUTContext& context, const QString& path) {

@@ -4,6 +4,7 @@
 #include "outside/corvat/CUTContext.h"
 
 #include <QString>
+#include <gtest/gtest.h>
 
 namespace tofdtest {
 
@@ -14,6 +15,8 @@ constexpr int8_t patternSample(int c, int r) {
 
 // A TOFD context; with M and N above 0 channel 1's record holds the pattern.
 CUTContext makeContext(int M, int N);
+// Whether the first channel's record of context holds the pattern of M A-scans of N samples.
+::testing::AssertionResult holdsPattern(const CUTContext& context, int M, int N);
 // The context saved as a scan file at path; false when the save failed.
 bool writeScanFile(const CUTContext& context, const QString& path);
 

@@ -18,6 +18,7 @@
 #include "outside/quibo/CMotor.h"
 #include "outside/quibo/CQuibo.h"
 #include "outside/quibo/pod/tests/SimokapoProcess.h"
+#include "outside/quibo/tests/plugins/StubQuibo.h"
 #include "outside/vunlib/CVunDIB.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -342,6 +343,71 @@ TEST_F(TofdScanTest, WithoutHardwareTheStartFailsCleanly) {
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(view->GetEndChoice(), 0);
     EXPECT_TRUE(messageBoxCalls().empty());
+}
+
+TEST_F(TofdScanTest, AScanOfFortyThousandAscansAcquiresShowsAndReopens) {
+    SimokapoProcess sim;
+    ASSERT_TRUE(sim.start());
+    CQuibo* hw = connect(sim, net);
+    ASSERT_NE(hw, nullptr);
+    // 40,000 A-scans (20,000 mm in 0.5 mm steps) of 600 samples: wider than a Qt image may be.
+    startView(makeContext(0.5f, 20000.0f), hw);
+    ASSERT_TRUE(view->HasScanThread()) << qPrintable(firstMessage());
+    CUTTofd* record = view->GetTofdRecord();
+    const int M = record->m_NumAscans, N = record->m_NumSamples;
+    ASSERT_EQ(M, 40000);
+    ASSERT_NE(view->m_pImage, nullptr);
+    EXPECT_EQ(view->m_pImage->DibWidth(), M);
+    ASSERT_TRUE(processUntil([&] { return view->GetEndChoice() != 0; }, 240000)) << "the scan did not end";
+    EXPECT_EQ(view->GetEndChoice(), CDlgEndOfScan::IDC_ANALYSIS);
+    int empty = 0;
+    for (int a = 0; a < M; ++a) {
+        const int8_t* p = record->m_pData + int64_t(a) * N;
+        empty += std::none_of(p, p + N, [](int8_t v) { return v != 0; });
+    }
+    EXPECT_EQ(empty, 0) << "of " << M;
+    // The view shows it: the plot reads the M x N image, and paints.
+    EXPECT_EQ(view->m_Plot.GetPlotAddress(), view->m_pImage->GetBitsAddress());
+    EXPECT_FALSE(view->grab().isNull());
+
+    // Saved and opened again, it comes back with its picture.
+    const QString file = dir.filePath(QStringLiteral("long.scn"));
+    ASSERT_TRUE(doc->SaveFile(file));
+    view.reset();
+    doc.reset();
+    doc = std::make_unique<CTofdDoc>();
+    doc->m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc->OnOpenDocument(file));
+    view = std::make_unique<CTofdView>();
+    view->resize(400, 300);
+    view->setDocument(doc.get());
+    view->OnInitialUpdate();
+    ASSERT_NE(view->m_pImage, nullptr);
+    EXPECT_EQ(view->m_pImage->DibWidth(), M);
+    EXPECT_EQ(view->m_pImage->DibPixelHeight(), N);
+    EXPECT_EQ(view->m_Plot.GetPlotAddress(), view->m_pImage->GetBitsAddress());
+    EXPECT_TRUE(messageBoxCalls().empty()) << qPrintable(firstMessage());
+}
+
+TEST_F(TofdScanTest, AScanPastTheDataModelsLimitIsRefusedBeforeTheHardwareStarts) {
+    // The hardware object counts what is asked of it.
+    struct CountingQuibo : StubQuibo {
+        int calls = 0;
+        BOOL Disarm() override { return ++calls, TRUE; }
+        BOOL Configure(CUTContext*) override { return ++calls, TRUE; }
+        BOOL ConfigureScan(CUTContext*) override { return ++calls, TRUE; }
+        BOOL Start(int, int, int) override { return ++calls, TRUE; }
+    } hw;
+    // 4,000,000 A-scans of 600 samples: 2.4e9 samples, past the 2^31 a record holds.
+    startView(makeContext(0.5f, 2000000.0f), &hw);
+    EXPECT_FALSE(view->HasScanThread());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(hw.calls, 0) << "nothing is sent to the hardware";
+    EXPECT_EQ(view->GetTofdRecord()->m_pData, nullptr) << "nothing is allocated";
+    ASSERT_EQ(messageBoxCalls().size(), 1u);
+    const QString text = messageBoxCalls()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("4000000 A-scans of 600 samples"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QString::number(qint64(1) << 31))) << qPrintable(text);
 }
 
 TEST_F(TofdScanTest, AZeroStepIsRefusedWithAMessage) {

@@ -19,6 +19,7 @@
 #include "platform/Profile.h"
 
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -88,6 +89,37 @@ TEST_F(TofdViewTest, OpenedScanImageHoldsTheIndexesWithAStrideOfM) {
     EXPECT_EQ(view->m_nHorzUnits, 3);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(view->GetIndicators(), (std::vector<UINT>{0, 62400, 62406}));
+}
+
+// Counts the paint events of one window.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(TofdViewTest, AViewWithScrollBarsStopsPaintingWhenNothingChanges) {
+    // A scan far wider than the window: the plot shows its horizontal scroll bar.
+    ASSERT_TRUE(open(tofdtest::makeContext(4000, 50), 400, 300));
+    view->show();
+    QScrollBar* bar = view->m_Plot.GetHorzScrollBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    view->update();
+    // Each round handles what the last paint asked for: a paint that schedules the next would show
+    // up once per round.
+    for (int round = 0; round < 50; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    view->removeEventFilter(&counter);
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, 3);
 }
 
 TEST_F(TofdViewTest, HintZeroKeepsTheImageAndOtherHintsRebuildIt) {

@@ -12,9 +12,12 @@
 
 #include <QDeadlineTimer>
 #include <QTcpServer>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 constexpr int AscanSamples = 3000; // 30 µs at 100 MHz
@@ -159,6 +162,45 @@ TEST_F(PodPluginIt, TheLiveAscanShowsTheBackWallCompressedOrNot) {
         EXPECT_FALSE(hw->ReadAscan(0, trace));
         net.reset();
     }
+}
+
+TEST_F(PodPluginIt, EveryFilterThePodOffersShapesTheEchoesAsTheSimulatorModelsIt) {
+    // The low pass goes to the first shaping frequency F1 (the signal times F1 / 25), the high pass to
+    // the second F2 (times 1 - F2 / 20); at 20 dB the simulator's back wall is -70 at 25 us before them.
+    CQuibo* hw = openConfigured();
+    ASSERT_NE(hw, nullptr);
+    CUTCaps caps;
+    ASSERT_TRUE(hw->FillCaps(&caps));
+    ASSERT_GT(caps.GetNumLowPass(), 0);
+    ASSERT_GT(caps.GetNumHighPass(), 0);
+    struct Case {
+        float lowPass, highPass;
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i < caps.GetNumLowPass(); ++i)
+        cases.push_back({caps.GetLowPassFreq(i, 0), 0.0f});
+    const float demoLowPass = 15.0f, demoHighPass = 1.0f;
+    for (int i = 0; i < caps.GetNumHighPass(); ++i)
+        cases.push_back({demoLowPass, caps.GetHighPassFreq(i, 0)});
+    cases.push_back({0.0f, 0.0f}); // broadband: no shaping at all
+    UTFn7* channel = context->GetChannel(1);
+    for (const Case& c : cases) {
+        channel->SetLowPass(c.lowPass);
+        channel->SetHighPass(c.highPass);
+        ASSERT_TRUE(hw->Configure(context.get())) << c.lowPass << "/" << c.highPass;
+        float factor = 1.0f;
+        if (c.lowPass != 0.0f)
+            factor = c.lowPass / 25.0f * (c.highPass != 0.0f ? 1.0f - c.highPass / 20.0f : 1.0f);
+        QuiboTrace trace;
+        ASSERT_TRUE(hw->ReadAscan(0, trace));
+        ASSERT_EQ(trace.size(), size_t(AscanSamples));
+        const float expected = -70.0f * factor;
+        const float tolerance = 2.5f * std::fabs(factor) + 1.5f;
+        EXPECT_NEAR(float(int8_t(trace[2500])), std::clamp(expected, -128.0f, 127.0f), tolerance)
+            << "low pass " << c.lowPass << " MHz, high pass " << c.highPass << " MHz";
+    }
+    // The demo's filters keep the echoes well above the noise.
+    EXPECT_GT(70.0f * demoLowPass / 25.0f * (1.0f - demoHighPass / 20.0f), 10 * 2.5f);
 }
 
 TEST_F(PodPluginIt, BlocksWhileRunningCarryRecordsAndAdvancingCounts) {
