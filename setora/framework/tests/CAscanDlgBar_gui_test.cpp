@@ -505,3 +505,18 @@ TEST_F(AscanBarTest, TheProfileKeepsDisplayHeightAndInterpolation) {
     EXPECT_EQ(Profile::getInt("Settings", "AscanHeight", -1), 180);
     EXPECT_EQ(Profile::getInt("Settings", "AscanInterpolate", -1), 0);
 }
+
+// Closing the frame while a control of the bar holds the focus moves the focus as the bar's children
+// go; the bar's help-line handler must not run on the half-destroyed bar.
+TEST_F(AscanBarTest, ClosingWithAFocusedControlLeavesNoHandlerRunning) {
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    QWidget* control = bar->GetControl(CAscanDlgBar::IDC_APPLY);
+    ASSERT_NE(control, nullptr);
+    control->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == control; }, 5000));
+    app->m_pMainWnd = nullptr;
+    delete frame;
+    frame = nullptr;
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
