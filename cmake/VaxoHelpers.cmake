@@ -10,7 +10,7 @@ function(vaxo_add_gtest name)
     set(T_TIMEOUT 300)
   endif()
   add_executable(${name} ${T_SOURCES} ${VAXO_SOURCE_ROOT}/cmake/testsupport/TestEnvironmentGuard.cpp)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} vaxotest GTest::gtest GTest::gtest_main)
   set_property(GLOBAL APPEND PROPERTY VAXO_TEST_TARGETS ${name})
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${work}/runtime ${work}/config ${work}/data)
@@ -28,6 +28,7 @@ function(vaxo_add_gtest name)
     "VAXO_TEST_WORK=${work}"
     "VAXO_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
     "QT_QPA_PLATFORM=offscreen"
+    ${VAXO_SANITIZER_ENV}
     ${T_ENV})
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "${env}" WORKING_DIRECTORY ${work})

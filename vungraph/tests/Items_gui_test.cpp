@@ -4,7 +4,7 @@
 #include "CItemCross.h"
 #include "CVunScrollPlot.h"
 
-#include "PlotTestApp.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace {
-QApplication* const app = plotTestApp();
+QApplication* const app = testQtApp();
 
 // A 100 x 50 plot at (20, 10) of a 200 x 100 parent, one cell per pixel, with a striped palette.
 struct Scene {

@@ -3,7 +3,7 @@
 // that end the connection, peers of another user and a second instance.
 #include "shell/PartnerLink.h"
 
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include "PartnerTestPeer.h"
 
