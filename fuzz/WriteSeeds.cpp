@@ -1,7 +1,8 @@
 // Writes the seed corpus of every fuzz target with the program's own writers: settings parts of
 // every technique, manipulator records, scan-file stores, compressed samples, the pod simulator's replies to
-// the pod plug-in's own set-up, framed messages, the simulator's requests, profiles, names and partner
-// blocks. Usage: fuzz_write_seeds <corpus folder>; each target's seeds go to a folder of its name.
+// the pod plug-in's own set-up, framed messages, the simulator's requests, profiles, names, partner blocks
+// and capture datagrams. Usage: fuzz_write_seeds <corpus folder>; each target's seeds go to a folder of its
+// name.
 #include "CSimOkapoDoc.h"
 #include "OkapoProtocol.h"
 #include "OkapoRequests.h"
@@ -211,6 +212,14 @@ void nameSeeds() {
         seed("names", QStringLiteral("name-%1").arg(++n), QByteArray(name));
 }
 
+// What a capture peer sends, and file names with the variables the capture link expands.
+void captureSeeds() {
+    const char* texts[] = {"CAPTURE", "capture", "%HOME%/scans/${USER}/weld $N.scn", "C:\\scans\\plate.set"};
+    int n = 0;
+    for (const char* text : texts)
+        seed("capture", QStringLiteral("text-%1").arg(++n), QByteArray(text));
+}
+
 void partnerSeeds() {
     CopyDataBlock block;
     block.nCode = 19746;
@@ -237,5 +246,6 @@ int main(int argc, char** argv) {
     profileSeeds();
     nameSeeds();
     partnerSeeds();
+    captureSeeds();
     return 0;
 }
