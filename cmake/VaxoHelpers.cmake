@@ -26,7 +26,7 @@ function(vaxo_add_gtest name)
     target_link_libraries(${name} PRIVATE ${T_LIBS})
     return()
   endif()
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} vaxotest GTest::gtest GTest::gtest_main)
   set_property(GLOBAL APPEND PROPERTY VAXO_TEST_TARGETS ${name})
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${work}/runtime ${work}/config ${work}/data)
@@ -45,6 +45,7 @@ function(vaxo_add_gtest name)
     "VAXO_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
     "VAXO_SERIAL_DIR=${VAXO_TEST_SERIAL_DIR}"
     "QT_QPA_PLATFORM=offscreen"
+    ${VAXO_SANITIZER_ENV}
     ${T_ENV})
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "${env}" WORKING_DIRECTORY ${work})

@@ -13,7 +13,7 @@
 #include "setora/framework/CAscanDlgBar.h"
 #include "setora/framework/CCfgView.h"
 
-#include "outside/quibo/pod/tests/SimokapoProcess.h"
+#include "testsupport/SimokapoProcess.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"

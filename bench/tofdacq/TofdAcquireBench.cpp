@@ -12,9 +12,9 @@
 #include "outside/corvat/CUTTofd.h"
 #include "outside/quibo/CHwNet.h"
 #include "outside/quibo/CQuibo.h"
-#include "outside/quibo/pod/tests/SimokapoProcess.h"
 #include "platform/PluginLoader.h"
 #include "platform/Profile.h"
+#include "testsupport/SimokapoProcess.h"
 
 #include "BenchRig.h"
 

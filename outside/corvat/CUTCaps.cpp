@@ -1,4 +1,6 @@
 #include "CUTCaps.h"
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -58,6 +60,9 @@ int CUTCaps::GetNumDigFreq() const { return boundedCount(m_Caps.NumDigFreq); }
 float CUTCaps::GetDigFreq(int i) const { return listEntry(m_Caps.DigFreq, m_Caps.NumDigFreq, i); }
 int CUTCaps::GetNumLowPass() const { return boundedCount(m_Caps.NumLowPass); }
 int CUTCaps::GetNumHighPass() const { return boundedCount(m_Caps.NumHighPass); }
+int CUTCaps::GetNumRect() const {
+    return std::clamp<int32_t>(m_Caps.NumRect, -kCapsFreqs, kCapsFreqs);
+}
 
 // With a non-zero second argument a scaling filter's frequency is given at the filter scale.
 static float scaledEntry(const float* list, int32_t count, int i, int scaled, int32_t scales, float scale) {
@@ -74,6 +79,6 @@ float CUTCaps::GetHighPassFreq(int i, int scaled) const {
                        m_Caps.FiltScaleFreq);
 }
 float CUTCaps::GetRectFreq(int i, int scaled) const {
-    int32_t n = m_Caps.NumRect < 0 ? -m_Caps.NumRect : m_Caps.NumRect;
+    const int n = std::abs(GetNumRect());
     return scaledEntry(m_Caps.RectFreq, n, i, scaled, m_Caps.ScaleRFF, m_Caps.FiltScaleFreq);
 }

@@ -40,8 +40,9 @@ public:
     float GetHighPassFreq(int i, int scaled) const;
     BOOL GetGlobalHighPass() const { return m_Caps.GlobalHighPass != 0; }
     int IsScaleHPF() const { return m_Caps.ScaleHPF; }
-    // May be negative: below -1 the list holds FIR tap counts, -1 lists nothing.
-    int GetNumRect() const { return m_Caps.NumRect; }
+    // May be negative: below -1 the list holds FIR tap counts, -1 lists nothing. Bounded by the list
+    // either way.
+    int GetNumRect() const;
     float GetRectFreq(int i, int scaled) const;
     BOOL GetGlobalRect() const { return m_Caps.GlobalRect != 0; }
     int IsScaleRFF() const { return m_Caps.ScaleRFF; }

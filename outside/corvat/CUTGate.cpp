@@ -1,5 +1,6 @@
 #include "CUTGate.h"
 #include "UTFn7.h"
+#include "platform/IntRange.h"
 
 int CUTGate::GetGateUnits() const { return m_pChannel ? m_pChannel->GetUnits() : GATE_US; }
 
@@ -50,6 +51,18 @@ float CUTGate::UnitToClk(float value, BOOL withOffset, int units) const {
     return float((value - (withOffset ? offset : 0.0)) / scale);
 }
 
-int CUTGate::GetGateStartSamples() const { return int(UnitToClk(m_Start, TRUE)); }
-int CUTGate::GetGateEndSamples() const { return int(UnitToClk(m_Start + m_Width, TRUE)); }
-int CUTGate::GetGateWidthSamples() const { return int(UnitToClk(m_Width, FALSE)); }
+int CUTGate::GetGateStartSamples() const {
+    return clampToInt32(UnitToClk(m_Start, TRUE));
+}
+int CUTGate::GetGateEndSamples() const {
+    return clampToInt32(UnitToClk(m_Start + m_Width, TRUE));
+}
+int CUTGate::GetGateWidthSamples() const {
+    return clampToInt32(UnitToClk(m_Width, FALSE));
+}
+BOOL CUTGate::SamplesFitInt32() const {
+    return fitsInt32(UnitToClk(m_Start, TRUE)) && fitsInt32(UnitToClk(m_Start + m_Width, TRUE)) &&
+                   fitsInt32(UnitToClk(m_Width, FALSE))
+               ? TRUE
+               : FALSE;
+}

@@ -48,9 +48,12 @@ public:
     float ClkToUnit(float clocks, BOOL withOffset, int units = -1) const;
     // The inverse of ClkToUnit.
     float UnitToClk(float value, BOOL withOffset, int units = -1) const;
+    // The gate in clock counts, truncated and held inside 32 bits.
     int GetGateStartSamples() const;
     int GetGateEndSamples() const;
     int GetGateWidthSamples() const;
+    // Whether start, end and width in clock counts fit in 32 bits without being held at an end.
+    BOOL SamplesFitInt32() const;
 
     void Bind(UTFn7* channel) { m_pChannel = channel; }
     UTFn7* GetChannel() const { return m_pChannel; }

@@ -6,7 +6,7 @@
 #include "platform/MainFrame.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QAction>
 #include <QMdiArea>

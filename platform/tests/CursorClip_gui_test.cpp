@@ -1,7 +1,7 @@
 // Pointer confinement and warping: the confinement is remembered and warps stay inside it; freeing
 // it lets the pointer go anywhere again; the capture is given and taken back.
 #include "platform/CursorClip.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QWidget>
 

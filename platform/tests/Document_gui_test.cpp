@@ -8,7 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QDir>
 #include <QFile>

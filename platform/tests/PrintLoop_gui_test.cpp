@@ -6,7 +6,7 @@
 #include "platform/PrintLoop.h"
 #include "platform/PrintPreview.h"
 #include "platform/View.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Registered messages posted from other threads, and window timers by identifier.
 #include "platform/RegisteredMessage.h"
 #include "platform/View.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <gtest/gtest.h>
 

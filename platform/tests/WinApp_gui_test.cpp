@@ -4,7 +4,7 @@
 #include "platform/Profile.h"
 #include "platform/RegisteredMessage.h"
 #include "platform/WinApp.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QDialog>
 #include <QPointer>

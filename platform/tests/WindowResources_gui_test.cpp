@@ -10,7 +10,7 @@
 #include "platform/StringTable.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QAction>
 #include <QFontMetrics>

@@ -1,6 +1,7 @@
 #include "CDlgMotorStopRules.h"
 
 #include "outside/corvat/UTFn6.h"
+#include "platform/IntRange.h"
 
 #include <charconv>
 #include <climits>
@@ -28,17 +29,6 @@ double leadingNumber(const QString& text) {
     return negative ? -value : value;
 }
 
-// Truncation toward zero that stays inside a 32-bit count.
-LONG truncCounts(double value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(INT_MAX))
-        return INT_MAX;
-    if (value <= double(INT_MIN))
-        return INT_MIN;
-    return LONG(value);
-}
-
 } // namespace
 
 CDlgMotorStopRules::CDlgMotorStopRules(UTFn6* axis, BOOL automatic)
@@ -48,7 +38,7 @@ int CDlgMotorStopRules::ToleranceCounts(const UTFn6& axis, const QString& tolera
     double mm = leadingNumber(toleranceText);
     if (!(mm > 0.0))
         mm = 0.5;
-    const LONG counts = truncCounts(double(axis.RealToQp(float(mm), AXIS_MM)));
+    const LONG counts = clampToInt32(double(axis.RealToQp(float(mm), AXIS_MM)));
     const int magnitude = counts == INT_MIN ? INT_MAX : std::abs(counts);
     return magnitude < MinTolerance ? MinTolerance : magnitude;
 }
@@ -56,7 +46,7 @@ int CDlgMotorStopRules::ToleranceCounts(const UTFn6& axis, const QString& tolera
 void CDlgMotorStopRules::Setup(const QString& toleranceText, bool unattended, MotorStopTimers& timers) {
     if (m_pAxis) {
         const double ms = double(m_pAxis->GetStall()) * 1000.0;
-        m_nStallTime = ms > 0.0 ? int(truncCounts(ms)) : 0;
+        m_nStallTime = ms > 0.0 ? int(clampToInt32(ms)) : 0;
         m_nTolerance = ToleranceCounts(*m_pAxis, toleranceText);
     }
     m_bUnattended = unattended;
@@ -92,7 +82,7 @@ BOOL CDlgMotorStopRules::CheckPosn(LONG counts, MotorStopTimers& timers) {
         m_strStatus = QString::asprintf("Driving %s from %1.1f%s to %1.1f%s", qPrintable(m_pAxis->GetName()),
                                         double(m_pAxis->QpToReal(float(counts))), qPrintable(units),
                                         double(m_fTarget), qPrintable(units));
-        const LONG target = truncCounts(double(m_pAxis->RealToQp(m_fTarget)));
+        const LONG target = clampToInt32(double(m_pAxis->RealToQp(m_fTarget)));
         if (std::llabs(LONGLONG(target) - LONGLONG(counts)) > m_nTolerance) {
             // Nobody can stop an axis that has come to rest short of its target: it counts as a stall.
             if (m_bUnattended && moved())

@@ -207,6 +207,8 @@ CAscanDlgBar::CAscanDlgBar(QWidget* parent)
 }
 
 CAscanDlgBar::~CAscanDlgBar() {
+    // ~QWidget deletes the controls, moving the focus; the handler must not see the bar half gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     writeProfile();
     if (m_bTrapped)
         UntrapCursor();

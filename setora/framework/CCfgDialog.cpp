@@ -26,7 +26,10 @@ CCfgDialog::CCfgDialog(const char* templateName, QWidget* parent) : CCfgDialog(p
     setObjectName(QString::fromUtf8(templateName ? templateName : ""));
 }
 
-CCfgDialog::~CCfgDialog() = default;
+CCfgDialog::~CCfgDialog() {
+    // ~QWidget deletes the controls, moving the focus; the handler must not see the dialog half gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 std::function<CUTCaps*()>& CCfgDialog::activeCapsHook() {
     static std::function<CUTCaps*()> hook;

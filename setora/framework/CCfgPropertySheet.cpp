@@ -29,6 +29,8 @@ CCfgPropertySheet::CCfgPropertySheet(const QString& caption, QWidget* parent, UI
 }
 
 CCfgPropertySheet::~CCfgPropertySheet() {
+    // ~QWidget deletes the pages, moving the focus; the handler must not see the sheet half gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     qApp->removeEventFilter(this);
 }
 

@@ -68,6 +68,9 @@ SimModel::Config SimModel::configureChannel(const unsigned char* p, std::size_t 
         gate.stored32 = le::i32(q + 20);
         if (gate.type == kGateSampled)
             ch.noise = std::uint16_t(gate.stored32 & 0xFFFF);
+        // Sample positions run from the start through start + length: they must stay inside 32 bits.
+        if (gate.length > 0 && (long long)gate.start + gate.length > INT32_MAX)
+            return Config::TooLong;
         if (gate.type == kGatePeaks && gate.length > 0 &&
             (long long)gate.length * ch.bytesPerSample() > kScratchBytes)
             return Config::TooLong;

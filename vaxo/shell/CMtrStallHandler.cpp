@@ -1,24 +1,12 @@
 #include "CMtrStallHandler.h"
 
 #include "outside/corvat/CUTContext.h"
+#include "platform/IntRange.h"
 #include "platform/MessageBox.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-
-namespace {
-
-// Truncation toward zero kept inside 32 bits.
-LONG truncated(double value) {
-    if (!(value > -2147483648.0))
-        return value < 0 ? INT32_MIN : 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    return LONG(value);
-}
-
-} // namespace
 
 CMtrStallHandler::CMtrStallHandler() : CMtrStallHandler(nullptr, nullptr) {}
 
@@ -73,7 +61,7 @@ BOOL CMtrStallHandler::ArmAxis(int axis) {
         m_pContext && m_pContext->GetManip() ? m_pContext->GetManip()->GetAxis(axis) : nullptr;
     if (!manip || manip->GetDriveTypeA() != DRIVE_MOTOR)
         return FALSE;
-    const LONG half = truncated(double(manip->RealToQp(stepFor(axis) * 0.5f)));
+    const LONG half = clampToInt32(double(manip->RealToQp(stepFor(axis) * 0.5f)));
     m_nThreshold[axis] = half > kMinThreshold ? half : kMinThreshold;
     const double stall = double(manip->GetStall()) * 1000.0;
     m_dwStallTime[axis] = stall > 0.0 ? DWORD(stall < 4294967295.0 ? stall : 4294967295.0) : 0;

@@ -3,6 +3,7 @@
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTTofd.h"
 #include "outside/corvat/UTFn7.h"
+#include "platform/IntRange.h"
 
 #include <cmath>
 #include <limits>
@@ -40,11 +41,17 @@ PlanResult MakePlan(CUTContext& context, const UTFn7* channel, TofdScanPlan& pla
         return kNoAscans;
     plan.end = plan.start + plan.step * float(plan.numAscans);
     plan.countsPerMm = manip->RealToQp(1.0f);
-    plan.presetCounts = LONG(manip->RealToQp(plan.start));
-    plan.motorTarget = LONG(manip->RealToQp(plan.end) + manip->RealToQp(plan.step));
+    const double preset = manip->RealToQp(plan.start);
+    const double target = double(manip->RealToQp(plan.end)) + double(manip->RealToQp(plan.step));
+    if (!fitsInt32(preset) || !fitsInt32(target))
+        return kAxisOutOfRange;
+    plan.presetCounts = clampToInt32(preset);
+    plan.motorTarget = clampToInt32(target);
     if (!channel)
         return kNoChannel;
     const CUTGate* gate = channel->GetGate(1);
+    if (gate && !gate->SamplesFitInt32())
+        return kGateOutOfRange;
     plan.numSamples = gate ? gate->GetGateWidthSamples() : 0;
     if (plan.numSamples <= 0)
         return kNoSamples;
@@ -66,6 +73,11 @@ QString PlanMessage(PlanResult result, const TofdScanPlan* plan) {
         return QStringLiteral("The scan cannot start: the scan axis range holds no A-scan.");
     case kNoSamples:
         return QStringLiteral("The scan cannot start: gate 1 of the TOFD channel holds no sample.");
+    case kAxisOutOfRange:
+        return QStringLiteral("The scan cannot start: the scan axis reaches beyond the encoder's counts.");
+    case kGateOutOfRange:
+        return QStringLiteral("The scan cannot start: gate 1 of the TOFD channel reaches beyond the "
+                              "digitiser's samples.");
     case kTooLarge:
         if (plan)
             return QStringLiteral("The scan cannot start: %1 A-scans of %2 samples need %3 samples, more than the "

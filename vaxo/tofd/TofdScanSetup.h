@@ -43,13 +43,15 @@ struct TofdScanPlan {
 // Why a start is refused (kOk: it may go on).
 enum PlanResult {
     kOk = 0,
-    kNoChannel,   // the view's channel does not exist
-    kNoFastAxis,  // the fast axis does not exist
-    kNoManipAxis, // the fast axis names no manipulator axis
-    kZeroStep,    // the scan step is 0
-    kNoAscans,    // the scan range gives no A-scan
-    kNoSamples,   // gate 1 gives no sample
-    kTooLarge,    // N x M is beyond what a record holds
+    kNoChannel,      // the view's channel does not exist
+    kNoFastAxis,     // the fast axis does not exist
+    kNoManipAxis,    // the fast axis names no manipulator axis
+    kZeroStep,       // the scan step is 0
+    kNoAscans,       // the scan range gives no A-scan
+    kNoSamples,      // gate 1 gives no sample
+    kTooLarge,       // N x M is beyond what a record holds
+    kAxisOutOfRange, // the scan start or end in counts does not fit in 32 bits
+    kGateOutOfRange, // gate 1 in samples does not fit in 32 bits
 };
 
 // Takes the fast axis, its manipulator axis, M and N from the context and the channel (gate 1).

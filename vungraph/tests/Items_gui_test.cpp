@@ -4,7 +4,7 @@
 #include "CItemCross.h"
 #include "CVunScrollPlot.h"
 
-#include "PlotTestApp.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace {
-QApplication* const app = plotTestApp();
+QApplication* const app = testQtApp();
 
 // A 100 x 50 plot at (20, 10) of a 200 x 100 parent, one cell per pixel, with a striped palette.
 struct Scene {
@@ -109,7 +109,8 @@ TEST(Items, ListLookUpsAndFlags) {
     list.Delete(0x411);
     EXPECT_EQ(list.GetCount(), 3);
     EXPECT_EQ(list.Get(0x411), nullptr);
-    CPlotItem* made = list.Add(nullptr, new CFloatRect(10, 5, 10, 5), CItemCross::CreateObject);
+    CFloatRect at(10, 5, 10, 5); // Add copies the rectangle
+    CPlotItem* made = list.Add(nullptr, &at, CItemCross::CreateObject);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetScrnRect().TopLeft(), QPoint(30, 15));
     list.RemoveAll();

@@ -6,7 +6,7 @@
 #include "CVunChart.h"
 #include "CVunScrollPlot.h"
 
-#include "PlotTestApp.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,7 +19,7 @@
 #include <vector>
 
 namespace {
-QApplication* const app = plotTestApp();
+QApplication* const app = testQtApp();
 
 struct Scene {
     QWidget parent;

@@ -2,7 +2,7 @@
 #include "CVunScrollPlot.h"
 #include "CVunSlice.h"
 
-#include "PlotTestApp.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace {
-QApplication* const app = plotTestApp();
+QApplication* const app = testQtApp();
 
 class CountingPlot : public CVunScrollPlot {
 public:

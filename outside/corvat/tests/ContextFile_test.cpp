@@ -236,3 +236,42 @@ TEST_F(ContextFile, SaveKeepsTheOldFileWhenItCannotWrite) {
 }
 
 } // namespace
+
+// Filter counts in a file's capabilities are bounded by their lists, the rectifier count keeping its
+// sign: rounding a file with every channel and a count of 2^31 - 1 takes no time at all.
+TEST_F(ContextFile, CapabilityFilterCountsAreBoundedByTheirLists) {
+    const struct {
+        int32_t stored;
+        int numRect;
+    } cases[] = {{INT32_MAX, kCapsFreqs},        {kCapsFreqs + 1, kCapsFreqs}, {4, 4}, {-1, -1}, {-5, -5},
+                 {-kCapsFreqs - 1, -kCapsFreqs}, {INT32_MIN, -kCapsFreqs}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CUTContext ctx;
+        ctx.SetupDefaults(UT_PULSE_ECHO);
+        ASSERT_TRUE(ctx.InsertChannel(ctx.GetNumChannels() + 1, kUTMaxChannels - 1 - ctx.GetNumChannels()));
+        UTCAPS& record = ctx.GetCaps()->Record();
+        record.NumRect = c.stored;
+        record.NumHighPass = c.stored;
+        record.NumLowPass = c.stored;
+        record.NumDigFreq = c.stored;
+        for (int i = 0; i < kCapsFreqs; ++i)
+            record.RectFreq[i] = float(i + 1);
+        for (UTFn7& ch : ctx.Channels())
+            ch.m_RectFreq = 100.0f;
+        ASSERT_TRUE(ctx.Save(path("counts.set")));
+        CUTContext loaded;
+        ASSERT_TRUE(loaded.Load(path("counts.set")));
+        const CUTCaps fromFile = *loaded.GetCaps();
+        EXPECT_EQ(fromFile.GetNumRect(), c.numRect);
+        EXPECT_LE(fromFile.GetNumHighPass(), kCapsFreqs);
+        EXPECT_LE(fromFile.GetNumLowPass(), kCapsFreqs);
+        EXPECT_LE(fromFile.GetNumDigFreq(), kCapsFreqs);
+        EXPECT_EQ(fromFile.GetRectFreq(std::abs(c.numRect) - 1, 0), float(std::abs(c.numRect)));
+        EXPECT_EQ(fromFile.GetRectFreq(kCapsFreqs, 0), 0.0f);
+        ASSERT_TRUE(loaded.RoundToHardwareValue(&fromFile));
+        // A positive count rounds to the nearest listed frequency; a smoothing list leaves it alone.
+        const float expected = c.numRect > 0 ? float(c.numRect) : 100.0f;
+        EXPECT_EQ(loaded.GetChannel(loaded.GetChannelID(0))->GetRectFreq(), expected);
+    }
+}

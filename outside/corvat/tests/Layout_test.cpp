@@ -100,6 +100,34 @@ TEST(Layout, GateClocksConvertThroughTheChannel) {
     EXPECT_EQ(ch.AddGate(42), nullptr);
 }
 
+// Gate positions from a file can lie beyond 32-bit clock counts: they are held at the ends and said
+// not to fit, never converted with undefined results.
+TEST(Layout, GateSamplesBeyondThirtyTwoBitsAreHeldAndFlagged) {
+    const struct {
+        float start, width;
+        int startSamples, endSamples, widthSamples;
+        bool fits;
+    } cases[] = {
+        {10.0f, 20.0f, 1000, 3000, 2000, true},          {0.0f, 1e12f, 0, INT32_MAX, INT32_MAX, false},
+        {1e12f, 1.0f, INT32_MAX, INT32_MAX, 100, false}, {-1e12f, 1.0f, INT32_MIN, INT32_MIN, 100, false},
+        {0.0f, -1e12f, 0, INT32_MIN, INT32_MIN, false},
+    };
+    UTFn7 ch(1);
+    ch.SetDigFreq(100.0f);
+    ch.SetUnits(GATE_US);
+    CUTGate* g = ch.AddGate(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(c.width);
+        g->SetGateStart(c.start);
+        g->SetGateWidth(c.width);
+        EXPECT_EQ(g->GetGateStartSamples(), c.startSamples);
+        EXPECT_EQ(g->GetGateEndSamples(), c.endSamples);
+        EXPECT_EQ(g->GetGateWidthSamples(), c.widthSamples);
+        EXPECT_EQ(bool(g->SamplesFitInt32()), c.fits);
+    }
+}
+
 TEST(Layout, ReportPlacesAndHeaderOffsetsAgree) {
     UTFn16 report;
     report.SetTextAt(80, QStringLiteral("report"));

@@ -156,6 +156,7 @@ bool PodSession::start(int first, int last) {
     m_live = true;
     m_armed = true;
     m_readerStop = false;
+    std::lock_guard lock(m_readerMutex);
     m_reader = std::thread([this] { readerLoop(); });
     return true;
 }
@@ -186,6 +187,7 @@ bool PodSession::powerDown() {
 void PodSession::stopReader() {
     m_readerStop = true;
     m_roomFreed.notify_all();
+    std::lock_guard lock(m_readerMutex);
     if (m_reader.joinable())
         m_reader.join();
 }

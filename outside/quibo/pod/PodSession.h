@@ -98,6 +98,8 @@ private:
     std::condition_variable m_roomFreed;
     std::function<void(bool)> m_hook;
 
+    // The reader thread is started by the GUI thread and may be stopped by an acquisition worker.
+    std::mutex m_readerMutex;
     std::thread m_reader;
     std::atomic<bool> m_readerStop{false};
     std::array<int32_t, 8> m_lastPushed{};

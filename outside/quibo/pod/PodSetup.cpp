@@ -74,6 +74,8 @@ bool PodSetup::fromContext(CUTContext& ctx, bool live, PodSetup& out) {
                 continue;
             if (gate->GetID() == kGateAscan && !live)
                 continue;
+            if (!gate->SamplesFitInt32())
+                return false;
             PodChannelConfig::Gate g;
             if (!gateOf(*gate, g))
                 continue;

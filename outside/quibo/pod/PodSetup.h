@@ -2,7 +2,7 @@
 // What an inspection context asks of the pod: one configuration per enabled channel, the layout
 // that decodes their records, the encoder directions and the scan configuration. A context that the
 // pod cannot take (channel ids above 32, more than 16 gates, gates longer than the pod's buffers,
-// no digitiser rate) is refused here rather than sent.
+// no digitiser rate, gate positions beyond 32-bit sample counts) is refused here rather than sent.
 #include "PodChannelConfig.h"
 #include "PodLayout.h"
 

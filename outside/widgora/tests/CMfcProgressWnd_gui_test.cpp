@@ -2,7 +2,7 @@
 // at the end of its range, every way of cancelling only asks, and the text shows the percentage.
 #include "CMfcProgressWnd.h"
 
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>

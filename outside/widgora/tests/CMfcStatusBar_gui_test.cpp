@@ -7,7 +7,7 @@
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 #include "platform/WinApp.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

@@ -7,7 +7,7 @@
 #include "platform/MainFrame.h"
 #include "platform/WinApp.h"
 
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QApplication>
 #include <QTest>

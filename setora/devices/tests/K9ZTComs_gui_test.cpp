@@ -5,7 +5,7 @@
 #include "platform/Profile.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QDir>
 #include <QFile>

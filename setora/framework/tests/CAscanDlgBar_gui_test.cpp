@@ -505,3 +505,30 @@ TEST_F(AscanBarTest, TheProfileKeepsDisplayHeightAndInterpolation) {
     EXPECT_EQ(Profile::getInt("Settings", "AscanHeight", -1), 180);
     EXPECT_EQ(Profile::getInt("Settings", "AscanInterpolate", -1), 0);
 }
+
+// A control that hands the focus on to another one as it is deleted, as a focus chain does.
+class HandsFocusOn : public QWidget {
+public:
+    HandsFocusOn(QWidget* parent, QWidget* next) : QWidget(parent), m_next(next) {}
+    ~HandsFocusOn() override { m_next->setFocus(); }
+
+private:
+    QWidget* m_next;
+};
+
+// Deleting a bar while one of its controls holds the focus moves the focus as the bar's children go;
+// the bar's help-line handler must not run on the half-destroyed bar.
+TEST_F(AscanBarTest, DeletingWithAFocusedControlLeavesNoHandlerRunning) {
+    QWidget host;
+    auto* own = new TestBar(&host);
+    auto* outside = new QPushButton(QStringLiteral("Outside"), &host);
+    new HandsFocusOn(own, outside);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    QWidget* control = own->GetControl(CAscanDlgBar::IDC_APPLY);
+    ASSERT_NE(control, nullptr);
+    control->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == control; }, 5000));
+    delete own;
+    EXPECT_EQ(QApplication::focusWidget(), outside);
+}

@@ -309,3 +309,32 @@ TEST_F(PropertySheet, DialogHelpLineAndTooltips) {
     spin.click(true);
     EXPECT_EQ(a->text(), "6");
 }
+
+// Deleting a sheet or dialog whose control holds the focus moves the focus while its children go;
+// no focus handler of the half-destroyed window may run then (AddressSanitizer sees it if one does).
+TEST_F(PropertySheet, DeletingAWindowWithAFocusedControlLeavesNoHandlerRunning) {
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "sheet" : "dialog");
+        QDialog* window = nullptr;
+        QWidget* control = nullptr;
+        if (kind == 0) {
+            auto* sheet = new CCfgPropertySheet(QStringLiteral("Scan Setup"), nullptr);
+            auto* page = new TestPage(&settings, QStringLiteral("Scan"));
+            sheet->AddPage(page);
+            sheet->SetHelpLine(TRUE);
+            window = sheet;
+            control = page->edit;
+        } else {
+            auto* dialog = new CCfgDialog(nullptr);
+            dialog->SetHelpLine(TRUE);
+            control = new CEditShort(dialog);
+            window = dialog;
+        }
+        window->show();
+        QApplication::setActiveWindow(window);
+        control->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == control; }, 5000));
+        delete window;
+        EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    }
+}

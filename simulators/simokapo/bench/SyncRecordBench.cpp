@@ -4,21 +4,15 @@
 #include "CSimOkapoDoc.h"
 #include "OkapoProtocol.h"
 #include "OkapoRequests.h"
+#include "testsupport/FreePort.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 namespace {
-
-quint16 freePort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 void BM_SyncRecord64K(benchmark::State& state) {
     static int argc = 1;
@@ -27,7 +21,7 @@ void BM_SyncRecord64K(benchmark::State& state) {
     static QCoreApplication app(argc, argv);
 
     QTemporaryDir runtime;
-    const quint16 port = freePort();
+    const quint16 port = freeLoopbackPort();
     QProcess sim;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", runtime.path());

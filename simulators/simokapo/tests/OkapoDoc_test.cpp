@@ -251,8 +251,12 @@ TEST_F(OkapoDoc, ChannelConfigurationRefusals) {
         {okapoChannelConfig(1, 8, 2000, 0, {{0, 0, 0, 10}}), OKAPO_STATUS_BAD_CHANNEL},
         {okapoChannelConfig(1, 8, 2000, 100000000, std::vector<OkapoGateSpec>(17, {0, 0, 0, 1})),
          OKAPO_STATUS_BAD_CHANNEL},
-        {okapoChannelConfig(1, 8, 2000, 100000000, {{0, 0, 0, 69000}, {0, 0, 0, 1000}}), OKAPO_STATUS_BAD_CHANNEL},
+        {okapoChannelConfig(1, 8, 2000, 100000000, {{0, 0, 0, 69000}, {0, 0, 0, 1000}}),
+         OKAPO_STATUS_BAD_CHANNEL},
         {okapoChannelConfig(1, 16, 2000, 100000000, {{4, 0, 0, 35001}}), OKAPO_STATUS_BAD_CHANNEL},
+        // Positions past 32 bits, for a peak gate and a sampled one.
+        {okapoChannelConfig(1, 8, 2000, 100000000, {{4, 0, INT32_MAX, 10}}), OKAPO_STATUS_BAD_CHANNEL},
+        {okapoChannelConfig(1, 8, 2000, 100000000, {{0, 0, INT32_MAX - 5, 10}}), OKAPO_STATUS_BAD_CHANNEL},
         {okapoChannelConfig(1, 8, 2000, 100000000, {{0, 0, 0, 10}}, 0, 0, 0, 2), OKAPO_STATUS_SHORT_REQUEST},
         {Bytes(40, 0), OKAPO_STATUS_SHORT_REQUEST},
     };

@@ -3,6 +3,7 @@
 #include "OkapoProtocol.h"
 #include "OkapoRequests.h"
 #include "platform/Profile.h"
+#include "testsupport/FreePort.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
 
 namespace {
 
@@ -23,19 +23,13 @@ QCoreApplication& app() {
     return a;
 }
 
-quint16 freePort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 QString simokapoPath() { return qEnvironmentVariable("VAXO_BIN_DIR") + QStringLiteral("/simokapo"); }
 
 class SimOkapoProcess : public ::testing::Test {
 protected:
     void SetUp() override {
         app();
-        port = freePort();
+        port = freeLoopbackPort();
         start({QStringLiteral("/port=%1").arg(port)});
     }
     void TearDown() override {
@@ -137,7 +131,7 @@ TEST_F(SimOkapoProcess, OneInstancePerUser) {
     ASSERT_TRUE(connect(c, port)); // the first instance is up
     for (bool quiet : {false, true}) {
         QProcess second;
-        QStringList args{QStringLiteral("/port=%1").arg(freePort())};
+        QStringList args{QStringLiteral("/port=%1").arg(freeLoopbackPort())};
         if (quiet)
             args << QStringLiteral("quiet");
         second.start(simokapoPath(), args);
@@ -151,7 +145,7 @@ TEST_F(SimOkapoProcess, OneInstancePerUser) {
 TEST_F(SimOkapoProcess, ProfileNamesThePort) {
     sim.kill();
     sim.waitForFinished(5000);
-    const quint16 p = freePort();
+    const quint16 p = freeLoopbackPort();
     const QString path = Profile::userProfilePath(QStringLiteral("SimOkapo"));
     QDir().mkpath(QFileInfo(path).path());
     QFile ini(path);

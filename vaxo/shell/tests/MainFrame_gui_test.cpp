@@ -12,7 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/View.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include "PartnerTestPeer.h"
 

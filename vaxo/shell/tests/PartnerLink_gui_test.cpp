@@ -3,7 +3,7 @@
 // that end the connection, peers of another user and a second instance.
 #include "shell/PartnerLink.h"
 
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include "PartnerTestPeer.h"
 
@@ -57,10 +57,10 @@ protected:
         return ok;
     }
 
-    PartnerLink link;
     std::vector<Received> received;
     std::vector<HPARTNER> gone;
     std::function<LRESULT(HPARTNER, DWORD)> onCommand;
+    PartnerLink link; // last: its destructor still calls the handlers, which use the members above
 };
 
 TEST_F(PartnerLinkTest, SocketInTheRuntimeFolderForThisUserOnly) {

@@ -2,7 +2,7 @@
 #include "PartnerTestPeer.h"
 
 #include "platform/Profile.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QDir>
 #include <QFile>

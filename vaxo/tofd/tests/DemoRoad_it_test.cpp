@@ -5,7 +5,7 @@
 // where the simulator puts them, at the amplitudes the set-up's gain and filters give; the settings
 // window, active again, shows live echoes; a second scan is kept for analysis, and File > Exit asks
 // about it.
-#include "TofdTestApp.h"
+#include "testsupport/QtTestSupport.h"
 
 #include "tofd/CTofdDoc.h"
 #include "tofd/CTofdView.h"
@@ -26,13 +26,13 @@
 #include "outside/corvat/CUTTofd.h"
 #include "outside/quibo/CMotor.h"
 #include "outside/quibo/CQuibo.h"
-#include "outside/quibo/pod/tests/SimokapoProcess.h"
+#include "testsupport/SimokapoProcess.h"
 #include "platform/CommandRouting.h"
 #include "platform/DocTemplate.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -47,15 +47,13 @@
 #include <string>
 #include <vector>
 
-// The simulator launcher of the pod plug-in's tests, compiled into this test.
-#include "outside/quibo/pod/tests/SimokapoProcess.cpp"
 
 namespace {
 
 QApplication* const app = [] {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    return tofdTestApp();
+    return testQtApp();
 }();
 
 // The simulator's echoes (its model of a plate): centre in us from the trigger, half-width in us,

@@ -4,17 +4,17 @@
 #include "tofd/TofdAcquisition.h"
 
 #include "TofdAcquisitionWindow.h"
-#include "TofdTestApp.h"
+#include "testsupport/QtTestSupport.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTTofd.h"
 #include "outside/quibo/CHwNet.h"
 #include "outside/quibo/CMotor.h"
-#include "outside/quibo/pod/tests/SimokapoProcess.h"
 #include "platform/PluginLoader.h"
 #include "platform/Profile.h"
 #include "shell/CMtrStallHandler.h"
 #include "shell/VaxoMessages.h"
+#include "testsupport/SimokapoProcess.h"
 #include "tofd/TofdImageRules.h"
 #include "tofd/TofdScanSetup.h"
 
@@ -26,7 +26,6 @@
 #include <vector>
 
 // The simulator launcher of the pod plug-in's tests, compiled into this test.
-#include "outside/quibo/pod/tests/SimokapoProcess.cpp"
 
 namespace {
 
@@ -70,7 +69,7 @@ std::unique_ptr<CUTContext> makeContext() {
 } // namespace
 
 TEST(TofdAcquisitionIt, AMotorisedScanFromTheSimulatorFillsEveryAscan) {
-    tofdTestApp();
+    testQtApp();
     SimokapoProcess sim;
     ASSERT_TRUE(sim.start());
     Profile::writeString(QStringLiteral("Hw0"), QStringLiteral("Address"), QStringLiteral("-1"));

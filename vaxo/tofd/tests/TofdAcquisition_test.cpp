@@ -4,7 +4,7 @@
 #include "tofd/TofdAcquisition.h"
 
 #include "TofdAcquisitionWindow.h"
-#include "TofdTestApp.h"
+#include "testsupport/QtTestSupport.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTTofd.h"
@@ -162,7 +162,7 @@ public:
 // A scan of M A-scans of N samples from 10 mm in 1 mm steps, 100 counts per mm, encoder 2.
 struct Scan {
     static constexpr int M = 5, N = 4;
-    QApplication* app = tofdTestApp();
+    QApplication* app = testQtApp();
     CUTContext context;
     CUTTofd record;
     std::vector<BYTE> pixels = std::vector<BYTE>(M * N, 0);

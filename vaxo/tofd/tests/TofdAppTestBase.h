@@ -1,8 +1,8 @@
 #pragma once
 // The base of the tests that run the main program's application object in the test process: the
-// private profile and recorded message boxes of TofdTestBase, and the application with its main
+// private profile and recorded message boxes of PrivateProfileTest, and the application with its main
 // window closed and freed afterwards.
-#include "TofdTestBase.h"
+#include "testsupport/PrivateProfileTest.h"
 
 #include "shell/CVAXOApp.h"
 
@@ -10,7 +10,7 @@
 
 #include <memory>
 
-class TofdAppTestBase : public TofdTestBase {
+class TofdAppTestBase : public PrivateProfileTest {
 protected:
     void TearDown() override {
         if (app) {
@@ -18,7 +18,7 @@ protected:
             delete app->m_pMainWnd;
             app.reset();
         }
-        TofdTestBase::TearDown();
+        PrivateProfileTest::TearDown();
     }
     std::unique_ptr<CVAXOApp> app;
 };

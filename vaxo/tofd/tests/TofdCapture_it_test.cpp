@@ -2,15 +2,14 @@
 // hardware mode with its capture link on. A "CAPTURE" datagram makes the program open the capture
 // set-up, scan it from the simulator, save the scan and its CSV and answer "Completed"; the saved
 // scan then holds the set-up's A-scans of the simulator's signal, and the CSV the same samples.
-#include "TofdTestApp.h"
+#include "testsupport/QtTestSupport.h"
 
 #include "shell/CVAXODoc.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTTofd.h"
-#include "outside/quibo/pod/tests/SimokapoProcess.h"
 #include "platform/Profile.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/SimokapoProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,14 +32,13 @@
 #include <vector>
 
 // The simulator launcher of the pod plug-in's tests, compiled into this test.
-#include "outside/quibo/pod/tests/SimokapoProcess.cpp"
 
 namespace {
 
 QApplication* const app = [] {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    return tofdTestApp();
+    return testQtApp();
 }();
 
 // The capture set-up: the data model's TOFD default (channel 1 in us, its gate 1 a TOFD gate) with

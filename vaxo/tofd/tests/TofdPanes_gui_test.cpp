@@ -1,6 +1,6 @@
 // The TOFD panes on a real plot in an offscreen window: interpolated fill against square blocks,
 // slice traces and read-outs from the host's record, and the colour swatch.
-#include "TofdTestApp.h"
+#include "testsupport/QtTestSupport.h"
 
 #include "tofd/CTofdAscanSlice.h"
 #include "tofd/CTofdColourSwatch.h"
@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace {
-QApplication* const app = tofdTestApp();
+QApplication* const app = testQtApp();
 
 // A window that hosts the panes with a record of M A-scans of N samples.
 class Host : public QWidget, public TofdPaneHost {

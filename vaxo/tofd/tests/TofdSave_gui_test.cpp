@@ -2,7 +2,7 @@
 // real UDP peer on loop-back) and its failure, Save of a new and of an opened scan, Save As with the
 // proposed name, and the partial save of an area.
 #include "TofdScanFixture.h"
-#include "TofdTestBase.h"
+#include "testsupport/PrivateProfileTest.h"
 
 #include "tofd/CTofdDoc.h"
 #include "tofd/CTofdView.h"
@@ -64,10 +64,10 @@ quint16 freeUdpPort() {
     return probe.localPort();
 }
 
-class TofdSaveTest : public TofdTestBase {
+class TofdSaveTest : public PrivateProfileTest {
 protected:
     void SetUp() override {
-        TofdTestBase::SetUp();
+        PrivateProfileTest::SetUp();
         if (HasFatalFailure())
             return;
         setFileDialogResponder([this](FileDialogCall& call) {
@@ -85,7 +85,7 @@ protected:
         g_app.SetK9ZT(nullptr);
         link.reset();
         setFileDialogResponder({});
-        TofdTestBase::TearDown();
+        PrivateProfileTest::TearDown();
     }
 
     // A scan of M x N pattern samples, opened from a file (fromFile) or as an unsaved new scan.

@@ -81,6 +81,31 @@ TEST(TofdScanSetup, Refusals) {
              s.channel.GetGate(1)->SetGateWidth(20.0f);
          },
          kTooLarge},
+        // Counts at 100 per mm: 2.2e9 is beyond 32 bits.
+        {"start beyond the counts",
+         [](ScanSet& s) {
+             s.axis()->SetStart(2.2e7f);
+             s.axis()->SetEnd(2.2e7f + 40.0f);
+             s.axis()->SetStepSize(4.0f);
+         },
+         kAxisOutOfRange},
+        {"negative start beyond the counts",
+         [](ScanSet& s) {
+             s.axis()->SetStart(-2.2e7f);
+             s.axis()->SetEnd(-2.2e7f + 40.0f);
+             s.axis()->SetStepSize(4.0f);
+         },
+         kAxisOutOfRange},
+        {"end beyond the counts",
+         [](ScanSet& s) {
+             s.axis()->SetEnd(2.2e7f);
+             s.axis()->SetStepSize(1000.0f);
+         },
+         kAxisOutOfRange},
+        {"gate wider than the samples", [](ScanSet& s) { s.channel.GetGate(1)->SetGateWidth(1e12f); },
+         kGateOutOfRange},
+        {"gate starting beyond the samples", [](ScanSet& s) { s.channel.GetGate(1)->SetGateStart(1e12f); },
+         kGateOutOfRange},
     };
     for (const Case& c : cases) {
         ScanSet s;

@@ -4,7 +4,7 @@
 // are shown and "Scan Position" moves; Stop/Abort reaches the scan from the settings window too;
 // at the end the idle panes return, and the rulers carry the view's captions.
 #include "TofdAppTestBase.h"
-#include "TofdTestApp.h"
+#include "testsupport/QtTestSupport.h"
 
 #include "tofd/CTofdView.h"
 
@@ -14,9 +14,9 @@
 #include "shell/VaxoMenus.h"
 
 #include "outside/corvat/CUTContext.h"
-#include "outside/quibo/pod/tests/SimokapoProcess.h"
+#include "testsupport/SimokapoProcess.h"
 #include "platform/StatusBar.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,12 +24,10 @@
 #include <memory>
 #include <set>
 
-// The simulator launcher of the pod plug-in's tests, compiled into this test.
-#include "outside/quibo/pod/tests/SimokapoProcess.cpp"
 
 namespace {
 
-QApplication* const qt = tofdUnattendedTestApp();
+QApplication* const qt = unattendedTestQtApp();
 
 // A TOFD set-up on the motorised axis 0: 0 ... 20 mm in 2 mm steps at 5 mm/s, so the scan takes
 // about four seconds and the position moves through many refreshes.

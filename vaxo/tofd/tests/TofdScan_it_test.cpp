@@ -2,8 +2,8 @@
 // sets up the real pod plug-in against the simulator, starts the worker and the hardware; the end
 // message brings the end of scan (unattended: analyse), and the document then holds M A-scans of
 // the simulator's signal. Also the clean failures: no hardware, and a refused set-up.
-#include "TofdTestApp.h"
-#include "TofdTestBase.h"
+#include "testsupport/PrivateProfileTest.h"
+#include "testsupport/QtTestSupport.h"
 
 #include "tofd/CTofdDoc.h"
 #include "tofd/CTofdView.h"
@@ -17,7 +17,6 @@
 #include "outside/quibo/CHwNet.h"
 #include "outside/quibo/CMotor.h"
 #include "outside/quibo/CQuibo.h"
-#include "outside/quibo/pod/tests/SimokapoProcess.h"
 #include "outside/quibo/tests/plugins/StubQuibo.h"
 #include "outside/vunlib/CVunDIB.h"
 #include "platform/FileDialog.h"
@@ -26,7 +25,7 @@
 #include "platform/Profile.h"
 #include "platform/SystemAwake.h"
 #include "platform/tests/InhibitorStandIn.h"
-#include "platform/tests/WinAppTestSupport.h"
+#include "testsupport/SimokapoProcess.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -38,7 +37,6 @@
 #include <string>
 
 // The simulator launcher of the pod plug-in's tests, compiled into this test.
-#include "outside/quibo/pod/tests/SimokapoProcess.cpp"
 
 namespace {
 
@@ -46,7 +44,7 @@ QApplication* const app = [] {
     qputenv("VAXO_NONINTERACTIVE", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    return tofdTestApp();
+    return testQtApp();
 }();
 
 // A TOFD set-up: channel 1 at 100 MHz with its TOFD gate 1 over 0 ... 6 us (600 samples); scan
@@ -87,7 +85,7 @@ CUTContext makeContext(float step = 0.5f, float end = 12.0f, int drive = DRIVE_S
     return ctx;
 }
 
-class TofdScanTest : public TofdTestBase {
+class TofdScanTest : public PrivateProfileTest {
 protected:
     void TearDown() override {
         // The worker drives the motor and the hardware: it goes first.
@@ -95,7 +93,7 @@ protected:
         doc.reset();
         net.reset();
         motor.reset();
-        TofdTestBase::TearDown();
+        PrivateProfileTest::TearDown();
     }
     // A new-scan document holding context, shown in a view that scans with hw.
     void startView(const CUTContext& context, CQuibo* hw, CMotor* motor = nullptr) {

@@ -2,8 +2,8 @@
 // and its stride, the refresh hints, the layout, the colour table, the scan bitmap for others, the
 // empty and unusable records, the new-scan branch, closing and the report fields.
 #include "TofdScanFixture.h"
-#include "TofdTestApp.h"
-#include "TofdTestBase.h"
+#include "testsupport/PrivateProfileTest.h"
+#include "testsupport/QtTestSupport.h"
 
 #include "tofd/CItemTofdOverlay.h"
 #include "tofd/CTofdAscanSlice.h"
@@ -28,14 +28,14 @@
 #include <vector>
 
 namespace {
-QApplication* const app = tofdTestApp();
+QApplication* const app = testQtApp();
 
-class TofdViewTest : public TofdTestBase {
+class TofdViewTest : public PrivateProfileTest {
 protected:
     void TearDown() override {
         view.reset();
         doc.reset();
-        TofdTestBase::TearDown();
+        PrivateProfileTest::TearDown();
     }
 
     // Opens a scan file into a document and shows it in a view of w x h pixels.

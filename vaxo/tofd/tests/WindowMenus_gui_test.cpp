@@ -4,7 +4,7 @@
 // tool-bar button is an entry of the menu it stands with.
 #include "TofdAppTestBase.h"
 #include "TofdScanFixture.h"
-#include "TofdTestApp.h"
+#include "testsupport/QtTestSupport.h"
 
 #include "tofd/CTofdView.h"
 
@@ -34,7 +34,7 @@
 
 namespace {
 
-QApplication* const qt = tofdUnattendedTestApp();
+QApplication* const qt = unattendedTestQtApp();
 
 void settle() {
     QCoreApplication::processEvents();

@@ -1,10 +1,10 @@
 // Sustained ReadBlock throughput of the pod plug-in from the simulator: records and payload bytes
 // per second, for a peak-only set-up and one that also stores an RF A-scan with every firing.
-#include "../tests/SimokapoProcess.h"
 #include "CHwNet.h"
 #include "CUTContext.h"
 #include "platform/PluginLoader.h"
 #include "platform/Profile.h"
+#include "testsupport/SimokapoProcess.h"
 
 #include <benchmark/benchmark.h>
 

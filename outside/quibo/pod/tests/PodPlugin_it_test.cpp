@@ -3,10 +3,11 @@
 #include "CMotor.h"
 #include "CUTContext.h"
 #include "SimAxisTable.h"
-#include "SimokapoProcess.h"
 #include "platform/MessageBox.h"
 #include "platform/PluginLoader.h"
 #include "platform/Profile.h"
+#include "testsupport/FreePort.h"
+#include "testsupport/SimokapoProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -122,11 +123,9 @@ TEST_F(PodPluginIt, EveryNameHardwareDetectionWritesLoadsThePod) {
 }
 
 TEST_F(PodPluginIt, NothingAnsweringIsNoHardware) {
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Port"), probe.serverPort());
-    }
+    const uint16_t port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Port"), port);
     NetPtr n = loadNetwork(QStringLiteral("OKAPO"));
     ASSERT_TRUE(n);
     EXPECT_FALSE(n->Init(0));

@@ -1,7 +1,7 @@
 #include "PodChannelConfig.h"
 #include "PodSession.h"
 #include "SimAxisTable.h"
-#include "SimokapoProcess.h"
+#include "testsupport/SimokapoProcess.h"
 
 #include <gtest/gtest.h>
 

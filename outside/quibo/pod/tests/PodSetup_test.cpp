@@ -94,6 +94,12 @@ TEST(PodSetup, ContextsThePodCannotTakeAreRefused) {
         {"no digitiser rate", [](CUTContext& c) { c.GetChannel(1)->SetDigFreq(0.0f); }},
         {"gate longer than the pod holds",
          [](CUTContext& c) { c.GetChannel(1)->GetGate(11)->SetGateWidth(5000.0f); }},
+        {"gate wider than 32-bit samples",
+         [](CUTContext& c) { c.GetChannel(1)->GetGate(1)->SetGateWidth(1e12f); }},
+        {"gate starting beyond 32-bit samples",
+         [](CUTContext& c) { c.GetChannel(1)->GetGate(1)->SetGateStart(-1e12f); }},
+        {"gate ending beyond 32-bit samples",
+         [](CUTContext& c) { c.GetChannel(1)->GetGate(1)->SetGateWidth(-1e12f); }},
     };
     for (const Case& c : cases) {
         CUTContext ctx = twoChannelContext();

@@ -1,6 +1,6 @@
 #pragma once
-// The base of the TOFD view tests: a private profile in a temporary folder and the default answer to
-// every message box (the boxes shown are recorded), both undone afterwards.
+// A fixture base: a private profile in a temporary folder and the default answer to every message
+// box (the boxes shown are recorded), both undone afterwards.
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 
@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-class TofdTestBase : public ::testing::Test {
+class PrivateProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());

@@ -1,8 +1,9 @@
 #include "SimokapoProcess.h"
 
+#include "FreePort.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <csignal>
@@ -13,12 +14,9 @@ SimokapoProcess::~SimokapoProcess() {
 }
 
 bool SimokapoProcess::start() {
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return false;
-        m_port = probe.serverPort();
-    }
+    m_port = freeLoopbackPort();
+    if (!m_port)
+        return false;
     QString dir = qEnvironmentVariable("VAXO_BIN_DIR");
     if (dir.isEmpty()) // a benchmark runs from its own folder beside bin/
         dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");

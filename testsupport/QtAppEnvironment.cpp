@@ -1,4 +1,5 @@
-// Every test executable of this folder runs with one offscreen application object.
+// Every test of a program linking this runs with one QApplication, made before the first test and
+// deleted after the last (before the program's statics go).
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ class QtAppEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "pages_test";
+        static char name[] = "vaxo_test";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance())
             m_app = new QApplication(argc, argv);

@@ -1,23 +1,25 @@
-#pragma once
-// Test helpers for the application framework: one QApplication for the test program and a bounded,
-// event-driven wait.
-#include <QApplication>
+#include "QtTestSupport.h"
+
 #include <QDeadlineTimer>
 #include <QTimer>
 
-#include <functional>
-
-inline QApplication* testQtApp() {
+QApplication* testQtApp() {
     static int argc = 1;
-    static char arg0[] = "platform_test";
+    static char arg0[] = "vaxo_test";
     static char* argv[] = {arg0, nullptr};
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         return app;
     return new QApplication(argc, argv);
 }
 
-// Processes events until done() holds or ms have passed; answers done().
-inline bool waitUntil(const std::function<bool()>& done, int ms = 5000) {
+QApplication* unattendedTestQtApp() {
+    qputenv("VAXO_NONINTERACTIVE", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return testQtApp();
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms) {
     QDeadlineTimer deadline(ms);
     QTimer wake; // keeps the blocking wait bounded
     wake.start(10);
