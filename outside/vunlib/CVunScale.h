@@ -33,6 +33,14 @@ public:
     UINT GetFlags() const { return m_flags; }
     bool IsHorizontal() const { return m_kind == Above || m_kind == Below; }
 
+    // The caption drawn along the ruler (empty: none).
+    void SetCaption(const QString& caption) { m_caption = caption; }
+    const QString& GetCaption() const { return m_caption; }
+    // Significant digits of a label at most; until digits are given, labels carry the decimals their
+    // tick step needs.
+    void SetDigits(int digits) { m_digits = digits; }
+    int GetDigits() const { return m_digits; }
+
     void SetRect(const CRect& rect) { m_rect = rect; }
     const CRect& GetRect() const { return m_rect; }
     void SetClipRect(const CRect& rect) { m_clip = rect; }
@@ -90,4 +98,6 @@ private:
     int m_mouse = -1;
     float m_marker = 0.0f;
     bool m_markerShown = false;
+    QString m_caption;
+    int m_digits = -1;
 };
