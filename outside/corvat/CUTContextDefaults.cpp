@@ -1,6 +1,8 @@
 // Default set-ups of every technique.
 #include "CUTContext.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isTofd(int t) { return t == UT_TOFD || t == UT_TOFD_MULTI || t == UT_TOFD_9; }
@@ -131,7 +133,8 @@ CUTContext::CUTContext(CUTCaps caps, int technique) : m_Caps(std::move(caps)) {
             peChannel(ch, technique);
     }
 
-    rainbow(m_DepthColours, UTFn9::kDepthKind, PAL_MM, 32, thickness);
+    // The depth colours reach as deep as the gates do, so the palette covers every gated depth.
+    rainbow(m_DepthColours, UTFn9::kDepthKind, PAL_MM, 32, std::max(thickness, GetMaximumPeakGateEnd(FALSE)));
     rainbow(m_AmpColours, UTFn9::kAmpKind, PAL_PERCENT, 32, 100.0f);
     m_TypeColours.SetKind(UTFn9::kTypeKind);
     m_TypeColours.SetNumEntries(4);
