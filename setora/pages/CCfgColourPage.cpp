@@ -6,6 +6,7 @@
 #include "setora/controls/CEditShort.h"
 #include "setora/controls/CfgControlBuilder.h"
 #include "setora/controls/CfgHelpText.h"
+#include "setora/controls/SpinButton.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/widgora/CColorButton.h"
@@ -110,6 +111,7 @@ void CCfgColourPage::build() {
     m_comboPalette = makeControl<QComboBox>(this, IDC_PALETTE);
     m_comboPalette->addItems({QStringLiteral("Amplitude"), QStringLiteral("Depth")});
     m_editEntries = makeControl<CEditColours>(this, IDC_ENTRIES);
+    m_editEntries->setMaximumWidth(60);
     m_btnNoSignal = makeControl<CColorButton>(this, IDC_NO_SIGNAL);
     m_btnNoSignal->SetDialogTitle(QStringLiteral("No Signal"));
 
@@ -150,7 +152,8 @@ void CCfgColourPage::build() {
 QWidget* CCfgColourPage::buildRows() {
     auto* box = new QGroupBox(this);
     auto* g = new QGridLayout(box);
-    g->setVerticalSpacing(2);
+    g->setVerticalSpacing(0);
+    g->setContentsMargins(6, 4, 6, 4);
     // Four columns of eight rows: number, colour, value.
     for (int i = 0; i < kRows; ++i) {
         auto* row = new QWidget(box);
@@ -165,7 +168,10 @@ QWidget* CCfgColourPage::buildRows() {
         m_editValue[i]->setMaximumWidth(70);
         h->addWidget(m_rowLabel[i]);
         h->addWidget(m_btnColour[i]);
-        h->addWidget(Cfg::editWithSpin(row, m_editValue[i], 0));
+        SpinButton* spin = nullptr;
+        h->addWidget(Cfg::editWithSpin(row, m_editValue[i], 0, &spin));
+        // The rows stand as close as their edits: the up-down is no taller than its edit.
+        spin->setFixedHeight(m_editValue[i]->sizeHint().height());
         g->addWidget(row, i % 8, i / 8);
     }
     return box;
@@ -179,19 +185,25 @@ QWidget* CCfgColourPage::buildFill() {
     m_editFillEndIndex = makeControl<CEditShort>(box, IDC_FILL_END_INDEX);
     m_editFillStartValue = makeControl<CEditColRange>(box, IDC_FILL_START_VALUE);
     m_editFillEndValue = makeControl<CEditColRange>(box, IDC_FILL_END_VALUE);
-    auto* g = new QGridLayout(box);
+    // One row: start index and value, end index and value, Apply.
+    auto* g = new QHBoxLayout(box);
     const auto label = [box](const char* text, int id) {
         return makeControl<QLabel>(QString::fromLatin1(text), box, id);
     };
-    g->addWidget(label("Start Index", IDC_START_INDEX_LABEL), 0, 0);
-    g->addWidget(Cfg::editWithSpin(box, m_editFillStartIndex, 0), 0, 1);
-    g->addWidget(label("Value", IDC_START_VALUE_LABEL), 0, 2);
-    g->addWidget(Cfg::editWithSpin(box, m_editFillStartValue, 0), 0, 3);
-    g->addWidget(label("End Index", IDC_END_INDEX_LABEL), 1, 0);
-    g->addWidget(Cfg::editWithSpin(box, m_editFillEndIndex, 0), 1, 1);
-    g->addWidget(label("Value", IDC_END_VALUE_LABEL), 1, 2);
-    g->addWidget(Cfg::editWithSpin(box, m_editFillEndValue, 0), 1, 3);
-    g->addWidget(button(QStringLiteral("Apply"), box, IDC_FILL_APPLY), 0, 4, 2, 1);
+    for (CEditBase* e : std::initializer_list<CEditBase*>{m_editFillStartIndex, m_editFillEndIndex,
+                                                          m_editFillStartValue, m_editFillEndValue})
+        e->setMaximumWidth(80);
+    g->addWidget(label("Start Index", IDC_START_INDEX_LABEL));
+    g->addWidget(Cfg::editWithSpin(box, m_editFillStartIndex, 0));
+    g->addWidget(label("Value", IDC_START_VALUE_LABEL));
+    g->addWidget(Cfg::editWithSpin(box, m_editFillStartValue, 0));
+    g->addSpacing(16);
+    g->addWidget(label("End Index", IDC_END_INDEX_LABEL));
+    g->addWidget(Cfg::editWithSpin(box, m_editFillEndIndex, 0));
+    g->addWidget(label("Value", IDC_END_VALUE_LABEL));
+    g->addWidget(Cfg::editWithSpin(box, m_editFillEndValue, 0));
+    g->addStretch();
+    g->addWidget(button(QStringLiteral("Apply"), box, IDC_FILL_APPLY));
     return box;
 }
 

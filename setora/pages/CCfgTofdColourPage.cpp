@@ -131,6 +131,9 @@ void CCfgTofdColourPage::build() {
     fill->addWidget(makeControl<QLabel>(QStringLiteral("End"), m_fillGroup, IDC_END_LABEL), 1, 0);
     fill->addWidget(Cfg::editWithSpin(m_fillGroup, m_editEnd, IDC_END_SPIN), 1, 1);
     fill->addWidget(button(QStringLiteral("Apply"), m_fillGroup, IDC_FILL_APPLY), 0, 2, 2, 1);
+    fill->setColumnStretch(3, 1);
+    for (CEditFloat* e : {m_editStart, m_editEnd})
+        e->setMaximumWidth(90);
 
     auto* info = new QGroupBox(QStringLiteral("Information"), this);
     auto* ig = new QGridLayout(info);
