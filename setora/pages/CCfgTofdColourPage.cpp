@@ -113,12 +113,9 @@ CCfgTofdColourPage::CCfgTofdColourPage(UTFn9* table, QWidget* parent)
 void CCfgTofdColourPage::build() {
     m_slider = makeControl<QSlider>(this, IDC_SLIDER);
     m_slider->setOrientation(Qt::Horizontal);
-    auto* hook = new EventHook(this, [this](QObject* w, QEvent* e) { return filterEvent(w, e); });
-    m_slider->installEventFilter(hook);
     connect(m_slider, &QSlider::valueChanged, this, [this] { OnHScroll(); });
     m_strip = new ColourStrip(this, [this] { paintStrip(); });
     Cfg::setControlId(m_strip, IDC_STRIP);
-    m_strip->installEventFilter(hook);
 
     m_fillGroup = new QGroupBox(QStringLiteral("Colour Fill"), this);
     Cfg::setControlId(m_fillGroup, IDC_FILL_GROUP);
@@ -290,6 +287,8 @@ void CCfgTofdColourPage::showInformation() {
 
 BOOL CCfgTofdColourPage::OnInitDialog() {
     CCfgPropertyPage::OnInitDialog();
+    // Installed after the sheet's, so seen before the sheet's key rules (which take Enter for Apply).
+    qApp->installEventFilter(new EventHook(this, [this](QObject* w, QEvent* e) { return filterEvent(w, e); }));
     for (CEditFloat* e : {m_editStart, m_editEnd}) {
         e->Init(-100, 100, 1, 10);
         e->SetDP(1);

@@ -5,6 +5,7 @@
 
 #include "setora/pages/CCfgColourPage.h"
 #include "setora/pages/CCfgColourRules.h"
+#include "setora/controls/CfgHelpText.h"
 
 #include "outside/widgora/CColorButton.h"
 #include "outside/widgora/CDlgCustomColor.h"
@@ -262,4 +263,26 @@ TEST_F(ColourPage, TheLegacyFileLoadsAsColoursOnlyWhenTheOperatorAgrees) {
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(depth()->GetValue(i), before.GetValue(i));
     EXPECT_EQ(byId<CColorButton>(active(), kColour1)->GetColor(), RGB(250, 40, 40));
+}
+
+TEST_F(ColourPage, LeavingThePageForgetsTheLastWarningAndRowsHaveTheirOwnHelp) {
+    type(kValue1 + 2, QStringLiteral("0.5"));
+    apply();
+    apply();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(page->OnKillActive());
+    EXPECT_EQ(messages.size(), 2) << "leaving forgets the warning, so it is shown again";
+    apply();
+    EXPECT_EQ(messages.size(), 2);
+
+    QString status;
+    Cfg::setStatusSink([&status](const QString& text) { status = text; });
+    EXPECT_TRUE(page->SetHelpText(kColour1 + 4));
+    EXPECT_EQ(status, QStringLiteral("Select the colour for point #5"));
+    EXPECT_TRUE(page->SetHelpText(kValue1 + 31));
+    EXPECT_EQ(status, QStringLiteral("Enter the value for point #32"));
+    EXPECT_FALSE(page->SetHelpText(kAuto));
+    EXPECT_EQ(Cfg::helpLineText(kAuto),
+              QStringLiteral("Click to set the palette start & end values to cover gates in channel(s)"));
+    Cfg::setStatusSink({});
 }

@@ -204,3 +204,20 @@ TEST_F(TofdColourPage, TheTableIsSavedAndLoadedThroughTheFileDialog) {
     click(kSave);
     EXPECT_EQ(messages, QStringList{QStringLiteral("Error saving palette")});
 }
+
+TEST_F(TofdColourPage, PointingAtTheStripMovesTheSliderAndEnterOnTheSliderEdits) {
+    QWidget* strip = page->strip();
+    const QPointF at(96.5 * strip->width() / 128, strip->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+    EXPECT_EQ(page->slider()->value(), 96);
+    EXPECT_TRUE(colourTitles.isEmpty());
+    // A point of the page off the strip is no entry.
+    EXPECT_EQ(page->GetIndex(CPoint(strip->geometry().left() - 1, strip->geometry().top())), -1);
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(page->slider(), &enter);
+    ASSERT_EQ(colourTitles.size(), 1);
+    EXPECT_EQ(colourTitles[0], QStringLiteral("Edit Colour of 51.2%"));
+    EXPECT_EQ(table()->GetColorRef(96), RGB(255, 0, 0));
+}
