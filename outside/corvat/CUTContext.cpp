@@ -72,6 +72,10 @@ BOOL CUTContext::LoadFromBytes(const QByteArray& data, qsizetype* size) {
     if (!corvat::ReadBody(corvat::UTReader(body, qsizetype(len)), loaded))
         return FALSE;
     loaded.m_Technique = int32_t(qFromLittleEndian<uint32_t>(data.constData() + kTechniqueOffset));
+    // Tables saved before they carried the type of their role take it now.
+    loaded.m_DepthColours.SetKind(UTFn9::kDepthKind);
+    loaded.m_AmpColours.SetKind(UTFn9::kAmpKind);
+    loaded.m_TypeColours.SetKind(UTFn9::kTypeKind);
     *this = std::move(loaded);
     if (size)
         *size = qsizetype(kHeaderSize + len);

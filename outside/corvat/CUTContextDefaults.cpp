@@ -1,6 +1,8 @@
 // Default set-ups of every technique.
 #include "CUTContext.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isTofd(int t) { return t == UT_TOFD || t == UT_TOFD_MULTI || t == UT_TOFD_9; }
@@ -131,9 +133,10 @@ CUTContext::CUTContext(CUTCaps caps, int technique) : m_Caps(std::move(caps)) {
             peChannel(ch, technique);
     }
 
-    rainbow(m_DepthColours, 1, PAL_MM, 32, thickness);
-    rainbow(m_AmpColours, 0, PAL_PERCENT, 32, 100.0f);
-    m_TypeColours.SetKind(7);
+    // The depth colours reach as deep as the gates do, so the palette covers every gated depth.
+    rainbow(m_DepthColours, UTFn9::kDepthKind, PAL_MM, 32, std::max(thickness, GetMaximumPeakGateEnd(FALSE)));
+    rainbow(m_AmpColours, UTFn9::kAmpKind, PAL_PERCENT, 32, 100.0f);
+    m_TypeColours.SetKind(UTFn9::kTypeKind);
     m_TypeColours.SetNumEntries(4);
     m_TypeColours.SetColorRef(0, RGB(255, 255, 255));
     m_TypeColours.SetColorRef(1, RGB(255, 0, 0));

@@ -4,6 +4,8 @@
 BOOL UTFn9::SetNumEntries(int n) {
     if (n < 0 || n > kUTMaxPaletteEntries)
         return FALSE;
+    if ((m_Kind == kDepthKind || m_Kind == kAmpKind) && n > kMaxScaleEntries)
+        return FALSE;
     m_Colours.resize(size_t(n), 0);
     m_Values.resize(size_t(n), 0.0f);
     return TRUE;

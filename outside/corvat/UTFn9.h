@@ -7,10 +7,18 @@
 
 class UTFn9 {
 public:
+    // Palette types by role: 0 accepts every palette file; the depth and amplitude tables of the scan
+    // views hold at most kMaxScaleEntries entries; the type table's colour 0 is the no-signal colour.
+    static constexpr int kDepthKind = 2;
+    static constexpr int kAmpKind = 3;
+    static constexpr int kTypeKind = 7;
+    static constexpr int kMaxScaleEntries = 32;
+
     int GetKind() const { return m_Kind; }
     void SetKind(int kind) { m_Kind = kind; }
     int GetNumEntries() const { return int(m_Colours.size()); }
-    // Resizes the table (new entries black, value 0); FALSE for a count out of 0..256.
+    // Resizes the table (new entries black, value 0); FALSE for a count out of 0..256, or above
+    // kMaxScaleEntries for a depth or amplitude table.
     BOOL SetNumEntries(int n);
     COLORREF GetColorRef(int i) const;
     void SetColorRef(int i, COLORREF c);

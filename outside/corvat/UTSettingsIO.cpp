@@ -75,7 +75,9 @@ bool readPalette(UTReader payload, UTFn9& pal) {
         uint32_t n;
         if (!part.U32(n) || n > uint32_t(kUTMaxPaletteEntries) || qsizetype(n) * 8 != part.Size())
             return false;
-        out.SetNumEntries(int(n));
+        // Sized directly: a table of more entries than its type takes now still reads.
+        out.m_Colours.resize(n);
+        out.m_Values.resize(n);
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t c, bits;
             part.U32(c);

@@ -9,9 +9,11 @@
 #include "setora/controls/CEditBaseGate.h"
 #include "setora/controls/CfgWindow.h"
 #include "setora/pages/CCfgChanPanPage.h"
+#include "setora/pages/CCfgColourPage.h"
 #include "setora/pages/CCfgDacPage.h"
 #include "setora/pages/CCfgSummaryPage.h"
 #include "setora/pages/CCfgSystemPage.h"
+#include "setora/pages/CCfgTofdColourPage.h"
 
 #include "outside/vunlib/VunToolbar.h"
 #include "platform/FileDialog.h"
@@ -184,6 +186,12 @@ void CCfgView::buildSheet(int technique) {
             break;
         case Page::Summary:
             page = new CCfgSummaryPage;
+            break;
+        case Page::Colour:
+            page = new CCfgColourPage;
+            break;
+        case Page::TofdColour:
+            page = new CCfgTofdColourPage;
             break;
         default:
             break; // pages still to come are absent

@@ -275,3 +275,41 @@ TEST_F(ContextFile, CapabilityFilterCountsAreBoundedByTheirLists) {
         EXPECT_EQ(loaded.GetChannel(loaded.GetChannelID(0))->GetRectFreq(), expected);
     }
 }
+
+TEST_F(ContextFile, ColourTablesTakeTheTypesOfTheirRoleAndAnOldLargeTableStillReads) {
+    // Tables as an earlier set-up stored them: their old types, the depth table of 40 entries.
+    CUTContext old;
+    old.GetDepthColourTable()->SetKind(1);
+    old.GetAmpColourTable()->SetKind(0);
+    old.GetTypeColourTable()->SetKind(0);
+    old.GetDepthColourTable()->m_Colours.resize(40, RGB(1, 2, 3));
+    old.GetDepthColourTable()->m_Values.resize(40, 99.0f);
+    ASSERT_TRUE(old.Save(path("old.set")));
+    CUTContext loaded;
+    ASSERT_TRUE(loaded.Load(path("old.set")));
+    EXPECT_EQ(loaded.GetDepthColourTable()->GetKind(), UTFn9::kDepthKind);
+    EXPECT_EQ(loaded.GetAmpColourTable()->GetKind(), UTFn9::kAmpKind);
+    EXPECT_EQ(loaded.GetTypeColourTable()->GetKind(), UTFn9::kTypeKind);
+    ASSERT_EQ(loaded.GetDepthColourTable()->GetNumEntries(), 40);
+    EXPECT_EQ(loaded.GetDepthColourTable()->GetColorRef(39), RGB(1, 2, 3));
+
+    // Depth and amplitude tables hold at most 32 entries from now on; other tables keep their limit.
+    struct Case {
+        int kind, n;
+        bool ok;
+    } cases[] = {{UTFn9::kDepthKind, 32, true}, {UTFn9::kDepthKind, 33, false}, {UTFn9::kAmpKind, 40, false},
+                 {0, 128, true},                 {UTFn9::kTypeKind, 128, true}, {0, 257, false}};
+    for (const Case& c : cases) {
+        UTFn9 t;
+        t.SetKind(c.kind);
+        EXPECT_EQ(t.SetNumEntries(c.n) != FALSE, c.ok) << c.kind << "/" << c.n;
+    }
+    // A fresh set-up's depth colours reach the deepest gate end.
+    for (int technique : {1, 3, 10, 13}) {
+        CUTContext fresh;
+        fresh.SetupDefaults(technique);
+        const UTFn9* depth = fresh.GetDepthColourTable();
+        EXPECT_GE(depth->GetValue(depth->GetNumEntries() - 1), fresh.GetMaximumPeakGateEnd(FALSE)) << technique;
+        EXPECT_EQ(depth->GetKind(), UTFn9::kDepthKind) << technique;
+    }
+}

@@ -1,7 +1,8 @@
-// The operator's roads through the DAC and summary pages in the settings view of a main frame: on the
-// demo set-up, a new curve from the channel page, the channel switched to it, the curve edited from the
-// channel page's DAC Edit, applied, saved and read back unchanged; on a multi-channel set-up, the
-// summary list leading the live A-scan bar.
+// The operator's roads through the DAC, summary and colour pages in the settings view of a main frame:
+// on the demo set-up, a new curve from the channel page, the channel switched to it, the curve edited
+// from the channel page's DAC Edit, applied, saved and read back unchanged; on a multi-channel set-up,
+// the summary list leading the live A-scan bar; on the demo set-up and a pulse-echo set-up, colours
+// edited, a palette saved from the page and loaded back, and the set-up saved and read back.
 #include "PageHost.h"
 
 #include "setora/framework/CCfgApp.h"
@@ -9,13 +10,18 @@
 #include "setora/framework/CCfgPropertySheet.h"
 #include "setora/framework/CCfgView.h"
 #include "setora/pages/CCfgChanPanPage.h"
+#include "setora/pages/CCfgColourPage.h"
+#include "setora/pages/CCfgTofdColourPage.h"
 #include "setora/pages/CCfgDacPage.h"
 #include "setora/pages/CCfgSummaryPage.h"
+#include "outside/widgora/CColorButton.h"
+#include "outside/widgora/CDlgCustomColor.h"
 #include "outside/widgora/gxListCtrl.h"
 
 #include "outside/quibo/tests/plugins/StubQuibo.h"
 
 #include "platform/DocTemplate.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 
@@ -24,8 +30,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSlider>
 
 #include <memory>
 
@@ -75,6 +83,9 @@ protected:
         app->AddDocTemplate(tmpl);
     }
     void TearDown() override {
+        setFileDialogResponder({});
+        CDlgCustomColor::setResponder({});
+        CCfgView::savePrompt() = savedPrompt;
         frame->SetScanningFlag(FALSE);
         app->CloseAllDocuments(TRUE);
         delete frame;
@@ -86,6 +97,26 @@ protected:
     CCfgMainFrame* frame = nullptr;
     DocTemplate* tmpl = nullptr;
     QStringList messages;
+    CCfgView::SavePrompt savedPrompt = CCfgView::savePrompt();
+};
+
+// Answers the file dialogs with the next path of a list, and the colour dialog with a colour.
+struct Responders {
+    Responders() {
+        setFileDialogResponder([this](FileDialogCall& call) {
+            titles << call.title;
+            if (paths.isEmpty())
+                return false;
+            call.fileName = paths.takeFirst();
+            return true;
+        });
+        CDlgCustomColor::setResponder([this](ColourDialogCall& call) {
+            call.colour = colour;
+            return true;
+        });
+    }
+    QStringList paths, titles;
+    COLORREF colour = RGB(255, 0, 0);
 };
 
 } // namespace
@@ -173,4 +204,110 @@ TEST_F(PagesRoad, TheSummaryListLeadsTheLiveAscanUnlessAScanRuns) {
     EXPECT_EQ(sheet->GetChannel(), 1);
     EXPECT_EQ(bar->GetChannel(), 3);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(PagesRoad, TheDemoTofdColoursAreEditedSavedToAPaletteAndLoadedBack) {
+    const QString demo = makeDemo();
+    ASSERT_FALSE(demo.isEmpty()) << "tools/make-demo failed";
+    auto* doc = dynamic_cast<CCfgDoc*>(tmpl->OpenDocumentFile(demo));
+    ASSERT_TRUE(doc);
+    auto* view = dynamic_cast<CCfgView*>(doc->GetFirstView());
+    CCfgPropertySheet* sheet = view->GetSheet();
+    ASSERT_TRUE(sheet->SetActivePage(&CCfgTofdColourPage::staticMetaObject));
+    auto* page = qobject_cast<CCfgTofdColourPage*>(sheet->GetActivePage());
+    ASSERT_TRUE(page);
+    CUTContext* ctx = doc->GetUTContext();
+    UTFn9* table = ctx->GetTofdColourTable();
+    ASSERT_EQ(page->GetColourTable(), table);
+    ASSERT_EQ(table->GetNumEntries(), 128);
+
+    // Entry 100 made red through EditCol, the table saved to a palette file.
+    Responders answer;
+    const QString pal = QFileInfo(demo).dir().filePath(QStringLiteral("tofd.pal"));
+    page->slider()->setValue(100);
+    byId<QAbstractButton>(page, 12026)->click();
+    EXPECT_EQ(table->GetColorRef(100), RGB(255, 0, 0));
+    answer.paths << pal;
+    byId<QAbstractButton>(page, 11967)->click();
+    ASSERT_TRUE(QFile::exists(pal));
+
+    // Changed again, then the saved palette loaded back over it, and the set-up saved.
+    table->SetGreyRamp(128);
+    answer.paths << pal;
+    byId<QAbstractButton>(page, 11968)->click();
+    EXPECT_EQ(answer.titles, (QStringList{QStringLiteral("Save Palette"), QStringLiteral("Load Palette")}));
+    EXPECT_EQ(table->GetColorRef(100), RGB(255, 0, 0));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    byId<QAbstractButton>(page, int(Cfg::IdApplyNow))->click();
+    view->OnFileSave();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    CUTContext reread;
+    ASSERT_TRUE(reread.Load(demo));
+    EXPECT_EQ(reread.CRC(), ctx->CRC());
+    EXPECT_EQ(reread.GetTofdColourTable()->GetColorRef(100), RGB(255, 0, 0));
+}
+
+TEST_F(PagesRoad, APulseEchoPaletteIsEditedSavedLoadedAndKeptWithTheSetup) {
+    app->SetNewTechnique(UT_CORR_ENC);
+    auto* doc = dynamic_cast<CCfgDoc*>(tmpl->OpenDocumentFile(QString()));
+    ASSERT_TRUE(doc);
+    auto* view = dynamic_cast<CCfgView*>(doc->GetFirstView());
+    CCfgPropertySheet* sheet = view->GetSheet();
+    ASSERT_TRUE(sheet->SetActivePage(&CCfgColourPage::staticMetaObject));
+    auto* page = qobject_cast<CCfgColourPage*>(sheet->GetActivePage());
+    ASSERT_TRUE(page);
+    CUTContext* ctx = doc->GetUTContext();
+    UTFn9* depth = ctx->GetDepthColourTable();
+    ASSERT_EQ(page->GetPalette(), depth);
+
+    // Twelve entries, the first one blue and the no-signal colour grey, applied.
+    Responders answer;
+    byId<QLineEdit>(page, 11661)->setText(QStringLiteral("12"));
+    answer.colour = RGB(0, 0, 255);
+    byId<QAbstractButton>(page, 11610)->click();
+    answer.colour = RGB(128, 128, 128);
+    byId<QAbstractButton>(page, 12067)->click();
+    byId<QAbstractButton>(page, int(Cfg::IdApplyNow))->click();
+    ASSERT_EQ(depth->GetNumEntries(), 12);
+    EXPECT_EQ(depth->GetColorRef(0), RGB(0, 0, 255));
+    EXPECT_EQ(ctx->GetTypeColourTable()->GetColorRef(0), RGB(128, 128, 128));
+    // The twelve entries stop short of the gates: the page says so, and Auto spreads them over the gates.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The range defined by the gate(s) is beyond")));
+    messages.clear();
+    byId<QAbstractButton>(page, 11969)->click();
+    byId<QAbstractButton>(page, int(Cfg::IdApplyNow))->click();
+    EXPECT_FLOAT_EQ(depth->GetValue(11), ctx->GetMaximumPeakGateEnd(FALSE));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    // Saved from the page, the palette cut to 4 entries, then the file loaded back.
+    const QString dir = QString::fromLocal8Bit(qgetenv("VAXO_TEST_WORK")) + QStringLiteral("/colours");
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    answer.paths << dir + QStringLiteral("/depth.pal");
+    byId<QAbstractButton>(page, 11967)->click();
+    const UTFn9 saved = *depth;
+    byId<QLineEdit>(page, 11661)->setText(QStringLiteral("4"));
+    byId<QAbstractButton>(page, int(Cfg::IdApplyNow))->click();
+    ASSERT_EQ(depth->GetNumEntries(), 4);
+    messages.clear();
+    answer.paths << dir + QStringLiteral("/depth.pal");
+    byId<QAbstractButton>(page, 11968)->click();
+    EXPECT_EQ(depth->Compare(saved), 0);
+    EXPECT_EQ(byId<QLineEdit>(page, 11661)->text(), QStringLiteral("12"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    // The set-up saved under a name and read back equal.
+    const QString setup = dir + QStringLiteral("/plate.set");
+    CCfgView::savePrompt() = [setup](QString& name) {
+        name = setup;
+        return true;
+    };
+    view->OnFileSaveAs();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    CUTContext reread;
+    ASSERT_TRUE(reread.Load(setup));
+    EXPECT_EQ(reread.CRC(), ctx->CRC());
+    EXPECT_EQ(reread.GetDepthColourTable()->Compare(saved), 0);
+    EXPECT_EQ(reread.GetTypeColourTable()->GetColorRef(0), RGB(128, 128, 128));
 }
