@@ -480,7 +480,9 @@ TEST(TofdAcquisition, TheScanPositionGoesToPaneOneThroughTheStatusChannelWhileTh
         acq.Release();
         ASSERT_TRUE(s.window.waitFor(TofdAcquisition::RefreshMessage()));
         acq.Stop();
-        // The window's handler hands the channel's texts to the status bar on the GUI thread.
+        // Everything the worker posted has arrived; the window's handler hands the channel's texts to
+        // the status bar on the GUI thread.
+        QCoreApplication::processEvents();
         comm.ProcessThreadCommMsg(0, 0);
         if (active) {
             EXPECT_GE(s.window.count(CMfcThreadComm::GetMessage()), 1);
