@@ -71,7 +71,7 @@ TEST_F(TofdScanStatusTest, TheScanningPanesShowAPositionThatMovesAndTheIdleOnesR
     ASSERT_NE(frame, nullptr);
     View* settings = frame->GetActiveView();
     ASSERT_NE(settings, nullptr);
-    ASSERT_EQ(frame->GetShownResourceId(), IDR_SETTINGS_MENU);
+    ASSERT_EQ(frame->GetShownResourceId(), IDR_SETTINGS);
     StatusBar* bar = frame->GetStatusBarWidget();
 
     // Scan > Start by its key.
@@ -83,7 +83,7 @@ TEST_F(TofdScanStatusTest, TheScanningPanesShowAPositionThatMovesAndTheIdleOnesR
         << "no TOFD view";
     auto* view = dynamic_cast<CTofdView*>(frame->GetActiveView());
     ASSERT_TRUE(view->HasScanThread());
-    EXPECT_EQ(frame->GetShownResourceId(), IDR_TOFD_MENU);
+    EXPECT_EQ(frame->GetShownResourceId(), IDR_TOFD);
     const std::vector<UINT> scanning{0, IDS_PANE_SCAN_POS, IDS_PANE_POS, IDS_PANE_AMP};
     EXPECT_EQ(bar->GetIndicators(), scanning);
 

@@ -117,14 +117,14 @@ TEST_F(WindowMenusTest, EachWindowShowsItsTemplatesMenuWhoseEntriesAllReachAHand
     const std::vector<Case> cases{
         {"settings",
          [&] { frame->MDIActivate(settings->GetParentFrame()); },
-         IDR_SETTINGS_MENU,
+         IDR_SETTINGS,
          {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_CLOSE, ID_EDIT_COPY, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}},
         {"TOFD",
          [&] { frame->MDIActivate(tofd->GetParentFrame()); },
-         IDR_TOFD_MENU,
+         IDR_TOFD,
          {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_CLOSE, ID_FILE_PARTIAL_SAVE, ID_EDIT_COPY_IMAGE,
           ID_SCAN_STOP, ID_SCAN_PAUSE, ID_JOIN_SCANS}},
-        {"none", [&] { app->CloseAllDocuments(FALSE); }, IDR_MAINFRAME_MENU, {}},
+        {"none", [&] { app->CloseAllDocuments(FALSE); }, IDR_MAINFRAME, {}},
     };
     for (const Case& c : cases) {
         c.activate();
@@ -262,7 +262,7 @@ TEST_F(WindowMenusTest, CtrlPPrintsTheSettingsListingAndPrintPreviewOpensAndClos
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == frame; }));
     settle();
     EXPECT_EQ(frame->GetActiveView(), settings);
-    EXPECT_EQ(frame->GetShownResourceId(), IDR_SETTINGS_MENU);
+    EXPECT_EQ(frame->GetShownResourceId(), IDR_SETTINGS);
 }
 
 TEST_F(WindowMenusTest, TheTofdViewsReadOutPanesAndRulersShowOnActivation) {
