@@ -132,8 +132,16 @@ TEST_F(StatusBarTest, AWorkersTextsLandInTheBarsPanesAndMirrorUntilTheBarGoes) {
     }).join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->GetPaneText(2) == QStringLiteral("Amp: +61%"); }, 30000));
     EXPECT_EQ(CMfcStatusBar::GetStatusBarText(kPos), QStringLiteral("Pos: +5mm, +1mm")) << "pane 1 by index";
-    ASSERT_NE(bar->GetMirror(), nullptr);
-    EXPECT_EQ(bar->GetMirror()->GetTexts(), (QStringList{"Pos: +5mm, +1mm", "Amp: +61%"}));
+    CMfcStatusWnd* mirror = bar->GetMirror();
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(mirror->GetTexts(), (QStringList{"Pos: +5mm, +1mm", "Amp: +61%"}));
+    // The mirror grew to show every text whole.
+    int wanted = 0;
+    for (QLabel* label : mirror->findChildren<QLabel*>()) {
+        EXPECT_TRUE(label->isVisible()) << label->text().toStdString();
+        wanted += label->sizeHint().width();
+    }
+    EXPECT_GE(mirror->width(), wanted);
 
     // A bar replaced by a plain one takes its sink with it: the texts go to the new bar.
     auto* plain = new StatusBar(main);
