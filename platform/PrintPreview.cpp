@@ -110,6 +110,9 @@ void PrintPreviewWindow::printFromPreview() {
 void PrintPreviewWindow::closeEvent(QCloseEvent* e) {
     finish();
     QWidget::closeEvent(e);
+    // Back to the window the preview was opened from, with its active child and menu.
+    if (QWidget* owner = parentWidget(); owner && owner->isVisible())
+        owner->activateWindow();
 }
 
 void PrintPreviewWindow::render(QPrinter* printer) {

@@ -1,7 +1,8 @@
 #pragma once
 // The print preview window: the pages of a view's print job as they will come out, with paging,
 // zoom, Print and Close. The job's OnBeginPrinting runs when the pages are first drawn, and the
-// view's OnEndPrintPreview once when the window closes.
+// view's OnEndPrintPreview once when the window closes; closing it returns to the window it was
+// opened from.
 #include <QPointer>
 #include <QPrinter>
 #include <QWidget>

@@ -56,6 +56,17 @@ QString CProView::GetReadOut(UINT paneId) const {
     return it == m_ReadOuts.end() ? QString() : it->second;
 }
 
+void CProView::TakeReadOutsFromBar() {
+    CMfcStatusBar* bar = IsActiveView() ? CMfcStatusBar::GetStatusBar() : nullptr;
+    if (!bar)
+        return;
+    for (UINT id : m_Indicators) {
+        const int index = bar->CommandToIndex(id);
+        if (id != 0 && index > 0)
+            m_ReadOuts[id] = bar->GetPaneText(index);
+    }
+}
+
 void CProView::OnActivateView(BOOL activate, View* activateView, View* deactiveView) {
     View::OnActivateView(activate, activateView, deactiveView);
     if (activate && activateView == this)

@@ -26,6 +26,10 @@ public:
     // A read-out pane's text; shown at once while the view is active and its set holds the pane.
     void SetReadOut(UINT paneId, const QString& text);
     QString GetReadOut(UINT paneId) const;
+    // While the view is active: the texts the status bar shows in the view's read-out panes become
+    // its read-outs (a worker writes them straight to the bar), so update-UI and a later
+    // activation show them again.
+    void TakeReadOutsFromBar();
     // Whether the view is the main window's active view.
     BOOL IsActiveView() const;
 

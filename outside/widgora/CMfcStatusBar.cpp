@@ -1,5 +1,7 @@
 #include "CMfcStatusBar.h"
 
+#include "CMfcThreadComm.h"
+
 #include "platform/MainFrame.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
@@ -26,9 +28,13 @@ int paneOf(CMfcStatusBar* bar, UINT paneId) {
 
 } // namespace
 
-CMfcStatusBar::CMfcStatusBar(QWidget* parent) : StatusBar(parent) {}
+CMfcStatusBar::CMfcStatusBar(QWidget* parent) : StatusBar(parent) {
+    // Worker texts (pane index, text) land in this bar's panes and its mirror.
+    CMfcThreadComm::SetStatusSink([this](int pane, const QString& text) { SetPaneText(pane, text); }, this);
+}
 
 CMfcStatusBar::~CMfcStatusBar() {
+    CMfcThreadComm::RemoveStatusSink(this);
     delete m_pMirror.data();
 }
 

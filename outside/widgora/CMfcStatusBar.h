@@ -2,7 +2,8 @@
 // The main frame's status bar as the views use it: a view installs its indicator set (the first
 // entry the message pane, the others read-out panes by string-table id, each as wide as its text),
 // writes texts and colours to a pane by id, puts prompts in the message pane and restores its
-// default help. The bar can be mirrored in a floating window whose placement the profile keeps.
+// default help. Texts a worker sends through CMfcThreadComm land in its panes by index. The bar
+// can be mirrored in a floating window whose placement the profile keeps.
 #include "CMfcStatusWnd.h"
 
 #include "platform/StatusBar.h"

@@ -39,6 +39,8 @@ void CMfcStatusWnd::ShowPanes(const std::vector<QString>& texts, const std::vect
         auto* label = new QLabel(this);
         label->setFont(font());
         m_pLayout->addWidget(label);
+        // Shown now, so that the size below makes room for it.
+        label->show();
         m_labels.push_back(label);
     }
     for (size_t i = 0; i < shown.size(); ++i) {

@@ -9,6 +9,7 @@ namespace {
 
 std::mutex g_sinkLock;
 CMfcThreadComm::StatusSink g_sink;
+const void* g_sinkOwner = nullptr;
 
 // Until the status bar installs its own sink: the main window's panes.
 void toMainFrame(int pane, const QString& text) {
@@ -77,7 +78,16 @@ void CMfcThreadComm::DeleteContents() {
     m_queue.clear();
 }
 
-void CMfcThreadComm::SetStatusSink(StatusSink sink) {
+void CMfcThreadComm::SetStatusSink(StatusSink sink, const void* owner) {
     std::lock_guard lock(g_sinkLock);
     g_sink = std::move(sink);
+    g_sinkOwner = g_sink ? owner : nullptr;
+}
+
+void CMfcThreadComm::RemoveStatusSink(const void* owner) {
+    std::lock_guard lock(g_sinkLock);
+    if (!owner || owner != g_sinkOwner)
+        return;
+    g_sink = nullptr;
+    g_sinkOwner = nullptr;
 }

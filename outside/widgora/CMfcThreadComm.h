@@ -36,8 +36,11 @@ public:
     void DeleteContents();
 
     // Where the texts go: pane index and text. Without one, the main window's status-bar pane.
+    // owner names who installed the sink, so that only it removes it again.
     using StatusSink = std::function<void(int pane, const QString& text)>;
-    static void SetStatusSink(StatusSink sink);
+    static void SetStatusSink(StatusSink sink, const void* owner = nullptr);
+    // Removes the sink when owner installed it; a sink installed since by another stays.
+    static void RemoveStatusSink(const void* owner);
 
 private:
     // Posts the message unless one is on its way (m_lock held).

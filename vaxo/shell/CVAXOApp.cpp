@@ -49,13 +49,6 @@ StringTableRegistrar g_strings{
     {IDS_DEFAULT_SETUP, "DefaultSetup"}};
 
 const QString kSettings = QStringLiteral("Settings");
-constexpr UINT IDR_TOFD = 129;
-constexpr UINT IDR_LINE = 134;
-constexpr UINT IDR_PULSE_ECHO = 155;
-constexpr UINT IDR_SETTINGS = 10128;
-constexpr UINT IDR_BROWSE = 130;
-constexpr UINT IDR_CHART = 110;
-constexpr UINT IDR_3D = 111;
 // A set-up file of this size or smaller is not reopened at start.
 constexpr qint64 kMinLastSetupSize = 64;
 

@@ -7,6 +7,7 @@
 // program.
 #include "shell/CInstanceMutex.h"
 #include "shell/CVAXODoc.h"
+#include "shell/VaxoMenus.h"
 
 #include "outside/flowen/CProApp.h"
 #include "outside/flowen/CProList.h"
@@ -18,9 +19,6 @@ class View;
 constexpr UINT IDS_ANOTHER_COPY = 62512;
 constexpr UINT IDS_NO_MOTOR = 62451;
 constexpr UINT IDS_ASSOCIATE_FILES = 62485;
-
-// Resource ids of the main frame and of the single-instance guard's icon.
-constexpr UINT IDR_MAINFRAME = 102;
 
 class CVAXOApp : public CProApp, public CVAXODocHost {
 public:

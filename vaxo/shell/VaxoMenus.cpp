@@ -199,10 +199,10 @@ MenuResource scanResource() {
 
 void RegisterVaxoMenus() {
     static const Icons icons;
-    registerMenuResource(IDR_MAINFRAME_MENU, mainResource());
-    registerMenuResource(IDR_SETTINGS_MENU, settingsResource());
-    registerMenuResource(IDR_TOFD_MENU, tofdResource());
-    registerMenuResource(IDR_PULSE_ECHO_MENU, scanResource());
-    registerMenuResource(IDR_LINE_MENU, scanResource());
-    registerMenuResource(IDR_3D_MENU, scanResource());
+    registerMenuResource(IDR_MAINFRAME, mainResource());
+    registerMenuResource(IDR_SETTINGS, settingsResource());
+    registerMenuResource(IDR_TOFD, tofdResource());
+    registerMenuResource(IDR_PULSE_ECHO, scanResource());
+    registerMenuResource(IDR_LINE, scanResource());
+    registerMenuResource(IDR_3D, scanResource());
 }

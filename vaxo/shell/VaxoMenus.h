@@ -6,13 +6,16 @@
 #include "outside/flowen/CProView.h"
 #include "platform/MenuResource.h"
 
-// Resource ids.
-constexpr UINT IDR_MAINFRAME_MENU = 102;
-constexpr UINT IDR_SETTINGS_MENU = 10128;
-constexpr UINT IDR_TOFD_MENU = 129;
-constexpr UINT IDR_PULSE_ECHO_MENU = 155;
-constexpr UINT IDR_LINE_MENU = 134;
-constexpr UINT IDR_3D_MENU = 111;
+// Resource ids of the main window (also the single-instance guard's) and of the document
+// templates. The browse and chart templates have no menu of their own: they show the main window's.
+constexpr UINT IDR_MAINFRAME = 102;
+constexpr UINT IDR_SETTINGS = 10128;
+constexpr UINT IDR_TOFD = 129;
+constexpr UINT IDR_PULSE_ECHO = 155;
+constexpr UINT IDR_LINE = 134;
+constexpr UINT IDR_3D = 111;
+constexpr UINT IDR_BROWSE = 130;
+constexpr UINT IDR_CHART = 110;
 
 // The tool-bar resources whose buttons give the menus their images, in the order the main frame
 // installs them.

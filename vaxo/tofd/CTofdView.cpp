@@ -91,6 +91,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     onMessage(vaxomsg::TofdTerm, [this](WPARAM w, LPARAM l) { return OnScanTerm(w, l); });
     onMessage(vaxomsg::TofdStall, [this](WPARAM w, LPARAM l) { return OnScanStall(w, l); });
     onMessage(TofdAcquisition::RefreshMessage(), [this](WPARAM w, LPARAM l) { return OnScanRefresh(w, l); });
+    onMessage(CMfcThreadComm::GetMessage(), [this](WPARAM w, LPARAM l) { return OnThreadComm(w, l); });
     onCommand(ID_SCAN_STOP, [this] { OnScanStop(); });
     onCommand(ID_SCAN_PAUSE, [this] { OnScanPause(); });
     auto whileScanning = [this](CmdUI* ui) { ui->Enable(HasScanThread()); };
@@ -167,6 +168,7 @@ void CTofdView::OnInitialUpdate() {
     // unavailable.
     m_bGrooveAvailable = FALSE;
     InstallIndicators(kDefaultIndicators);
+    m_ThreadComm.SetWnd(this);
 
     m_nChannel = short(tofddoc::chooseChannel(*context));
     UTFn7* channel = m_nChannel ? context->GetChannel(m_nChannel) : nullptr;
@@ -342,6 +344,7 @@ short CTofdView::StartScan() {
     m_pImage->Fill(BYTE(tofdimage::kRampLast));
     BuildPalette(m_pImage, 0, 0);
     m_Plot.SetDrawMode(CVunScrollPlot::ColumnPerPixel);
+    SetReadOut(IDS_PANE_SCAN_POS, QString()); // not the last scan's
     InstallIndicators(kScanIndicators);
     m_hScanWnd = this;
 
@@ -357,11 +360,13 @@ short CTofdView::StartScan() {
     cfg.motorAxis = m_nMotorAxis;
     cfg.motorTarget = m_nMotorTarget;
     cfg.stall = &m_StallHandler;
+    cfg.status = &m_ThreadComm;
     m_bStop = 0;
     m_bPause = 0;
     m_nColumnRefreshes = 0;
     m_nEndChoice = 0;
     m_bTrimAtEnd = FALSE;
+    m_Acq.SetViewActive(m_bActive != FALSE);
     if (!m_Acq.Start(cfg))
         return 2;
     m_bReleasePending = TRUE;
@@ -670,10 +675,20 @@ LRESULT CTofdView::OnScanRefresh(WPARAM wParam, LPARAM lParam) {
             scale->SetMarker(tofdlayout::scanMarkerValue(m_nHorzUnits, in, r.position));
             scale->Marker(TRUE);
         }
-        SetPaneText(IDS_PANE_SCAN_POS, QString::asprintf("Scan Position: %1.1f", double(r.position)));
     }
     update();
     return 0;
+}
+
+LRESULT CTofdView::OnThreadComm(WPARAM wParam, LPARAM lParam) {
+    // A text meant for the scanning panes never lands in another window's panes.
+    if (!HasScanThread() || !m_bActive || !IsActiveView()) {
+        m_ThreadComm.DeleteContents();
+        return 0;
+    }
+    const LRESULT result = m_ThreadComm.ProcessThreadCommMsg(wParam, lParam);
+    TakeReadOutsFromBar();
+    return result;
 }
 
 LRESULT CTofdView::OnScanStall(WPARAM wParam, LPARAM) {
@@ -1112,6 +1127,7 @@ void CTofdView::OnActivateView(BOOL activate, View* activateView, View* deactive
     if (activateView != this)
         return;
     m_bActive = activate;
+    m_Acq.SetViewActive(activate != FALSE);
     if (!activate && m_bCursorClipped) {
         cursorclip::clipCursor(nullptr);
     } else if (activate && m_bCursorClipped) {

@@ -11,6 +11,8 @@
 #include "shell/CMtrStallHandler.h"
 #include "shell/CVAXOView.h"
 
+#include "outside/widgora/CMfcThreadComm.h"
+
 #include <QPointer>
 
 #include <atomic>
@@ -103,6 +105,9 @@ public:
     LRESULT OnScanTerm(WPARAM wParam, LPARAM lParam);
     // "Vaxo_TofdRefresh": the worker wrote columns, moved or reversed.
     LRESULT OnScanRefresh(WPARAM wParam, LPARAM lParam);
+    // The status channel's message: while a scan runs its texts go to the status bar (when the
+    // view is the active one) and stay the view's read-outs; otherwise they are dropped.
+    LRESULT OnThreadComm(WPARAM wParam, LPARAM lParam);
     // "Vaxo_TofdStall": the motor of axis wParam stalled.
     LRESULT OnScanStall(WPARAM wParam, LPARAM lParam);
     // Scan > Pause and Scan > Stop/Abort (only while scanning).
@@ -204,6 +209,8 @@ public:
     std::atomic<int> m_bRunning{0};
     std::atomic<int> m_bStop{0};
     CMtrStallHandler m_StallHandler;
+    // The worker's status texts, bound to the view at the first update.
+    CMfcThreadComm m_ThreadComm;
     // The worker of the running scan.
     TofdAcquisition m_Acq{m_Lock};
 

@@ -5,6 +5,7 @@
 #include "outside/corvat/CUTTofd.h"
 #include "outside/quibo/CMotor.h"
 #include "outside/quibo/CQuibo.h"
+#include "outside/widgora/CMfcThreadComm.h"
 #include "shell/CMtrStallHandler.h"
 #include "shell/VaxoMessages.h"
 
@@ -170,6 +171,9 @@ void TofdAcquisition::refresh(int index, float position) {
     LPARAM l = 0;
     EncodeRefresh(r, w, l);
     postMessage(m_cfg.target, RefreshMessage(), w, l);
+    // Pane 1 of the scanning set.
+    if (m_cfg.status && m_bViewActive)
+        m_cfg.status->SetStatusBarText(1, QString::asprintf("Scan Position: %1.1f", double(position)));
 }
 
 unsigned TofdAcquisition::ScanThread() {

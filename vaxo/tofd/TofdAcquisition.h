@@ -3,7 +3,9 @@
 // turns each record's position into an A-scan index, writes the samples into the TOFD record's
 // buffer and the matching palette indices into the view's image column under the view's lock, and
 // posts the view a refresh (at most every 500 ms while data flows), a stall and, at its end,
-// "Vaxo_TofdTerm". The view owns it, sets its pause and stop requests and joins it.
+// "Vaxo_TofdTerm". With each refresh, while the view is the active one, it sends the scan position
+// to the status bar through the view's status channel. The view owns it, sets its pause and stop
+// requests and joins it.
 #include "TofdScanSetup.h"
 
 #include "platform/RegisteredMessage.h"
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+class CMfcThreadComm;
 class CMotor;
 class CMtrStallHandler;
 class CQuibo;
@@ -52,6 +55,7 @@ public:
         int motorAxis = -1; // the motor-driven manipulator axis, or -1
         LONG motorTarget = 0;
         CMtrStallHandler* stall = nullptr; // the view's stall handler; may be null
+        CMfcThreadComm* status = nullptr;  // the view's status channel; may be null
         TickSource ticks;                  // the system's tick by default
     };
 
@@ -78,6 +82,8 @@ public:
     bool IsPaused() const { return m_bPause.load() != 0; }
     bool IsRunning() const { return m_bRunning.load() != 0; }
     bool IsStopping() const { return m_bStop.load() != 0; }
+    // Whether the view is the active one, so its panes are the status bar's (any thread).
+    void SetViewActive(bool active) { m_bViewActive = active ? 1 : 0; }
 
     // "Vaxo_TofdRefresh": a TofdRefresh encoded in its two parameters.
     static UINT RefreshMessage();
@@ -106,6 +112,7 @@ private:
     std::atomic<int> m_bRunning{0};
     std::atomic<int> m_bStop{0};
     std::atomic<int> m_bReleased{0};
+    std::atomic<int> m_bViewActive{1};
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
 

@@ -1,7 +1,9 @@
 // The status bar as the views use it, on a real main window: indicator sets installed from a view,
 // texts and colours by pane id, prompts by string id, the default help, the text read back, and the
-// floating mirror that repeats the panes and keeps its place in the profile.
+// floating mirror that repeats the panes and keeps its place in the profile; texts a worker thread
+// sends through the status channel land in the bar's panes.
 #include "outside/widgora/CMfcStatusBar.h"
+#include "outside/widgora/CMfcThreadComm.h"
 
 #include "platform/MainFrame.h"
 #include "platform/Profile.h"
@@ -11,6 +13,9 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +108,48 @@ TEST_F(StatusBarTest, TheMirrorRepeatsThePanesAndKeepsItsPlaceInTheProfile) {
     Profile::writeInt("StatusMirror", "Left", -100000);
     bar->RestoreStateFromINI();
     EXPECT_NE(bar->GetMirror()->pos(), QPoint(-100000, 90));
+}
+
+// A scan view's window: it hands the channel's message to its channel.
+struct ScanWindow : QObject, MessageTarget {
+    explicit ScanWindow(CMfcThreadComm& comm) : MessageTarget(this) {
+        onMessage(CMfcThreadComm::GetMessage(),
+                  [&comm](WPARAM w, LPARAM l) { return comm.ProcessThreadCommMsg(w, l); });
+    }
+    bool event(QEvent* e) override { return handleWindowEvent(e) || QObject::event(e); }
+};
+
+TEST_F(StatusBarTest, AWorkersTextsLandInTheBarsPanesAndMirrorUntilTheBarGoes) {
+    const UINT set[] = {0, kPos, kAmp};
+    CMfcStatusBar::StaticSetIndicators(set, 3);
+    bar->RestoreStateFromINI();
+    CMfcThreadComm comm;
+    ScanWindow window(comm);
+    comm.SetWnd(&window);
+    std::thread([&] {
+        comm.SetStatusBarText(1, QStringLiteral("Pos: +5mm, +1mm"));
+        comm.SetStatusBarText(2, QStringLiteral("Amp: +61%"));
+    }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->GetPaneText(2) == QStringLiteral("Amp: +61%"); }, 30000));
+    EXPECT_EQ(CMfcStatusBar::GetStatusBarText(kPos), QStringLiteral("Pos: +5mm, +1mm")) << "pane 1 by index";
+    CMfcStatusWnd* mirror = bar->GetMirror();
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(mirror->GetTexts(), (QStringList{"Pos: +5mm, +1mm", "Amp: +61%"}));
+    // The mirror grew to show every text whole.
+    int wanted = 0;
+    for (QLabel* label : mirror->findChildren<QLabel*>()) {
+        EXPECT_TRUE(label->isVisible()) << label->text().toStdString();
+        wanted += label->sizeHint().width();
+    }
+    EXPECT_GE(mirror->width(), wanted);
+
+    // A bar replaced by a plain one takes its sink with it: the texts go to the new bar.
+    auto* plain = new StatusBar(main);
+    main->SetStatusBarWidget(plain);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main->SetIndicators(set, 3);
+    std::thread([&] { comm.SetStatusBarText(2, QStringLiteral("Amp: +9%")); }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plain->GetPaneText(2) == QStringLiteral("Amp: +9%"); }, 30000));
 }
 
 } // namespace

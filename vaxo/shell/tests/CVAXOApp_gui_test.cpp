@@ -15,6 +15,8 @@
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
 #include "platform/PluginLoader.h"
+#include "platform/PrintDialog.h"
+#include "platform/PrintPreview.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 
@@ -22,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QPointer>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -90,6 +94,17 @@ protected:
         return *app;
     }
     void hardware() { Profile::writeString("Hardware", "Hw", "quibotest_hwnet"); }
+    // Starts the program with its floating information window on: the window, or null.
+    QWidget* startWithMirror() {
+        if (!start().InitInstance())
+            return nullptr;
+        auto* main = dynamic_cast<CMainFrame*>(app->GetMainWnd());
+        if (!main)
+            return nullptr;
+        if (!main->IsMirrored())
+            main->OnFloatingInfo();
+        return main->GetStatusBar()->GetMirror();
+    }
     void close() {
         if (!app)
             return;
@@ -481,8 +496,9 @@ TEST_F(VaxoAppTest, YesToTheAssociationMakesTheDesktopOpenScanFilesWithTheProgra
     }
     const bool tools = !QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty() &&
                        !QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty();
-    const bool databases = !QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty() &&
-                           !QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty();
+    const bool databases =
+        !QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty() &&
+        !QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty();
     if (!databases)
         GTEST_SKIP() << "update-mime-database or update-desktop-database is not installed: nothing to check";
     if (!tools)
@@ -508,8 +524,9 @@ TEST_F(VaxoAppTest, YesToTheAssociationMakesTheDesktopOpenScanFilesWithTheProgra
         if (tools)
             return xdgMime({QStringLiteral("query"), QStringLiteral("default"), type});
         QFile cache(dataHome + QStringLiteral("/applications/mimeinfo.cache"));
-        return cache.open(QIODevice::ReadOnly) && cache.readAll().contains((type + "=" + entry).toUtf8()) ? entry
-                                                                                                          : QString();
+        return cache.open(QIODevice::ReadOnly) && cache.readAll().contains((type + "=" + entry).toUtf8())
+                   ? entry
+                   : QString();
     };
     for (const int answer : {IDYES, IDNO}) {
         Profile::writeInt("Settings", "RegisterFileTypes", -1);
@@ -568,12 +585,7 @@ TEST_F(VaxoAppTest, ChartViewsAndMaximisedChildFrames) {
 }
 
 TEST_F(VaxoAppTest, ViewBasePrintingHidesAShownMirrorOnly) {
-    ASSERT_TRUE(start().InitInstance());
-    auto* main = dynamic_cast<CMainFrame*>(app->GetMainWnd());
-    ASSERT_NE(main, nullptr);
-    if (!main->IsMirrored())
-        main->OnFloatingInfo();
-    QWidget* mirror = main->GetStatusBar()->GetMirror();
+    QWidget* mirror = startWithMirror();
     ASSERT_NE(mirror, nullptr);
     ASSERT_EQ(CVAXOView::StatusBarMirror(), mirror);
     CVAXOView view;
@@ -597,6 +609,45 @@ TEST_F(VaxoAppTest, ViewBasePrintingHidesAShownMirrorOnly) {
     EXPECT_EQ(table[1].rgbBlue, 0);
     EXPECT_EQ(table[9].rgbBlue, 240);
     EXPECT_EQ(table[10].rgbRed, 77) << "the rest of the table is left alone";
+}
+
+// A scan view that notes, for each page it prints, whether the floating mirror was on screen.
+class PageNotingView : public CVAXOView {
+public:
+    void OnPrint(QPainter* dc, CPrintInfo* info) override {
+        QWidget* mirror = StatusBarMirror();
+        mirrorShownAtPage.push_back(mirror && mirror->isVisible());
+        CVAXOView::OnPrint(dc, info);
+    }
+    std::vector<bool> mirrorShownAtPage;
+};
+
+TEST_F(VaxoAppTest, TheMirrorIsOffScreenWhileAScanViewPrintsOrPreviewsAndBackAfter) {
+    QWidget* mirror = startWithMirror();
+    ASSERT_TRUE(mirror && mirror->isVisible());
+    const QString pdf = workFile(QStringLiteral("scanview.pdf"));
+    QFile::remove(pdf);
+    setPrinterSetup([&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+    });
+    PageNotingView view;
+    // Print Direct: through the print loop, without the dialog.
+    view.OnFilePrint(TRUE);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(view.mirrorShownAtPage, std::vector<bool>{false});
+    EXPECT_TRUE(mirror->isVisible());
+
+    // The preview draws its pages at once and keeps the mirror away until it closes.
+    view.OnFilePrintPreview();
+    QPointer<PrintPreviewWindow> preview = app->GetMainWnd()->findChild<PrintPreviewWindow*>();
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(mirror->isVisible());
+    preview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_TRUE(mirror->isVisible());
+    setPrinterSetup({});
 }
 
 TEST_F(VaxoAppTest, TheCaptureLinkIsMadeInHardwareModeAndClosedAtExit) {

@@ -10,6 +10,7 @@
 #include "outside/corvat/CUTTofd.h"
 #include "outside/quibo/CMotor.h"
 #include "outside/quibo/tests/plugins/StubQuibo.h"
+#include "outside/widgora/CMfcThreadComm.h"
 #include "shell/CMtrStallHandler.h"
 #include "shell/VaxoMessages.h"
 #include "tofd/TofdImageRules.h"
@@ -457,6 +458,41 @@ TEST(TofdAcquisition, ARefreshFollowsAnEmptyReadAtOnce) {
     const TofdRefresh r = s.window.refreshes().front();
     EXPECT_EQ(r.first, 1);
     EXPECT_EQ(r.end, 2);
+}
+
+TEST(TofdAcquisition, TheScanPositionGoesToPaneOneThroughTheStatusChannelWhileTheViewIsActive) {
+    std::vector<std::pair<int, QString>> shown;
+    CMfcThreadComm::SetStatusSink([&](int pane, const QString& text) { shown.emplace_back(pane, text); });
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "not active");
+        shown.clear();
+        ScriptedQuibo hw(false);
+        Scan s(&hw);
+        CMfcThreadComm comm;
+        comm.SetWnd(&s.window);
+        s.cfg.status = &comm;
+        s.cfg.ticks = [] { return DWORD(0); };
+        hw.encoderCounts = countsAt(12.0f);
+        TofdAcquisition acq(s.lock);
+        acq.SetViewActive(active);
+        ASSERT_TRUE(acq.Start(s.cfg));
+        hw.push({{QUIBO_REC_ASCAN, countsAt(12.0f), ascan(1, {1})}});
+        acq.Release();
+        ASSERT_TRUE(s.window.waitFor(TofdAcquisition::RefreshMessage()));
+        acq.Stop();
+        // Everything the worker posted has arrived; the window's handler hands the channel's texts to
+        // the status bar on the GUI thread.
+        QCoreApplication::processEvents();
+        comm.ProcessThreadCommMsg(0, 0);
+        if (active) {
+            EXPECT_GE(s.window.count(CMfcThreadComm::GetMessage()), 1);
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back(), std::make_pair(1, QStringLiteral("Scan Position: 12.0")));
+        } else {
+            EXPECT_TRUE(shown.empty()) << "another window's panes are left alone";
+        }
+    }
+    CMfcThreadComm::SetStatusSink({});
 }
 
 TEST(TofdAcquisition, AStallStopsTheMotorPausesAndTellsTheView) {

@@ -1,8 +1,9 @@
 // What an inspector sees of a scan in the status bar, from what they have: the main program in
 // hardware mode on the pod simulator and the simulated motor, a TOFD set-up opened in a settings
 // window, Scan > Start by its key. While the scan runs the TOFD view's menu and its scanning panes
-// are shown and "Scan Position" moves; Stop/Abort reaches the scan from the settings window too;
-// at the end the idle panes return, and the rulers carry the view's captions.
+// are shown and "Scan Position" moves, and is kept across a switch of windows; Stop/Abort reaches
+// the scan from the settings window too; at the end the idle panes return, and the rulers carry
+// the view's captions.
 #include "TofdAppTestBase.h"
 #include "testsupport/QtTestSupport.h"
 
@@ -68,7 +69,7 @@ TEST_F(TofdScanStatusTest, TheScanningPanesShowAPositionThatMovesAndTheIdleOnesR
     ASSERT_NE(frame, nullptr);
     View* settings = frame->GetActiveView();
     ASSERT_NE(settings, nullptr);
-    ASSERT_EQ(frame->GetShownResourceId(), IDR_SETTINGS_MENU);
+    ASSERT_EQ(frame->GetShownResourceId(), IDR_SETTINGS);
     StatusBar* bar = frame->GetStatusBarWidget();
 
     // Scan > Start by its key.
@@ -80,19 +81,23 @@ TEST_F(TofdScanStatusTest, TheScanningPanesShowAPositionThatMovesAndTheIdleOnesR
         << "no TOFD view";
     auto* view = dynamic_cast<CTofdView*>(frame->GetActiveView());
     ASSERT_TRUE(view->HasScanThread());
-    EXPECT_EQ(frame->GetShownResourceId(), IDR_TOFD_MENU);
+    EXPECT_EQ(frame->GetShownResourceId(), IDR_TOFD);
     const std::vector<UINT> scanning{0, IDS_PANE_SCAN_POS, IDS_PANE_POS, IDS_PANE_AMP};
     EXPECT_EQ(bar->GetIndicators(), scanning);
 
     // The position as the status bar shows it, read at every event until the scan ends.
     std::set<QString> positions;
     bool stopReachable = false;
+    bool positionKept = false;
+    QString latest;
     const bool ended = waitUntil(
         [&] {
             if (view->HasScanThread() && bar->GetIndicators() == scanning) {
                 const QString text = bar->GetPaneText(bar->CommandToIndex(IDS_PANE_SCAN_POS));
-                if (text.startsWith(QStringLiteral("Scan Position: ")))
+                if (text.startsWith(QStringLiteral("Scan Position: "))) {
                     positions.insert(text);
+                    latest = text;
+                }
                 if (positions.size() == 3 && !stopReachable) {
                     // From the settings window Stop/Abort is there for the running scan.
                     frame->MDIActivate(settings->GetParentFrame());
@@ -100,6 +105,8 @@ TEST_F(TofdScanStatusTest, TheScanningPanesShowAPositionThatMovesAndTheIdleOnesR
                     frame->updateCommandUI(ui);
                     stopReachable = ui.m_bEnabled != FALSE;
                     frame->MDIActivate(view->GetParentFrame());
+                    // Back in the scan, the position shown last is there again at once.
+                    positionKept = bar->GetPaneText(bar->CommandToIndex(IDS_PANE_SCAN_POS)) == latest;
                 }
             }
             return view->GetEndChoice() != 0;
@@ -108,6 +115,7 @@ TEST_F(TofdScanStatusTest, TheScanningPanesShowAPositionThatMovesAndTheIdleOnesR
     ASSERT_TRUE(ended) << "the scan did not end";
     EXPECT_GE(positions.size(), 3u) << "the scan position did not move";
     EXPECT_TRUE(stopReachable);
+    EXPECT_TRUE(positionKept);
     EXPECT_EQ(bar->GetIndicators(), (std::vector<UINT>{0, IDS_PANE_POS, IDS_PANE_AMP}));
 
     // The rulers carry the view's captions.

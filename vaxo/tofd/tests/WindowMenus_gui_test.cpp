@@ -1,7 +1,8 @@
 // The main program's windows, offscreen: a settings window, a TOFD view and then no window show
 // their own template's menu, keys and tool bar; every entry of each shown menu reaches a handler
 // along the command route, the application's and the main window's commands are in each, and every
-// tool-bar button is an entry of the menu it stands with.
+// tool-bar button is an entry of the menu it stands with. Ctrl+P prints a settings window, and its
+// Print Preview entry opens the preview.
 #include "TofdAppTestBase.h"
 #include "TofdScanFixture.h"
 #include "testsupport/QtTestSupport.h"
@@ -19,12 +20,19 @@
 
 #include "platform/ChildFrame.h"
 #include "platform/Document.h"
+#include "platform/PrintDialog.h"
+#include "platform/PrintPreview.h"
 #include "platform/StatusBar.h"
+#include "platform/tests/WinAppTestSupport.h"
 
 #include <QAction>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -109,14 +117,14 @@ TEST_F(WindowMenusTest, EachWindowShowsItsTemplatesMenuWhoseEntriesAllReachAHand
     const std::vector<Case> cases{
         {"settings",
          [&] { frame->MDIActivate(settings->GetParentFrame()); },
-         IDR_SETTINGS_MENU,
+         IDR_SETTINGS,
          {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_CLOSE, ID_EDIT_COPY, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}},
         {"TOFD",
          [&] { frame->MDIActivate(tofd->GetParentFrame()); },
-         IDR_TOFD_MENU,
+         IDR_TOFD,
          {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_CLOSE, ID_FILE_PARTIAL_SAVE, ID_EDIT_COPY_IMAGE,
           ID_SCAN_STOP, ID_SCAN_PAUSE, ID_JOIN_SCANS}},
-        {"none", [&] { app->CloseAllDocuments(FALSE); }, IDR_MAINFRAME_MENU, {}},
+        {"none", [&] { app->CloseAllDocuments(FALSE); }, IDR_MAINFRAME, {}},
     };
     for (const Case& c : cases) {
         c.activate();
@@ -206,6 +214,55 @@ TEST_F(WindowMenusTest, TheWindowsCommandsReachTheirOwnHandlers) {
     EXPECT_TRUE(tofd->OnCmdMsg(ID_FILE_PARTIAL_SAVE, CN_COMMAND, nullptr, true));
     // The settings window's keys are gone with its menu.
     EXPECT_EQ(entryFor(*frame, ID_FILE_PRINT), nullptr);
+}
+
+TEST_F(WindowMenusTest, CtrlPPrintsTheSettingsListingAndPrintPreviewOpensAndClosesFromTheMenu) {
+    frame->MDIActivate(settings->GetParentFrame());
+    settle();
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == frame; }));
+
+    // The operator presses Ctrl+P and prints to a PDF file from the print dialog.
+    const QString pdf = path("settings.pdf");
+    int dialogs = 0;
+    setPrintDialogResponder([&](PrintDialogCall& call) {
+        ++dialogs;
+        call.printer->setOutputFormat(QPrinter::PdfFormat);
+        call.printer->setOutputFileName(pdf);
+        return true;
+    });
+    QTest::keyClick(frame, Qt::Key_P, Qt::ControlModifier);
+    setPrintDialogResponder({});
+    EXPECT_EQ(dialogs, 1);
+    QProcess read;
+    read.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(read.waitForFinished(60000) && read.exitCode() == 0)
+        << "pdftotext (poppler-utils) reads the print";
+    const QString printed = QString::fromUtf8(read.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(printed.startsWith(QStringLiteral("INSPECTION SETTINGS for ") + setFile))
+        << printed.left(200).toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Channel 1"))) << printed.left(400).toStdString();
+
+    // File > Print Preview opens the preview of the same pages; its Close key ends it.
+    QAction* entry = entryFor(*frame, ID_FILE_PRINT_PREVIEW);
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    QPointer<PrintPreviewWindow> preview = frame->findChild<PrintPreviewWindow*>();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_GE(preview->pageCount(), 1);
+    QApplication::setActiveWindow(preview);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == preview; }));
+    QTest::keyClick(preview, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull()) << "the preview closed";
+    EXPECT_EQ(dialogs, 1) << "the preview asks nothing";
+    // Back in the main window, whose settings window is still the active one.
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == frame; }));
+    settle();
+    EXPECT_EQ(frame->GetActiveView(), settings);
+    EXPECT_EQ(frame->GetShownResourceId(), IDR_SETTINGS);
 }
 
 TEST_F(WindowMenusTest, TheTofdViewsReadOutPanesAndRulersShowOnActivation) {
