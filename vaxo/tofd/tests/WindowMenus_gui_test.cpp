@@ -23,7 +23,6 @@
 #include "platform/PrintDialog.h"
 #include "platform/PrintPreview.h"
 #include "platform/StatusBar.h"
-#include "platform/tests/WinAppTestSupport.h"
 
 #include <QAction>
 #include <QFontMetrics>
