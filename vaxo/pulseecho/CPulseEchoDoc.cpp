@@ -310,7 +310,7 @@ BOOL CPulseEchoDoc::FilterPeaks(PEDISPLAYINFO& info) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         progress = std::make_unique<CMfcProgressWnd>();
         m_pFilterProgress = progress.get();
-        progress->GoModal(nullptr, 0, std::max(rows - 1, 0), QStringLiteral("Filtering..."),
+        progress->GoModal(CCfgMainFrame::GetMainFrame(), 0, std::max(rows - 1, 0), QStringLiteral("Filtering..."),
                           QStringLiteral("Progress"));
     }
     for (int r = 0; r < rows; ++r) {

@@ -485,3 +485,88 @@ TEST(CPulseEchoDoc, ScanFileWithAForeignChannelLoadsRendersAndSavesBackUnchanged
     ASSERT_TRUE(b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), b.readAll());
 }
+
+TEST(CPulseEchoDoc, CameraCalibrationRescalesTheGridAndRemapsThePeaks) {
+    // Markers at camera blocks (0, 0) and (96, 72) of a 96 x 72 block image lie at (10, 20) and (106, 92).
+    auto cameraScan = [](CPulseEchoDoc& doc, int technique, int blockSize) {
+        CUTContext& c = *doc.GetUTContext();
+        c.SetupDefaults(technique);
+        c.GetVidTrk()->SetBlockSize(blockSize);
+        const float at[2][4] = {{0, 0, 10, 20}, {96, 72, 106, 92}};
+        for (const auto& a : at) {
+            CUTMarker m;
+            m.Define(TRUE);
+            m.SetShape(2);
+            m.SetPixX(a[0]);
+            m.SetPixY(a[1]);
+            m.SetUnitX(a[2]);
+            m.SetUnitY(a[3]);
+            c.SetMarkerEntry(-1, m);
+        }
+        UTFn4& g = *doc.GetPeaks();
+        g.m_XEnd = 96.0f;
+        g.m_YEnd = 72.0f;
+        UTFn2 p = placedPeak(1, 5.0f, 3.0f, 4.0f);
+        p.m_ScanX = 5.0f;
+        p.m_ScanY = 3.0f;
+        g.Add(p);
+    };
+    auto units = [](CPulseEchoDoc& doc) {
+        return doc.GetUTContext()->GetManip()->GetAxis(0)->GetAxisUnits() * 10 +
+               doc.GetUTContext()->GetManip()->GetAxis(1)->GetAxisUnits();
+    };
+
+    CPulseEchoDoc doc;
+    cameraScan(doc, UT_CORR_VT, 8);
+    ASSERT_EQ(doc.CalibrateVideoTracking(FALSE), 2);
+    const UTFn4& g = *doc.GetPeaks();
+    EXPECT_NEAR(g.m_XStart, 10.0f, 1e-3);
+    EXPECT_NEAR(g.m_XEnd, 106.0f, 1e-3);
+    EXPECT_NEAR(g.m_XStep, 1.0f, 1e-4);
+    EXPECT_NEAR(g.m_YStart, 20.0f, 1e-3);
+    EXPECT_NEAR(g.m_YEnd, 92.0f, 1e-3);
+    EXPECT_NEAR(g.m_YStep, 1.0f, 1e-4);
+    const UTFn2* p = doc.GetPeaks()->Get(3)->Get(0);
+    EXPECT_NEAR(p->m_PlateX, 15.0f, 1e-3);
+    EXPECT_NEAR(p->m_PlateY, 23.0f, 1e-3);
+    EXPECT_EQ(units(doc), AXIS_MM * 10 + AXIS_MM);
+    // Once calibrated the rectangle equals the grid: the context's result, nothing changed.
+    EXPECT_EQ(doc.CalibrateVideoTracking(FALSE), 1);
+
+    // A block size of 0 calibrates nothing, and leaves the axes uncalibrated.
+    CPulseEchoDoc zero;
+    cameraScan(zero, UT_CORR_VT, 0);
+    EXPECT_EQ(zero.CalibrateVideoTracking(FALSE), 0);
+    EXPECT_EQ(zero.GetPeaks()->m_XEnd, 96.0f);
+    EXPECT_EQ(units(zero), 0);
+
+    // Only the single-channel camera technique is calibrated.
+    CPulseEchoDoc multi;
+    cameraScan(multi, UT_CORR_MULTI_VT, 8);
+    EXPECT_EQ(multi.CalibrateVideoTracking(FALSE), 0);
+    EXPECT_EQ(multi.GetPeaks()->m_XEnd, 96.0f);
+    EXPECT_EQ(units(multi), AXIS_MM * 10 + AXIS_MM);
+}
+
+TEST(CPulseEchoDoc, PolarScanReadsItsGeometryOnLoad) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("pipe.scn"));
+    {
+        CVAXODoc doc;
+        CUTContext& c = *doc.GetUTContext();
+        c.SetupDefaults(UT_CORR_POLAR);
+        c.GetGeometry()->SetGeomType(2);
+        c.GetGeometry()->SetCylInnerRadius(150.7f);
+        c.GetGeometry()->SetCylWeldPosition(42);
+        doc.GetPeaks()->Add(placedPeak(1, 0.0f, 0.0f, 3.0f));
+        ASSERT_TRUE(doc.SaveFile(path));
+    }
+    CPulseEchoDoc doc;
+    ASSERT_EQ(doc.LoadFile(path, TRUE, TRUE), nullptr);
+    EXPECT_EQ(doc.m_MapScan.m_pContext, doc.GetUTContext());
+    EXPECT_EQ(doc.m_MapScan.m_PipeRadius, 150);
+    EXPECT_EQ(doc.m_MapScan.m_CalDistance, 42);
+    // A missing file passes the loader's text through.
+    EXPECT_NE(doc.LoadFile(dir.filePath(QStringLiteral("none.scn")), TRUE, TRUE), nullptr);
+}
