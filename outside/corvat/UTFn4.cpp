@@ -15,15 +15,6 @@ qint64 remaining(QIODevice& file) {
 }
 } // namespace
 
-int UTFn4::Index(float v, float start, float step) {
-    if (step == 0.0f)
-        return 0;
-    const double i = std::floor((double(v) - start) / step + 0.5);
-    if (!(i > -2.0e9 && i < 2.0e9))
-        return -1;
-    return int(i);
-}
-
 void UTFn4::Resize(uint32_t rows) {
     m_Rows.resize(rows);
     m_NumRows = rows;

@@ -3,6 +3,7 @@
 // callers read directly, the row count that Get serves, and the rows of peak records.
 // Save and Load write and read the grid block on an open file at its position.
 #include "UTFn3.h"
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -58,7 +59,15 @@ public:
     BOOL Load(QIODevice& file);
 
 private:
-    static int Index(float v, float start, float step);
+    // The nearest cell of a position (inline: the renderers call it for every record).
+    static int Index(float v, float start, float step) {
+        if (step == 0.0f)
+            return 0;
+        const double i = std::floor((double(v) - start) / step + 0.5);
+        if (!(i > -2.0e9 && i < 2.0e9))
+            return -1;
+        return int(i);
+    }
     void Resize(uint32_t rows);
     std::vector<UTFn3> m_Rows;
     int m_WalkRow = -1;

@@ -7,7 +7,7 @@ QString UTFn6::GetUnitsText(int units) const {
     case AXIS_INCH:
         return QStringLiteral("\"");
     case AXIS_DEGREES:
-        return QStringLiteral("deg");
+        return QString::fromUtf8("\xC2\xB0");
     default:
         return QStringLiteral("cnts");
     }

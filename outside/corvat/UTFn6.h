@@ -10,7 +10,7 @@ public:
     void SetName(const QString& name) { m_Name = name.left(64); }
     int GetAxisUnits() const { return m_AxisUnits; }
     void SetAxisUnits(int units) { m_AxisUnits = units; }
-    // "mm", the inch mark, "deg" or "cnts" for the axis units, or for the units given.
+    // "mm", the inch mark, the degree sign or "cnts" for the axis units, or for the units given.
     QString GetUnitsText(int units = -1) const;
     short GetEncoder() const { return m_Encoder; }
     void SetEncoder(short n) { m_Encoder = n; }

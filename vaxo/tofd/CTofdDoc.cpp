@@ -4,6 +4,7 @@
 #include "TofdDocRules.h"
 
 #include "shell/ScanStart.h"
+#include "shell/ScanViewStop.h"
 
 #include "platform/MessageBox.h"
 
@@ -25,32 +26,14 @@ BOOL CTofdDoc::OnOpenDocument(const QString& path) {
 }
 
 BOOL CTofdDoc::CanCloseFrame(ChildFrame* frame) {
-    bool refused = false;
-    for (View* v : views()) {
-        auto* view = dynamic_cast<CTofdView*>(v);
-        if (!view)
-            continue;
-        if (!view->HasScanThread()) {
-            // Nothing may start once the frame is closing.
-            std::lock_guard<std::recursive_mutex> lock(view->m_Lock);
-            view->m_bPause = 1;
-            view->m_bStop = 1;
-        } else {
-            postMessage(view, WM_COMMAND, ID_SCAN_STOP);
-            refused = true;
-        }
-    }
-    if (refused)
+    if (scanviewstop::stopForClose<CTofdView>(*this))
         return FALSE;
     return CVAXODoc::CanCloseFrame(frame);
 }
 
 BOOL CTofdDoc::SaveModified() {
-    auto* view = dynamic_cast<CTofdView*>(GetFirstView());
-    if (view && view->HasScanThread()) {
-        postMessage(view, WM_COMMAND, ID_SCAN_STOP);
+    if (scanviewstop::stopForSavePrompt<CTofdView>(*this))
         return FALSE;
-    }
     return CVAXODoc::SaveModified();
 }
 

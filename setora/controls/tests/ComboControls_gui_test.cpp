@@ -304,7 +304,7 @@ TEST_F(ComboControls, AxisEditsShowTheUnitText) {
     const Case cases[] = {
         {AXIS_MM, "20 mm/s", "20 mm/s²"},
         {AXIS_INCH, "20 \"/s", "20 \"/s²"},
-        {AXIS_DEGREES, "20 deg/s", "20 deg/s²"},
+        {AXIS_DEGREES, "20 °/s", "20 °/s²"},
         {AXIS_COUNTS, "20 cnts/s", "20 cnts/s²"},
     };
     for (const Case& c : cases) {
@@ -334,5 +334,5 @@ TEST_F(ComboControls, AxisEditsShowTheUnitText) {
     EXPECT_EQ(acceleration.Get(&v, 1), FALSE);
     EXPECT_EQ(messages,
               QStringList({"Please enter a Velocity between 0mm/s and 250mm/s",
-                           QString::fromUtf8("Please enter an Acceleration between 0deg/s² and 250deg/s²")}));
+                           QString::fromUtf8("Please enter an Acceleration between 0°/s² and 250°/s²")}));
 }
