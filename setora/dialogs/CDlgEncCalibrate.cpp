@@ -44,7 +44,9 @@ CDlgEncCalibrate::CDlgEncCalibrate(CUTContext* context, short axis, QWidget* par
     grid->addWidget(m_editCounts, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("qp"), this), 0, 2);
     grid->addWidget(reset, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("&Distance"), this), 1, 0);
+    auto* distance = new QLabel(QStringLiteral("&Distance"), this);
+    distance->setBuddy(m_editDistance);
+    grid->addWidget(distance, 1, 0);
     grid->addWidget(m_editDistance, 1, 1);
     grid->addWidget(m_units, 1, 2);
     grid->addWidget(buttons, 2, 0, 1, 4);
