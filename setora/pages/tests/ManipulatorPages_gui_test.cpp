@@ -1,7 +1,7 @@
 // The scanner and manipulator pages in a settings sheet, driving the simulated motor plug-in whose
 // axes hardware object 0 reports as its encoders: read-outs, jog, goto and preset through the real
 // dialogs, the motor pointer dropped at a failing call, one axis, a modal sheet and a scan start.
-#include "PageHost.h"
+#include "ModalDriver.h"
 
 #include "setora/dialogs/CDlgAdvScanner.h"
 #include "setora/dialogs/CDlgMotorStop.h"
@@ -26,10 +26,6 @@ namespace {
 using S = CCfgScannerPage;
 using M = CCfgManipulatorPage;
 
-// What to do with the next modal dialog that opens: a step answers the dialog it is given and says
-// whether it took it.
-using ModalStep = std::function<bool(QWidget*)>;
-
 class ManipulatorPages : public PageHost {
 protected:
     void SetUp() override {
@@ -42,7 +38,6 @@ protected:
         ASSERT_TRUE(sim->loadMotor(*ctx()));
         for (int a = 0; a < 2; ++a)
             ASSERT_TRUE(motor()->SetPosition(a, 0));
-        connect();
     }
     void TearDown() override {
         driver.stop();
@@ -60,59 +55,18 @@ protected:
     }
     UTFn6* axis(int i) { return ctx()->GetManip()->GetAxis(i); }
 
-    // Answers modal dialogs in the order the steps are given; whatever is still up after 10 s is
-    // ended and counted, so a dialog that would stay fails the test instead of hanging it.
-    void connect() {
-        driver.setInterval(10);
-        QObject::connect(&driver, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == sheet.get())
-                return;
-            if (!steps.isEmpty() && steps.first()(modal)) {
-                steps.removeFirst();
-                return;
-            }
-            if (++ticksUp > 1000) {
-                ++abandoned;
-                ticksUp = 0;
-                if (auto* d = qobject_cast<QDialog*>(modal))
-                    d->done(IDCANCEL);
-            }
-        });
-        driver.start();
-    }
-    // A step that types text into the position dialog and presses OK.
-    ModalStep typePosition(const QString& text) {
-        return [this, text](QWidget* w) {
-            auto* dlg = qobject_cast<CDlgPosition*>(w);
-            if (!dlg)
-                return false;
-            ++positionDialogs;
-            byId<QLineEdit>(dlg, CDlgPosition::IDC_POSITION)->setText(text);
-            dlg->OnOK();
-            return true;
-        };
-    }
-    // A step that notes the stop dialog and leaves it to end by itself.
-    ModalStep watchStop() {
-        return [this](QWidget* w) {
-            if (!qobject_cast<CDlgMotorStop*>(w))
-                return false;
-            ++stopDialogs;
-            return true;
-        };
-    }
     QString readOut(int id) { return byId<QLabel>(active(), id)->text(); }
     CDynLed* lamp(int id) { return byId<CDynLed>(active(), id); }
 
     std::unique_ptr<SimMotorApp> sim;
     CCfgMainFrame* frame = nullptr;
-    QTimer driver;
-    QList<ModalStep> steps;
-    int ticksUp = 0;
-    int abandoned = 0;
-    int positionDialogs = 0;
-    int stopDialogs = 0;
+    ModalDriver driver{[this]() -> QWidget* { return sheet.get(); }};
+    QList<ModalDriver::Step>& steps = driver.steps;
+    int& abandoned = driver.abandoned;
+    int& positionDialogs = driver.positionDialogs;
+    int& stopDialogs = driver.stopDialogs;
+    ModalDriver::Step typePosition(const QString& text) { return driver.typePosition(text); }
+    ModalDriver::Step watchStop() { return driver.watchStop(); }
 };
 
 } // namespace
