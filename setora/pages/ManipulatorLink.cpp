@@ -78,8 +78,8 @@ void ManipulatorLink::Jog(int index, UTFn6* axis, int speed) {
 }
 
 void ManipulatorLink::Goto(int index, UTFn6* axis) {
-    const std::optional<float> position = AskPosition();
-    if (!position || !axis || !m_pMotor)
+    const std::optional<float> position = AskPosition(true);
+    if (!position || !axis)
         return;
     const LONG counts = ScannerRules::positionCounts(*axis, *position);
     if (!Call([&](CMotor* m) { return m->Goto(index, counts); }))
@@ -88,7 +88,7 @@ void ManipulatorLink::Goto(int index, UTFn6* axis) {
 }
 
 void ManipulatorLink::Preset(int index, UTFn6* axis) {
-    const std::optional<float> position = AskPosition();
+    const std::optional<float> position = AskPosition(false);
     if (!position || !axis)
         return;
     const LONG counts = ScannerRules::positionCounts(*axis, *position);
@@ -104,9 +104,9 @@ void ManipulatorLink::Feed(const UTFn6* axis, LONG counts) {
         m_pStopDlg->CheckPosn(counts);
 }
 
-std::optional<float> ManipulatorLink::AskPosition() {
+std::optional<float> ManipulatorLink::AskPosition(bool needsMotor) {
     CDlgPosition dlg(m_page);
-    if (dlg.DoModal() != IDOK)
+    if (dlg.DoModal() != IDOK || (needsMotor && !m_pMotor))
         return std::nullopt;
     const std::optional<float> position = ScannerRules::parsePosition(dlg.m_strPosition);
     if (!position)

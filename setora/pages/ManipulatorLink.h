@@ -54,9 +54,9 @@ public:
     void Feed(const UTFn6* axis, LONG counts);
     CDlgMotorStop* StopDialog() const { return m_pStopDlg; }
 
-    // Runs the position dialog; the position typed, or nothing when cancelled or when the text is no
-    // finite number (then with a message).
-    std::optional<float> AskPosition();
+    // Runs the position dialog; the position typed, or nothing when cancelled, when a motor is needed
+    // and there is none, or when the text is no finite number (then with a message).
+    std::optional<float> AskPosition(bool needsMotor);
     // The Load (open) or Save dialog of manipulator files; the path chosen, or nothing.
     static std::optional<QString> AskManFile(bool save);
     // Asks for a file and reads it into manip; TRUE when it loaded, a message when it did not (manip
