@@ -189,8 +189,10 @@ void CCfgView::EnableManipulatorTab(BOOL enable) {
 void CCfgView::buildSheet(int technique) {
     using CCfgViewPages::Page;
     m_pSheet = new CCfgPropertySheet(QString(), this, 0);
-    // Held beside the manipulator page; the sheet never shows it.
-    m_pScannerPage = new CCfgScannerPage;
+    // Held beside the manipulator page, inside the view so that it edits the view's document; the
+    // sheet never shows it.
+    m_pScannerPage = new CCfgScannerPage(this);
+    m_pScannerPage->hide();
     for (Page kind : CCfgViewPages::pagesFor(technique)) {
         CCfgPropertyPage* page = nullptr;
         switch (kind) {

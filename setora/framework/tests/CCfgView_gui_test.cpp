@@ -175,6 +175,8 @@ TEST_F(SettingsView, TheManipulatorTabIsEnabledAndTheScannerPageOnlyHeld) {
         ASSERT_TRUE(view->GetManipulatorPage()) << technique;
         ASSERT_TRUE(view->GetScannerPage()) << technique;
         EXPECT_LT(sheet->GetPageIndex(view->GetScannerPage()), 0) << technique;
+        EXPECT_FALSE(view->GetScannerPage()->isVisible()) << technique;
+        EXPECT_EQ(view->GetScannerPage()->GetDocPtr(), view->GetDocument()) << technique;
         const int tab = sheet->GetPageIndex(view->GetManipulatorPage());
         ASSERT_GE(tab, 0) << technique;
         // An enabled tab opens its page; a disabled one refuses the click.
