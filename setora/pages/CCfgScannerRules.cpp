@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ScannerRules {
@@ -66,7 +67,13 @@ std::optional<float> parsePosition(const QString& text) {
 }
 
 LONG positionCounts(const UTFn6& axis, float position) {
-    const double counts = std::trunc(double(axis.RealToQp(position)));
+    double counts = double(axis.RealToQp(position));
+    // A typed decimal that is a whole count (4.2 mm at 100 counts a millimetre) comes out of the float
+    // arithmetic a hair below it; that noise is taken off before the cut, so 4.2 mm is 420 counts.
+    const double whole = std::round(counts);
+    if (std::fabs(counts - whole) <= 1e-5 * std::max(1.0, std::fabs(counts)))
+        counts = whole;
+    counts = std::trunc(counts);
     if (!(counts > -2147483648.0 && counts < 2147483647.0))
         return counts > 0 ? LONG(2147483647) : LONG(-2147483647 - 1);
     return LONG(counts);

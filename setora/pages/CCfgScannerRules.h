@@ -42,7 +42,8 @@ QString readOutText(ReadOut page, const UTFn6& axis, LONG counts);
 // A typed position: the leading number of the text read in the C locale; nothing for a text without a
 // leading number or a value that is not finite.
 std::optional<float> parsePosition(const QString& text);
-// A position in axis units as whole encoder counts (truncated).
+// A position in axis units as whole encoder counts, truncated; a position that is a whole count but
+// for the float arithmetic's noise is that count.
 LONG positionCounts(const UTFn6& axis, float position);
 
 } // namespace ScannerRules

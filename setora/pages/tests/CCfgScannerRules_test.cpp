@@ -178,5 +178,9 @@ TEST(ScannerRules, APositionNeedsALeadingFiniteNumber) {
     axis.SetAxisUnits(AXIS_MM);
     EXPECT_EQ(positionCounts(axis, 12.349f), 1234);
     EXPECT_EQ(positionCounts(axis, -0.019f), -1);
+    // Decimals that are whole counts stay whole counts.
+    for (auto [typed, counts] : {std::pair{4.2f, 420}, std::pair{-4.2f, -420}, std::pair{0.29f, 29},
+                                 std::pair{123.45f, 12345}})
+        EXPECT_EQ(positionCounts(axis, typed), counts) << typed;
     EXPECT_EQ(positionCounts(axis, 3e30f), 2147483647);
 }

@@ -328,3 +328,103 @@ TEST_F(ManipulatorPages, AScanStartingWhileThePageIsActiveStopsTheReadOut) {
     frame->SetScanningFlag(FALSE);
     sim->m_pMainWnd = nullptr;
 }
+
+namespace {
+
+// Encoders of their own (not the motor's), and positions that may be said to come from the motor.
+class OwnEncoders : public StubQuibo {
+public:
+    LONG counts[8] = {};
+    BOOL motorPositions = FALSE;
+    BOOL HasMotorPositions() override { return motorPositions; }
+    BOOL GetEncoder(int e, LONG* out) override {
+        if (e < 0 || e >= 8 || !out)
+            return FALSE;
+        *out = counts[e];
+        return TRUE;
+    }
+    BOOL PresetEncoder(int e, LONG value) override {
+        if (e < 0 || e >= 8)
+            return FALSE;
+        counts[e] = value;
+        return TRUE;
+    }
+};
+
+class OwnEncoderNet : public SimEncoderNet {
+public:
+    CQuibo* GetHw(int i) override { return i == 0 ? &own : nullptr; }
+    OwnEncoders own;
+};
+
+// The simulated motor beside encoders of hardware object 0 that it does not move.
+class OwnEncoderApp : public CCfgApp {
+public:
+    OwnEncoderApp() { m_pHwNet = &net; }
+    ~OwnEncoderApp() override {
+        FreeMotor();
+        m_pHwNet = nullptr;
+    }
+    bool loadMotor() {
+        Profile::writeString(QStringLiteral("Hardware"), QStringLiteral("Motor"), QStringLiteral("SIMMOTOR"));
+        return LoadMotor() && m_pMotor;
+    }
+    void dropMotor() { FreeMotor(); }
+    OwnEncoderNet net;
+};
+
+class ScannerPageEncoders : public PageHost {
+protected:
+    void SetUp() override {
+        PageHost::SetUp();
+        answer = IDOK;
+        QFile::remove(Profile::path());
+        setUpAxis(*ctx(), 0);
+        setUpAxis(*ctx(), 1);
+        ASSERT_TRUE(app.loadMotor());
+        ASSERT_TRUE(app.GetMotor()->Configure(ctx(), -1));
+        ASSERT_TRUE(app.GetMotor()->SetPosition(0, 0));
+    }
+    void TearDown() override {
+        driver.stop();
+        PageHost::TearDown();
+        QFile::remove(Profile::path());
+    }
+    OwnEncoderApp app;
+    ModalDriver driver{[this]() -> QWidget* { return sheet.get(); }};
+};
+
+} // namespace
+
+TEST_F(ScannerPageEncoders, AFailingMotorPositionDropsTheMotorAndTheEncoderIsShownOnThatTick) {
+    app.net.own.motorPositions = TRUE;
+    app.net.own.counts[0] = 250;
+    ASSERT_TRUE(app.GetMotor()->SetPosition(0, 700));
+    auto* scanner = new S;
+    open({scanner});
+    // Positions come from the motor while it answers.
+    scanner->OnTimer(IDD_SCANNER_PAGE);
+    EXPECT_EQ(byId<QLabel>(scanner, S::IDC_POSITION)->text(), QStringLiteral("7.00 mm"));
+    // The motor no longer drives axis 1: its position read fails, so the encoder shows.
+    ctx()->GetManip()->GetAxis(0)->SetDriveType(DRIVE_ENCODER);
+    ASSERT_TRUE(app.GetMotor()->Configure(ctx(), -1));
+    scanner->OnTimer(IDD_SCANNER_PAGE);
+    EXPECT_FALSE(scanner->motor());
+    EXPECT_EQ(byId<QLabel>(scanner, S::IDC_POSITION)->text(), QStringLiteral("2.50 mm"));
+    EXPECT_TRUE(scanner->positionTimerRunning());
+}
+
+TEST_F(ScannerPageEncoders, WithoutAMotorJogAndGotoAreOffButSetStillPresetsTheEncoder) {
+    app.dropMotor();
+    auto* scanner = new S;
+    open({scanner});
+    for (int id : {S::IDC_REV_FAST, S::IDC_REV_SLOW, S::IDC_FWD_SLOW, S::IDC_FWD_FAST, S::IDC_GOTO})
+        EXPECT_FALSE(byId<QWidget>(scanner, id)->isEnabled()) << id;
+    EXPECT_TRUE(byId<QWidget>(scanner, S::IDC_SET)->isEnabled());
+    driver.steps = {driver.typePosition(QStringLiteral("-4.2"))};
+    click(S::IDC_SET);
+    EXPECT_EQ(app.net.own.counts[0], -420);
+    scanner->OnTimer(IDD_SCANNER_PAGE);
+    EXPECT_EQ(byId<QLabel>(scanner, S::IDC_POSITION)->text(), QStringLiteral("-4.20 mm"));
+    EXPECT_EQ(driver.abandoned, 0);
+}
