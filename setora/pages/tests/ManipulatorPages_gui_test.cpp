@@ -11,6 +11,7 @@
 #include "setora/pages/CCfgManipulatorPage.h"
 #include "setora/pages/CCfgScannerPage.h"
 #include "outside/widgora/CDynLed.h"
+#include "platform/FileDialog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -427,4 +428,45 @@ TEST_F(ScannerPageEncoders, WithoutAMotorJogAndGotoAreOffButSetStillPresetsTheEn
     scanner->OnTimer(IDD_SCANNER_PAGE);
     EXPECT_EQ(byId<QLabel>(scanner, S::IDC_POSITION)->text(), QStringLiteral("-4.20 mm"));
     EXPECT_EQ(driver.abandoned, 0);
+}
+
+TEST_F(ManipulatorPages, TheScannerPageRenamesItsAxisAndLoadsAManipulatorFile) {
+    auto* scanner = new S;
+    open({scanner});
+    chooseIndex(S::IDC_AXIS, 1);
+    steps = {[](QWidget* w) {
+        auto* dlg = qobject_cast<CDlgAdvScanner*>(w);
+        if (!dlg)
+            return false;
+        byId<QLineEdit>(dlg, CDlgAdvScanner::IDC_NAME)->setText(QStringLiteral("Index"));
+        dlg->OnOK();
+        return true;
+    }};
+    click(S::IDC_ADVANCED);
+    auto* axes = byId<QComboBox>(scanner, S::IDC_AXIS);
+    EXPECT_EQ(axes->itemText(1), QStringLiteral("Index (Axis 2)"));
+    EXPECT_EQ(axes->currentIndex(), 1);
+    EXPECT_TRUE(scanner->positionTimerRunning());
+
+    // Saved, changed, and loaded back: the page shows the file's manipulator and its first axis.
+    const QString path = QString::fromLocal8Bit(qgetenv("VAXO_TEST_WORK")) + QStringLiteral("/scanner.man");
+    QStringList titles;
+    setFileDialogResponder([&](FileDialogCall& call) {
+        titles << call.title;
+        call.fileName = path;
+        return true;
+    });
+    click(S::IDC_SAVE);
+    const QString savedName = ctx()->GetManip()->GetName();
+    ctx()->GetManip()->SetName(QStringLiteral("changed"));
+    ctx()->GetManip()->GetAxis(1)->SetName(QStringLiteral("changed"));
+    click(S::IDC_LOAD);
+    setFileDialogResponder({});
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Save Manipulator"), QStringLiteral("Load Manipulator")}));
+    EXPECT_EQ(ctx()->GetManip()->GetAxis(1)->GetName(), QStringLiteral("Index"));
+    EXPECT_EQ(axes->itemText(1), QStringLiteral("Index (Axis 2)"));
+    EXPECT_EQ(ctx()->GetManip()->GetName(), savedName);
+    EXPECT_EQ(text(S::IDC_NAME), savedName);
+    EXPECT_TRUE(scanner->positionTimerRunning());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
