@@ -8,17 +8,19 @@ namespace AdvScannerRules {
 
 DriveTerms driveTerms(bool stepDrive) {
     if (stepDrive)
-        return {{QStringLiteral("Current (%)"), QStringLiteral("Pulse Divisor"), QStringLiteral("Micro-steps")},
-                100,
-                13};
-    return {{QStringLiteral("P (Proportional)"), QStringLiteral("I (Integral)"), QStringLiteral("D (Derivitive)")},
+        return {
+            {QStringLiteral("Current (%)"), QStringLiteral("Pulse Divisor"), QStringLiteral("Micro-steps")},
+            100,
+            13};
+    return {{QStringLiteral("P (Proportional)"), QStringLiteral("I (Integral)"),
+             QStringLiteral("D (Derivitive)")},
             32000,
             4};
 }
 
 QStringList microStepItems() {
-    return {QStringLiteral("Off"), QStringLiteral("2"),  QStringLiteral("4"),
-            QStringLiteral("8"),   QStringLiteral("16"), QStringLiteral("32"),
+    return {QStringLiteral("Off"), QStringLiteral("2"),   QStringLiteral("4"),
+            QStringLiteral("8"),   QStringLiteral("16"),  QStringLiteral("32"),
             QStringLiteral("64"),  QStringLiteral("128"), QStringLiteral("256")};
 }
 
@@ -40,7 +42,8 @@ int nearestMicroStep(float value) {
 
 LONG shownCounts(LONG motorCounts, bool stepDrive) {
     const qint64 shown = stepDrive ? qint64(motorCounts) * 4 : qint64(motorCounts);
-    return LONG(std::clamp<qint64>(shown, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+    return LONG(
+        std::clamp<qint64>(shown, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 LONG storedCounts(LONG shown, bool stepDrive) {

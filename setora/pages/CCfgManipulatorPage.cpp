@@ -37,8 +37,9 @@ const StringTableRegistrar g_manipulatorStrings{
     {11572, "Enter the desired drive velocity (motorised axes only)"},
     {11576, "Enter the desired drive acceleration (motorised axes only)"},
     {11683, "Display dialog that assists in calibrating encoder pulses per real-world unit (e.g. mm, etc.)"},
-    {11684, "Display advanced dialog that allows setting of calibration, encoder sense, TTL/Differential & PID "
-            "(motorised only)"},
+    {11684,
+     "Display advanced dialog that allows setting of calibration, encoder sense, TTL/Differential & PID "
+     "(motorised only)"},
     {11994, "Toggle position hold on/off for motorised scanners only"},
     {11678, "Drive the axis backwards (motorised scanners only)"},
     {11674, "Drive the axis forwards (motorised scanners only)"},
@@ -259,7 +260,8 @@ void CCfgManipulatorPage::DisplayPosition(int i) {
     if (!a || !ManipulatorLink::HasHardware())
         return;
     if (const std::optional<LONG> counts = m_link.Position(i, *a)) {
-        m_axes[i].position->setText(ScannerRules::readOutText(ScannerRules::ReadOut::Manipulator, *a, *counts));
+        m_axes[i].position->setText(
+            ScannerRules::readOutText(ScannerRules::ReadOut::Manipulator, *a, *counts));
         m_link.Feed(a, *counts);
     }
     if (a->AreLimitsEnabled()) {

@@ -34,12 +34,14 @@ public:
     };
     // The controls of one axis, axis 1 first.
     struct AxisIds {
-        int group, position, units, limits, fwdLamp, revLamp, velocity, accel, calibrate, advanced, hold, rev, fwd,
-            gotoButton, preset;
+        int group, position, units, limits, fwdLamp, revLamp, velocity, accel, calibrate, advanced, hold, rev,
+            fwd, gotoButton, preset;
     };
     static constexpr AxisIds kAxisIds[2] = {
-        {12120, 11568, 11685, 11961, 11959, 11960, 11571, 11575, 11681, 11682, 11993, 11676, 11672, 11679, 11680},
-        {12121, 11569, 11686, 11962, 11963, 11964, 11572, 11576, 11683, 11684, 11994, 11678, 11674, 11688, 11704},
+        {12120, 11568, 11685, 11961, 11959, 11960, 11571, 11575, 11681, 11682, 11993, 11676, 11672, 11679,
+         11680},
+        {12121, 11569, 11686, 11962, 11963, 11964, 11572, 11576, 11683, 11684, 11994, 11678, 11674, 11688,
+         11704},
     };
 
     explicit CCfgManipulatorPage(QWidget* parent = nullptr);

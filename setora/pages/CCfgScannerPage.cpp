@@ -39,8 +39,9 @@ const StringTableRegistrar g_scannerStrings{
     {P::IDC_HOLD, "Toggle position hold on/off for motorised scanners only"},
     {P::IDC_CALIBRATE,
      "Display dialog that assists in calibrating encoder pulses per real-world unit (e.g. mm, etc.)"},
-    {P::IDC_ADVANCED, "Display advanced dialog that allows setting of calibration, encoder sense, TTL/Differential & "
-                      "PID (motorised only)"},
+    {P::IDC_ADVANCED,
+     "Display advanced dialog that allows setting of calibration, encoder sense, TTL/Differential & "
+     "PID (motorised only)"},
     {P::IDC_AXIS, "Select the scanner/manipulator axis to view/move"},
     {P::IDC_LOAD, "Load manipulator settings from disk"},
     {P::IDC_SAVE, "Save manipulator settings to disk"},
@@ -53,7 +54,8 @@ const StringTableRegistrar g_scannerStrings{
 };
 
 constexpr UINT kPeriod = 100;
-constexpr int kMotorButtons[] = {P::IDC_REV_FAST, P::IDC_REV_SLOW, P::IDC_FWD_FAST, P::IDC_FWD_SLOW, P::IDC_GOTO};
+constexpr int kMotorButtons[] = {P::IDC_REV_FAST, P::IDC_REV_SLOW, P::IDC_FWD_FAST, P::IDC_FWD_SLOW,
+                                 P::IDC_GOTO};
 
 QPushButton* button(QWidget* parent, const char* text, int id) {
     return ManipulatorLink::Button(parent, text, id);

@@ -117,7 +117,8 @@ std::optional<float> ManipulatorLink::AskPosition(bool needsMotor) {
 std::optional<QString> ManipulatorLink::AskManFile(bool save) {
     FileDialogCall call;
     call.title = save ? QStringLiteral("Save Manipulator") : QStringLiteral("Load Manipulator");
-    call.filters = nameFiltersFromPairs(QStringLiteral("Manipulator Files (*.man)|*.MAN|All files (*.*)|*.*||"));
+    call.filters =
+        nameFiltersFromPairs(QStringLiteral("Manipulator Files (*.man)|*.MAN|All files (*.*)|*.*||"));
     call.defaultSuffix = QStringLiteral("man");
     call.open = !save;
     call.overwritePrompt = true;

@@ -25,8 +25,8 @@ TEST(AdvScannerRules, TheNearestMicroStepIsChosen) {
         float stored;
     };
     const Case cases[] = {
-        {0, "Off", 0}, {1, "Off", 0},     {1.5f, "2", 2},     {3, "2", 2},       {20, "16", 16},
-        {24, "16", 16}, {25, "32", 32},   {256, "256", 256}, {9999, "256", 256}, {-5, "Off", 0},
+        {0, "Off", 0},  {1, "Off", 0},  {1.5f, "2", 2},    {3, "2", 2},        {20, "16", 16},
+        {24, "16", 16}, {25, "32", 32}, {256, "256", 256}, {9999, "256", 256}, {-5, "Off", 0},
     };
     for (const Case& c : cases) {
         const int index = nearestMicroStep(c.d);
@@ -43,7 +43,9 @@ TEST(AdvScannerRules, AStepDriveCountsFourTimesFiner) {
         LONG stored;
     };
     const Case cases[] = {
-        {1000, true, 4000, 1000},  {1000, false, 1000, 1000}, {-3, true, -12, -3},
+        {1000, true, 4000, 1000},
+        {1000, false, 1000, 1000},
+        {-3, true, -12, -3},
         {1 << 30, true, 2147483647, 536870911},
     };
     for (const Case& c : cases) {

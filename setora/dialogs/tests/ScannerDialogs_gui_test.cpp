@@ -33,7 +33,8 @@ template <class T = QWidget> T* byId(QWidget* root, int id) {
 class StepDriveApp : public CCfgApp {
 public:
     bool load() {
-        Profile::writeString(QStringLiteral("Hardware"), QStringLiteral("Motor"), QStringLiteral("quibotest_stepmotor"));
+        Profile::writeString(QStringLiteral("Hardware"), QStringLiteral("Motor"),
+                             QStringLiteral("quibotest_stepmotor"));
         return LoadMotor() && m_pMotor && m_pMotor->IsStepDrive();
     }
 };
@@ -126,7 +127,8 @@ TEST_F(AxisDialogs, TheEncoderConnectorIsOneBasedAndLimitedToFour) {
         EXPECT_EQ(second->GetEncoder(), c.encoder) << c.connector;
         // A refusal names the limits and stores nothing at all.
         EXPECT_EQ(second->GetName() == QStringLiteral("Index"), c.accepted) << c.connector;
-        EXPECT_EQ(messages, c.accepted ? QStringList{} : QStringList{QStringLiteral("Please enter a value between 1 and 4")})
+        EXPECT_EQ(messages, c.accepted ? QStringList{}
+                                       : QStringList{QStringLiteral("Please enter a value between 1 and 4")})
             << c.connector;
     }
 }
@@ -250,7 +252,7 @@ TEST_F(AxisDialogs, TheCalibrationIsValidatedAndStaysOpenWhenRefused) {
         bool accepted;
     };
     const Case cases[] = {
-        {"abc", "10", false}, {"0", "10", false}, {"1234", "abc", false},
+        {"abc", "10", false}, {"0", "10", false},        {"1234", "abc", false},
         {"1234", "0", false}, {"1234", "100001", false}, {"1234", "100", true},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-#include "setora/pages/CCfgScannerRules.h"
 #include "setora/pages/CCfgScannerPage.h"
+#include "setora/pages/CCfgScannerRules.h"
 
 #include "outside/corvat/UTFn15.h"
 
@@ -114,13 +114,12 @@ TEST(ManipulatorFile, SavedThenLoadedGivesTheSameRecordBehindTheHeader) {
 
     // The header as another program reads it: the text, 0x1A, zeros and version 0, then the record.
     QProcess py;
-    py.start(QStringLiteral("python3"),
-             {QStringLiteral("-c"),
-              QStringLiteral("import struct,sys\n"
-                             "d=open(sys.argv[1],'rb').read()\n"
-                             "t,eof,pad,v=struct.unpack('<11sB50sh',d[:64])\n"
-                             "print(t.decode(),eof,pad==bytes(50),v,len(d)-64)"),
-              path});
+    py.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                         QStringLiteral("import struct,sys\n"
+                                                        "d=open(sys.argv[1],'rb').read()\n"
+                                                        "t,eof,pad,v=struct.unpack('<11sB50sh',d[:64])\n"
+                                                        "print(t.decode(),eof,pad==bytes(50),v,len(d)-64)"),
+                                         path});
     ASSERT_TRUE(py.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
               QStringLiteral("Va-xo Motor 26 True 0 %1").arg(recordBytes(saved).size()));
@@ -166,8 +165,8 @@ TEST(ScannerRules, APositionNeedsALeadingFiniteNumber) {
         std::optional<float> position;
     };
     const Case cases[] = {
-        {"12.5", 12.5f}, {" -3mm", -3.0f}, {"1e2", 100.0f}, {"+0", 0.0f},
-        {"abc", {}},     {"", {}},          {"nan", {}},     {"inf", {}}, {"-", {}}, {"1e99", {}},
+        {"12.5", 12.5f}, {" -3mm", -3.0f}, {"1e2", 100.0f}, {"+0", 0.0f}, {"abc", {}},
+        {"", {}},        {"nan", {}},      {"inf", {}},     {"-", {}},    {"1e99", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parsePosition(QString::fromUtf8(c.text)), c.position) << c.text;
@@ -179,8 +178,8 @@ TEST(ScannerRules, APositionNeedsALeadingFiniteNumber) {
     EXPECT_EQ(positionCounts(axis, 12.349f), 1234);
     EXPECT_EQ(positionCounts(axis, -0.019f), -1);
     // Decimals that are whole counts stay whole counts.
-    for (auto [typed, counts] : {std::pair{4.2f, 420}, std::pair{-4.2f, -420}, std::pair{0.29f, 29},
-                                 std::pair{123.45f, 12345}})
+    for (auto [typed, counts] :
+         {std::pair{4.2f, 420}, std::pair{-4.2f, -420}, std::pair{0.29f, 29}, std::pair{123.45f, 12345}})
         EXPECT_EQ(positionCounts(axis, typed), counts) << typed;
     EXPECT_EQ(positionCounts(axis, 3e30f), 2147483647);
 }

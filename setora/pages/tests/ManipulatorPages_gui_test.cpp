@@ -3,6 +3,8 @@
 // dialogs, the motor pointer dropped at a failing call, one axis, a modal sheet and a scan start.
 #include "ModalDriver.h"
 
+#include "outside/widgora/CDynLed.h"
+#include "platform/FileDialog.h"
 #include "setora/dialogs/CDlgAdvScanner.h"
 #include "setora/dialogs/CDlgMotorStop.h"
 #include "setora/dialogs/CDlgPosition.h"
@@ -10,8 +12,6 @@
 #include "setora/framework/CCfgMainFrame.h"
 #include "setora/pages/CCfgManipulatorPage.h"
 #include "setora/pages/CCfgScannerPage.h"
-#include "outside/widgora/CDynLed.h"
-#include "platform/FileDialog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -161,7 +161,8 @@ TEST_F(ManipulatorPages, GotoAndSetRefuseAPositionThatIsNoNumber) {
             click(11679);
             steps = {typePosition(QString::fromUtf8(typed))};
             click(11680);
-            EXPECT_EQ(messages, QStringList(2, QStringLiteral("Please enter a position as a number"))) << typed;
+            EXPECT_EQ(messages, QStringList(2, QStringLiteral("Please enter a position as a number")))
+                << typed;
             EXPECT_EQ(stopDialogs, 0) << typed;
             EXPECT_EQ(position(0), 0) << typed;
             sheet.reset();
