@@ -471,3 +471,18 @@ TEST_F(ManipulatorPages, TheScannerPageRenamesItsAxisAndLoadsAManipulatorFile) {
     EXPECT_TRUE(scanner->positionTimerRunning());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
+
+TEST_F(ManipulatorPages, OnlyTheJoggedAxisFeedsTheStopDialog) {
+    auto* manip = new M;
+    open({manip});
+    // Axis 1 runs on towards a far target while axis 2 creeps: were axis 1's readings fed to the stop
+    // dialog of axis 2, they would keep it up until axis 1 arrives, long after the guard gives up.
+    ASSERT_TRUE(motor()->Goto(0, 1000000));
+    steps = {watchStop()};
+    click(11674);
+    EXPECT_EQ(stopDialogs, 1);
+    EXPECT_EQ(abandoned, 0);
+    EXPECT_GT(position(1), 0);
+    EXPECT_LT(position(0), 1000000);
+    motor()->Stop(0);
+}
