@@ -78,6 +78,37 @@ void CCfgPropertySheet::AddPage(CCfgPropertyPage* page) {
     m_pendingTabTexts.append(QString());
 }
 
+void CCfgPropertySheet::RemovePage(CCfgPropertyPage* page) {
+    const int index = GetPageIndex(page);
+    if (index < 0)
+        return;
+    const bool wasActive = index == m_active;
+    if (wasActive)
+        page->OnKillActive();
+    m_pages.removeAt(index);
+    m_visited.remove(page);
+    m_stack->removeWidget(page);
+    page->setParent(nullptr);
+    m_switching = true;
+    m_tabs->removeTab(index);
+    m_switching = false;
+    if (index < m_pendingTabTexts.size())
+        m_pendingTabTexts.removeAt(index);
+    QSet<int> disabled;
+    for (int d : std::as_const(m_disabled)) {
+        if (d != index)
+            disabled.insert(d > index ? d - 1 : d);
+    }
+    m_disabled = disabled;
+    if (wasActive) {
+        m_active = -1;
+        if (!m_pages.isEmpty())
+            SetActivePage(std::min(index, int(m_pages.size()) - 1));
+    } else if (m_active > index) {
+        --m_active;
+    }
+}
+
 int CCfgPropertySheet::GetPageCount() const {
     return int(m_pages.size());
 }

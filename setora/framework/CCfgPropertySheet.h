@@ -24,6 +24,10 @@ public:
     ~CCfgPropertySheet() override;
 
     void AddPage(CCfgPropertyPage* page);
+    // Takes the page off the sheet (its tab, its place and its disabled state), leaving the page to
+    // the caller; an active page is left first, then the page that now stands in its place becomes
+    // active. Nothing happens for a page the sheet does not hold.
+    void RemovePage(CCfgPropertyPage* page);
     int GetPageCount() const;
     CCfgPropertyPage* GetPage(int index) const;
     int GetPageIndex(const CCfgPropertyPage* page) const;

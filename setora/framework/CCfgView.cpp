@@ -11,6 +11,8 @@
 #include "setora/pages/CCfgChanPanPage.h"
 #include "setora/pages/CCfgColourPage.h"
 #include "setora/pages/CCfgDacPage.h"
+#include "setora/pages/CCfgManipulatorPage.h"
+#include "setora/pages/CCfgScannerPage.h"
 #include "setora/pages/CCfgSummaryPage.h"
 #include "setora/pages/CCfgSystemPage.h"
 #include "setora/pages/CCfgTofdColourPage.h"
@@ -137,6 +139,7 @@ CCfgView::~CCfgView() {
             frame->OnDocChange(nullptr);
     }
     delete m_pSheet; // with its pages, the custom page among them
+    delete m_pScannerPage;
 }
 
 CCfgDoc* CCfgView::GetDocument() const {
@@ -161,14 +164,35 @@ BOOL CCfgView::AddCustomPage(CCfgDoc::CustomPageFactory factory) {
     return TRUE;
 }
 
+BOOL CCfgView::RemoveCustomPage(const QMetaObject* cls) {
+    if (!m_pCustomPage)
+        return TRUE;
+    if (!cls || qstrcmp(m_pCustomPage->metaObject()->className(), cls->className()) != 0)
+        return FALSE;
+    if (m_pSheet)
+        m_pSheet->RemovePage(m_pCustomPage);
+    delete m_pCustomPage;
+    m_pCustomPage = nullptr;
+    return TRUE;
+}
+
 void CCfgView::EnableManipulatorTab(BOOL enable) {
-    // The scanner and manipulator pages join the view with their own issue; until then neither is held.
-    (void)enable;
+    if (!m_pSheet)
+        return;
+    for (CCfgPropertyPage* page : {static_cast<CCfgPropertyPage*>(m_pScannerPage),
+                                   static_cast<CCfgPropertyPage*>(m_pManipulatorPage)}) {
+        if (page && m_pSheet->GetPageIndex(page) >= 0)
+            m_pSheet->EnablePage(page, enable);
+    }
 }
 
 void CCfgView::buildSheet(int technique) {
     using CCfgViewPages::Page;
     m_pSheet = new CCfgPropertySheet(QString(), this, 0);
+    // Held beside the manipulator page, inside the view so that it edits the view's document; the
+    // sheet never shows it.
+    m_pScannerPage = new CCfgScannerPage(this);
+    m_pScannerPage->hide();
     for (Page kind : CCfgViewPages::pagesFor(technique)) {
         CCfgPropertyPage* page = nullptr;
         switch (kind) {
@@ -193,6 +217,9 @@ void CCfgView::buildSheet(int technique) {
         case Page::TofdColour:
             page = new CCfgTofdColourPage;
             break;
+        case Page::Manipulator:
+            page = m_pManipulatorPage = new CCfgManipulatorPage;
+            break;
         default:
             break; // pages still to come are absent
         }
@@ -200,6 +227,11 @@ void CCfgView::buildSheet(int technique) {
             m_pSheet->AddPage(page);
             m_pages << page;
         }
+    }
+    if (m_pManipulatorPage) {
+        EnableManipulatorTab(TRUE);
+        if (CCfgViewPages::renamesManipulatorTab(technique))
+            m_pSheet->SetTabText(m_pManipulatorPage, "Manipulator");
     }
     if (CCfgDoc* doc = GetDocument()) {
         if (CCfgDoc::CustomPageFactory factory = doc->GetCustomPage())

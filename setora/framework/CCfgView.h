@@ -15,6 +15,8 @@
 #include <optional>
 
 class CCfgChanPanPage;
+class CCfgManipulatorPage;
+class CCfgScannerPage;
 class CCfgPropertyPage;
 class CCfgPropertySheet;
 class QPagedPaintDevice;
@@ -36,8 +38,15 @@ public:
     // Makes the page the factory builds the custom page, appended to the sheet; FALSE (nothing added)
     // when the factory builds none.
     BOOL AddCustomPage(CCfgDoc::CustomPageFactory factory);
+    // Takes the custom page off the sheet and deletes it when it is of class cls; TRUE also when there
+    // is none, FALSE for a null class or another class (the page then stays).
+    BOOL RemoveCustomPage(const QMetaObject* cls);
     // Enables or disables the scanner and manipulator tabs, those of them the sheet holds.
     void EnableManipulatorTab(BOOL enable);
+    // The scanner page the view holds beside the manipulator page (never on the sheet) and the
+    // manipulator page; null while the sheet is not built or the technique has no manipulator page.
+    CCfgScannerPage* GetScannerPage() const { return m_pScannerPage; }
+    CCfgManipulatorPage* GetManipulatorPage() const { return m_pManipulatorPage; }
 
     void OnInitialUpdate() override;
     void OnActivateView(BOOL activate, View* activateView, View* deactiveView) override;
@@ -74,6 +83,8 @@ private:
     CCfgPropertySheet* m_pSheet = nullptr;
     CCfgPropertyPage* m_pCustomPage = nullptr;
     QList<CCfgPropertyPage*> m_pages;
+    CCfgScannerPage* m_pScannerPage = nullptr;
+    CCfgManipulatorPage* m_pManipulatorPage = nullptr;
 };
 
 class CCfgFixedChildFrame : public FixedChildFrame {

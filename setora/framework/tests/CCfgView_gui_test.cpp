@@ -7,6 +7,8 @@
 #include "setora/framework/CCfgMainFrame.h"
 #include "setora/framework/CCfgPropertySheet.h"
 #include "setora/pages/CCfgChanPanPage.h"
+#include "setora/pages/CCfgManipulatorPage.h"
+#include "setora/pages/CCfgScannerPage.h"
 
 #include "outside/quibo/tests/plugins/StubQuibo.h"
 
@@ -138,11 +140,17 @@ TEST_F(SettingsView, ANewSetupShowsThePagesOfItsTechnique) {
         UINT templateId;
         QStringList tabs;
     };
-    const QStringList single{QStringLiteral("Channel"), QStringLiteral("DAC"), QStringLiteral("Colour")};
+    const QStringList single{QStringLiteral("Channel"), QStringLiteral("DAC"), QStringLiteral("Colour"),
+                             QStringLiteral("Manipulator")};
     const QStringList multi{QStringLiteral("System"), QStringLiteral("Channel"), QStringLiteral("Summary"),
-                            QStringLiteral("DAC"), QStringLiteral("Colour")};
+                            QStringLiteral("DAC"), QStringLiteral("Colour"), QStringLiteral("Manipulator")};
+    // The PE/TOFD line set-up keeps the manipulator page's own caption; a camera corrosion set-up has
+    // no manipulator page.
+    const QStringList line{QStringLiteral("System"), QStringLiteral("Channel"), QStringLiteral("Summary"),
+                           QStringLiteral("DAC"), QStringLiteral("Colour"), QStringLiteral("Scanner")};
     for (const Case& c : {Case{0, IDD_CHAN_PAN_SINGLE, single}, Case{10, IDD_CHAN_PAN_SINGLE, single},
-                          Case{3, IDD_CHAN_PAN_MULTI, multi}, Case{7, IDD_CHAN_PAN_MULTI, multi}}) {
+                          Case{3, IDD_CHAN_PAN_MULTI, multi}, Case{7, IDD_CHAN_PAN_MULTI, line},
+                          Case{5, IDD_CHAN_PAN_SINGLE, {QStringLiteral("Channel"), QStringLiteral("DAC")}}}) {
         CCfgView* view = viewOf(newSetup(c.technique));
         ASSERT_TRUE(view) << c.technique;
         EXPECT_EQ(tabs(view), c.tabs) << c.technique;
@@ -164,6 +172,64 @@ TEST_F(SettingsView, TheDocumentsTechniquePageComesLast) {
     EXPECT_EQ(tabs(view).last(), QStringLiteral("Scan"));
     EXPECT_EQ(view->GetSheet()->GetPage(3), view->GetCustomPage());
     EXPECT_FALSE(view->AddCustomPage(nullptr));
+}
+
+TEST_F(SettingsView, TheManipulatorTabIsEnabledAndTheScannerPageOnlyHeld) {
+    for (int technique : {0, 7}) {
+        CCfgView* view = viewOf(newSetup(technique));
+        ASSERT_TRUE(view) << technique;
+        CCfgPropertySheet* sheet = view->GetSheet();
+        ASSERT_TRUE(view->GetManipulatorPage()) << technique;
+        ASSERT_TRUE(view->GetScannerPage()) << technique;
+        EXPECT_LT(sheet->GetPageIndex(view->GetScannerPage()), 0) << technique;
+        EXPECT_FALSE(view->GetScannerPage()->isVisible()) << technique;
+        EXPECT_EQ(view->GetScannerPage()->GetDocPtr(), view->GetDocument()) << technique;
+        const int tab = sheet->GetPageIndex(view->GetManipulatorPage());
+        ASSERT_GE(tab, 0) << technique;
+        // An enabled tab opens its page; a disabled one refuses the click.
+        sheet->tabBar()->setCurrentIndex(tab);
+        EXPECT_EQ(sheet->GetActivePage(), view->GetManipulatorPage()) << technique;
+        sheet->tabBar()->setCurrentIndex(0);
+        view->EnableManipulatorTab(FALSE);
+        sheet->tabBar()->setCurrentIndex(tab);
+        EXPECT_EQ(sheet->GetActiveIndex(), 0) << technique;
+        view->EnableManipulatorTab(TRUE);
+        sheet->tabBar()->setCurrentIndex(tab);
+        EXPECT_EQ(sheet->GetActivePage(), view->GetManipulatorPage()) << technique;
+    }
+}
+
+TEST_F(SettingsView, RemoveCustomPageTakesOnlyThePageOfItsOwnClass) {
+    auto* custom = DocTemplate::create<CustomDoc, CCfgFixedChildFrame, CCfgView>(
+        10129, QStringLiteral("\nScan\nScan\nScan (*.scn)\n.scn"));
+    app->AddDocTemplate(custom);
+    app->SetNewTechnique(UT_TOFD);
+    CCfgView* view = viewOf(dynamic_cast<CCfgDoc*>(custom->OpenDocumentFile(QString())));
+    ASSERT_TRUE(view);
+    CCfgPropertySheet* sheet = view->GetSheet();
+    ASSERT_TRUE(sheet->SetActivePage(view->GetCustomPage()));
+    struct Case {
+        const char* what;
+        const QMetaObject* cls;
+        BOOL result;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a null class", nullptr, FALSE, false},
+        {"another class", &CCfgChanPanPage::staticMetaObject, FALSE, false},
+        {"its own class", &CCfgPropertyPage::staticMetaObject, TRUE, true},
+        {"no custom page left", nullptr, TRUE, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(view->RemoveCustomPage(c.cls), c.result) << c.what;
+        EXPECT_EQ(view->GetCustomPage() == nullptr, c.removed) << c.what;
+        EXPECT_EQ(tabs(view).contains(QStringLiteral("Scan")), !c.removed) << c.what;
+    }
+    // The removed page was active: the page now in its place is, and its tab is current.
+    EXPECT_EQ(sheet->GetPageCount(), 3);
+    EXPECT_EQ(sheet->GetActivePage(), sheet->GetPage(2));
+    EXPECT_EQ(sheet->tabBar()->currentIndex(), 2);
+    EXPECT_EQ(tabs(view).last(), QStringLiteral("Manipulator"));
 }
 
 TEST_F(SettingsView, ActivationMakesTheDocumentCurrentAndShowsTheBar) {

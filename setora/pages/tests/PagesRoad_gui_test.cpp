@@ -1,8 +1,9 @@
-// The operator's roads through the DAC, summary and colour pages in the settings view of a main frame:
-// on the demo set-up, a new curve from the channel page, the channel switched to it, the curve edited
-// from the channel page's DAC Edit, applied, saved and read back unchanged; on a multi-channel set-up,
-// the summary list leading the live A-scan bar; on the demo set-up and a pulse-echo set-up, colours
-// edited, a palette saved from the page and loaded back, and the set-up saved and read back.
+// The operator's roads through the DAC, summary, colour and manipulator pages in the settings view of a
+// main frame: on the demo set-up, a new curve from the channel page, the channel switched to it, the curve
+// edited from the channel page's DAC Edit, applied, saved and read back unchanged; on a multi-channel
+// set-up, the summary list leading the live A-scan bar; on the demo set-up and a pulse-echo set-up, colours
+// edited, a palette saved from the page and loaded back, and the set-up saved and read back; on the demo
+// set-up again, a manipulator file saved from the manipulator page and loaded back, and a damaged one refused.
 #include "PageHost.h"
 
 #include "setora/framework/CCfgApp.h"
@@ -13,6 +14,7 @@
 #include "setora/pages/CCfgColourPage.h"
 #include "setora/pages/CCfgTofdColourPage.h"
 #include "setora/pages/CCfgDacPage.h"
+#include "setora/pages/CCfgManipulatorPage.h"
 #include "setora/pages/CCfgSummaryPage.h"
 #include "outside/widgora/CColorButton.h"
 #include "outside/widgora/CDlgCustomColor.h"
@@ -34,6 +36,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSlider>
+#include <QTabBar>
 
 #include <memory>
 
@@ -310,4 +313,63 @@ TEST_F(PagesRoad, APulseEchoPaletteIsEditedSavedLoadedAndKeptWithTheSetup) {
     EXPECT_EQ(reread.CRC(), ctx->CRC());
     EXPECT_EQ(reread.GetDepthColourTable()->Compare(saved), 0);
     EXPECT_EQ(reread.GetTypeColourTable()->GetColorRef(0), RGB(128, 128, 128));
+}
+
+TEST_F(PagesRoad, AManipulatorSavedFromTheDemoSetupLoadsBackAndABadFileChangesNothing) {
+    const QString demo = makeDemo();
+    ASSERT_FALSE(demo.isEmpty()) << "tools/make-demo failed";
+    auto* doc = dynamic_cast<CCfgDoc*>(tmpl->OpenDocumentFile(demo));
+    ASSERT_TRUE(doc);
+    auto* view = dynamic_cast<CCfgView*>(doc->GetFirstView());
+    ASSERT_TRUE(view);
+    CCfgPropertySheet* sheet = view->GetSheet();
+    const int tab = sheet->GetPageIndex(view->GetManipulatorPage());
+    ASSERT_GE(tab, 0);
+    EXPECT_EQ(sheet->tabBar()->tabText(tab), QStringLiteral("Manipulator"));
+    sheet->tabBar()->setCurrentIndex(tab);
+    CCfgManipulatorPage* page = view->GetManipulatorPage();
+    ASSERT_EQ(sheet->GetActivePage(), page);
+    UTFn15* manip = doc->GetUTContext()->GetManip();
+
+    // The operator names the scanner, sets axis 1's velocity, applies and saves the manipulator.
+    byId<QLineEdit>(page, CCfgManipulatorPage::IDC_NAME)->setText(QStringLiteral("Weld crawler"));
+    byId<QLineEdit>(page, 11571)->setText(QStringLiteral("25"));
+    byId<QAbstractButton>(page, int(Cfg::IdApplyNow))->click();
+    ASSERT_EQ(manip->GetName(), QStringLiteral("Weld crawler"));
+    const QString saved = QFileInfo(demo).absolutePath() + QStringLiteral("/crawler.man");
+    QString answerWith = saved;
+    QStringList titles;
+    setFileDialogResponder([&](FileDialogCall& call) {
+        titles << call.title;
+        call.fileName = answerWith;
+        return true;
+    });
+    byId<QAbstractButton>(page, CCfgManipulatorPage::IDC_SAVE)->click();
+    ASSERT_TRUE(QFileInfo(saved).size() > 64);
+
+    // Changed on the page afterwards, then loaded back from the file.
+    byId<QLineEdit>(page, CCfgManipulatorPage::IDC_NAME)->setText(QStringLiteral("Other"));
+    byId<QLineEdit>(page, 11571)->setText(QStringLiteral("40"));
+    byId<QAbstractButton>(page, int(Cfg::IdApplyNow))->click();
+    ASSERT_EQ(manip->GetAxis(0)->GetVelocity(), 40.0f);
+    byId<QAbstractButton>(page, CCfgManipulatorPage::IDC_LOAD)->click();
+    EXPECT_EQ(manip->GetName(), QStringLiteral("Weld crawler"));
+    EXPECT_EQ(manip->GetAxis(0)->GetVelocity(), 25.0f);
+    EXPECT_EQ(byId<QLineEdit>(page, CCfgManipulatorPage::IDC_NAME)->text(), QStringLiteral("Weld crawler"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    // A file too short for its header is refused with a message; the record stays as it was.
+    const QString bad = QFileInfo(demo).absolutePath() + QStringLiteral("/short.man");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(63, '\0'));
+    }
+    answerWith = bad;
+    byId<QAbstractButton>(page, CCfgManipulatorPage::IDC_LOAD)->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Error loading Manipulator settings")});
+    EXPECT_EQ(manip->GetName(), QStringLiteral("Weld crawler"));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Save Manipulator"), QStringLiteral("Load Manipulator"),
+                                   QStringLiteral("Load Manipulator")}));
+    setFileDialogResponder({});
 }

@@ -1,5 +1,6 @@
-// Test motor plug-in: exports CreateMtrObj. Built twice: once with an Init that succeeds and once
-// (QUIBOTEST_INIT_FAILS) with one that fails, so both start-up paths load a real module.
+// Test motor plug-in: exports CreateMtrObj. Built three times: with an Init that succeeds, with one
+// that fails (QUIBOTEST_INIT_FAILS), so both start-up paths load a real module, and as a step drive
+// (QUIBOTEST_STEP_DRIVE).
 #include "outside/quibo/CMotor.h"
 
 namespace {
@@ -44,7 +45,11 @@ public:
         return valid(axis);
     }
     BOOL IsStepDrive() const override {
+#ifdef QUIBOTEST_STEP_DRIVE
+        return TRUE;
+#else
         return FALSE;
+#endif
     }
 
 private:
