@@ -143,11 +143,11 @@ TEST(ScannerRules, ReadOutsShowTheDecimalsAndUnitsOfTheirPage) {
         {ReadOut::Scanner, AXIS_COUNTS, 1234, "1234 cnts"},
         {ReadOut::Scanner, AXIS_COUNTS2, -7, "-7 cnts"},
         {ReadOut::Scanner, AXIS_MM, 1234, "12.34 mm"},
-        {ReadOut::Scanner, AXIS_DEGREES, 1234, "12.34 deg"},
+        {ReadOut::Scanner, AXIS_DEGREES, 1234, "12.34 °"},
         {ReadOut::Scanner, AXIS_INCH, 2540, "1.00 \""},
         {ReadOut::Manipulator, AXIS_INCH, 2540, "1.000 ''"},
         {ReadOut::Manipulator, AXIS_MM, 1234, "12.34 mm"},
-        {ReadOut::Manipulator, AXIS_DEGREES, -50, "-0.50 deg"},
+        {ReadOut::Manipulator, AXIS_DEGREES, -50, "-0.50 °"},
         {ReadOut::Manipulator, AXIS_COUNTS, 99, "99 cnts"},
     };
     for (const Case& c : cases) {

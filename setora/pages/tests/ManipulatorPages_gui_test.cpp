@@ -451,6 +451,7 @@ TEST_F(ManipulatorPages, TheScannerPageRenamesItsAxisAndLoadsAManipulatorFile) {
 
     // Saved, changed, and loaded back: the page shows the file's manipulator and its first axis.
     const QString path = QString::fromLocal8Bit(qgetenv("VAXO_TEST_WORK")) + QStringLiteral("/scanner.man");
+    QFile::remove(path); // the work folder outlives a run: no overwrite question from the last one
     QStringList titles;
     setFileDialogResponder([&](FileDialogCall& call) {
         titles << call.title;

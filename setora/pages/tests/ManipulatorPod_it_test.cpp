@@ -8,13 +8,10 @@
 #include "setora/pages/CCfgManipulatorPage.h"
 
 #include "outside/quibo/CQuibo.h"
-#include "outside/quibo/pod/tests/SimokapoProcess.h"
+#include "testsupport/SimokapoProcess.h"
 
 #include <QFile>
 #include <QLabel>
-
-// The simulator process helper, compiled into this test as the other pod tests do.
-#include "outside/quibo/pod/tests/SimokapoProcess.cpp"
 
 namespace {
 
