@@ -57,9 +57,26 @@ protected:
         view->OnInitialUpdate();
     }
     const CUTTofd* record() const { return view->GetTofdRecord(); }
+    // Shows the document, marked as a new scan, in a new view; answers the wParam of the end message
+    // its first update posted, or -1.
+    int showNewScan() {
+        doc->SetScanStart(TRUE);
+        view = std::make_unique<CTofdView>();
+        endParam = -1;
+        view->onMessage(vaxomsg::TofdTerm, [this](WPARAM w, LPARAM) {
+            endParam = int(w);
+            return LRESULT(0);
+        });
+        view->resize(200, 200);
+        view->setDocument(doc.get());
+        view->OnInitialUpdate();
+        QCoreApplication::sendPostedEvents();
+        return endParam;
+    }
 
     std::unique_ptr<CTofdDoc> doc;
     std::unique_ptr<CTofdView> view;
+    int endParam = -1; // wParam of the last end message showNewScan's view received
 };
 
 TEST_F(TofdViewTest, OpenedScanImageHoldsTheIndexesWithAStrideOfM) {
@@ -209,19 +226,34 @@ TEST_F(TofdViewTest, NewScanThatDoesNotStartPostsTheEndWith255) {
     doc = std::make_unique<CTofdDoc>();
     doc->m_bAutoDelete = FALSE;
     *doc->GetUTContext() = tofdtest::makeContext(0, 0);
-    doc->SetScanStart(TRUE);
-    view = std::make_unique<CTofdView>();
-    int term = -1;
-    view->onMessage(vaxomsg::TofdTerm, [&](WPARAM w, LPARAM) {
-        term = int(w);
-        return LRESULT(0);
-    });
-    view->resize(200, 200);
-    view->setDocument(doc.get());
-    view->OnInitialUpdate();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(term, 255);
+    EXPECT_EQ(showNewScan(), 255);
     EXPECT_EQ(view->m_pImage, nullptr);
+}
+
+// A set-up whose scan start lies beyond 32-bit encoder counts (2.2e7 mm at 100 counts per mm) opens,
+// but Scan > Start refuses it with its message instead of presetting a wrapped count.
+TEST_F(TofdViewTest, NewScanBeyondTheEncoderCountsIsRefusedWithItsMessage) {
+    doc = std::make_unique<CTofdDoc>();
+    doc->m_bAutoDelete = FALSE;
+    CUTContext& context = *doc->GetUTContext();
+    context = tofdtest::makeContext(0, 0);
+    UTFn11* scan = context.GetScanInfo();
+    scan->SetFastAxisNumber(1);
+    CUTScanAxis* axis = scan->GetAxis(1);
+    axis->SetAxisNumber(1);
+    axis->SetStart(2.2e7f);
+    axis->SetEnd(2.2e7f + 40.0f);
+    axis->SetStepSize(4.0f);
+    context.GetManip()->SetNumAxes(2);
+    UTFn6* manip = context.GetManip()->GetAxis(1);
+    manip->SetCalibEncoderCounts(1000);
+    manip->SetCalibDistance(10.0f);
+    clearMessageBoxCalls();
+    EXPECT_EQ(showNewScan(), 255);
+    const auto calls = messageBoxCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().text,
+              QStringLiteral("The scan cannot start: the scan axis reaches beyond the encoder's counts."));
 }
 
 TEST_F(TofdViewTest, FileWithoutAUsableChannelIsRefused) {
