@@ -10,6 +10,7 @@
 #include "setora/controls/CfgWindow.h"
 #include "setora/pages/CCfgChanPanPage.h"
 #include "setora/pages/CCfgDacPage.h"
+#include "setora/pages/CCfgReportPage.h"
 #include "setora/pages/CCfgSummaryPage.h"
 #include "setora/pages/CCfgSystemPage.h"
 
@@ -184,6 +185,9 @@ void CCfgView::buildSheet(int technique) {
             break;
         case Page::Summary:
             page = new CCfgSummaryPage;
+            break;
+        case Page::Report:
+            page = new CCfgReportPage;
             break;
         default:
             break; // pages still to come are absent

@@ -138,9 +138,9 @@ TEST_F(SettingsView, ANewSetupShowsThePagesOfItsTechnique) {
         UINT templateId;
         QStringList tabs;
     };
-    const QStringList single{QStringLiteral("Channel"), QStringLiteral("DAC")};
+    const QStringList single{QStringLiteral("Channel"), QStringLiteral("DAC"), QStringLiteral("Report")};
     const QStringList multi{QStringLiteral("System"), QStringLiteral("Channel"), QStringLiteral("Summary"),
-                            QStringLiteral("DAC")};
+                            QStringLiteral("DAC"), QStringLiteral("Report")};
     for (const Case& c : {Case{0, IDD_CHAN_PAN_SINGLE, single}, Case{10, IDD_CHAN_PAN_SINGLE, single},
                           Case{3, IDD_CHAN_PAN_MULTI, multi}, Case{7, IDD_CHAN_PAN_MULTI, multi}}) {
         CCfgView* view = viewOf(newSetup(c.technique));
@@ -160,9 +160,9 @@ TEST_F(SettingsView, TheDocumentsTechniquePageComesLast) {
     app->SetNewTechnique(UT_TOFD);
     CCfgView* view = viewOf(dynamic_cast<CCfgDoc*>(custom->OpenDocumentFile(QString())));
     ASSERT_TRUE(view);
-    EXPECT_EQ(tabs(view).size(), 3);
+    EXPECT_EQ(tabs(view).size(), 4);
     EXPECT_EQ(tabs(view).last(), QStringLiteral("Scan"));
-    EXPECT_EQ(view->GetSheet()->GetPage(2), view->GetCustomPage());
+    EXPECT_EQ(view->GetSheet()->GetPage(3), view->GetCustomPage());
     EXPECT_FALSE(view->AddCustomPage(nullptr));
 }
 
