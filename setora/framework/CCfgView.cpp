@@ -13,6 +13,7 @@
 #include "setora/pages/CCfgReportPage.h"
 #include "setora/pages/CCfgSummaryPage.h"
 #include "setora/pages/CCfgSystemPage.h"
+#include "setora/pages/CCfgWeldOverlayPage.h"
 
 #include "outside/vunlib/VunToolbar.h"
 #include "platform/FileDialog.h"
@@ -188,6 +189,9 @@ void CCfgView::buildSheet(int technique) {
             break;
         case Page::Report:
             page = new CCfgReportPage;
+            break;
+        case Page::WeldOverlay:
+            page = new CCfgWeldOverlayPage;
             break;
         default:
             break; // pages still to come are absent

@@ -98,13 +98,7 @@ void CCfgReportPage::build() {
     m_caps = makeControl<QPushButton>(QStringLiteral("Caps"), this, int(IDC_CAPS));
     buttons->addWidget(m_reset);
     buttons->addWidget(m_caps);
-    buttons->addStretch();
-    for (const auto& [text, id] : {std::pair{QStringLiteral("Apply"), int(Cfg::IdApplyNow)},
-                                   std::pair{QStringLiteral("Close"), int(Cfg::IdClose)}}) {
-        auto* b = makeControl<QPushButton>(text, this, id);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    Cfg::addApplyClose(this, buttons);
     for (QPushButton* b : {m_reset, m_caps})
         b->setAutoDefault(false);
     grid->addLayout(buttons, row, 0, 1, 6);

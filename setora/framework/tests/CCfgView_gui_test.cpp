@@ -142,7 +142,8 @@ TEST_F(SettingsView, ANewSetupShowsThePagesOfItsTechnique) {
     const QStringList multi{QStringLiteral("System"), QStringLiteral("Channel"), QStringLiteral("Summary"),
                             QStringLiteral("DAC"), QStringLiteral("Report")};
     for (const Case& c : {Case{0, IDD_CHAN_PAN_SINGLE, single}, Case{10, IDD_CHAN_PAN_SINGLE, single},
-                          Case{3, IDD_CHAN_PAN_MULTI, multi}, Case{7, IDD_CHAN_PAN_MULTI, multi}}) {
+                          Case{3, IDD_CHAN_PAN_MULTI, multi},
+                          Case{7, IDD_CHAN_PAN_MULTI, multi + QStringList{QStringLiteral("Weld")}}}) {
         CCfgView* view = viewOf(newSetup(c.technique));
         ASSERT_TRUE(view) << c.technique;
         EXPECT_EQ(tabs(view), c.tabs) << c.technique;
