@@ -56,8 +56,10 @@ void CWeldListbox::AddItem(UINT kind) {
 }
 
 int CWeldListbox::GetSelectedKind() const {
+    // The current item: while a click selects an item, the list names it current before it marks it
+    // selected.
     const QListWidgetItem* item = currentItem();
-    return item && item->isSelected() ? item->data(Qt::UserRole).toInt() : -1;
+    return item ? item->data(Qt::UserRole).toInt() : -1;
 }
 
 void CWeldListbox::SelectKind(int kind) {

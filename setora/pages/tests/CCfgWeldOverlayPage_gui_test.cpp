@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSet>
+#include <QTest>
 
 namespace {
 
@@ -55,6 +56,18 @@ TEST_F(WeldPage, TheChosenKindEnablesExactlyTheDimensionsItUses) {
         }
         EXPECT_TRUE(edit(CCfgWeldOverlayPage::IDC_OFFSET)->isEnabled());
         EXPECT_TRUE(edit(CCfgWeldOverlayPage::IDC_THICKNESS)->isEnabled());
+    }
+
+    // Picked with the mouse, as the operator does.
+    host.show();
+    CWeldListbox* list = page->list();
+    for (int kind : {8, 0, 12}) {
+        QListWidgetItem* item = list->item(kind);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        EXPECT_EQ(page->GetSelectedGeom(), kind);
+        for (int d = 0; d < WeldRules::kDims; ++d)
+            EXPECT_EQ(edit(kDimensionEdits[d])->isEnabled(), WeldRules::Uses(kind, d)) << kind << " " << d;
     }
 }
 
