@@ -7,6 +7,7 @@
 
 #include "outside/docuvo/CPrintHeader.h"
 #include "platform/Profile.h"
+#include "setora/controls/CfgHelpText.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -168,4 +169,18 @@ TEST_F(ReportPage, EditLabelsEditsTheHeadersCaptionsWhichSurviveTheProfileAndRes
     EXPECT_EQ(header.GetCaption(4, 1), CPrintHeader().GetCaption(4, 1));
     EXPECT_EQ(page->field(19)->text(), QStringLiteral("Nom. Thick."));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ReportPage, EveryFieldAndTheDateAskForReportText) {
+    QStringList shown;
+    Cfg::setStatusSink([&](const QString& text) { shown << text; });
+    openPage();
+    for (int i = 0; i < kFieldCount; ++i)
+        EXPECT_TRUE(page->SetHelpText(UINT(fields()[i].textId))) << fields()[i].caption;
+    EXPECT_TRUE(page->SetHelpText(ReportRules::kDateId));
+    EXPECT_FALSE(page->SetHelpText(CCfgReportPage::IDC_VERSION));
+    EXPECT_FALSE(page->SetHelpText(Cfg::IdApplyNow));
+    Cfg::setStatusSink(nullptr);
+    EXPECT_EQ(shown.size(), kFieldCount + 1);
+    EXPECT_EQ(shown.count(QStringLiteral("Enter text for the report")), kFieldCount + 1);
 }
