@@ -205,4 +205,21 @@ TEST_F(PageSetupRoad, TheDemoSetupTakesThePageSetupAndPrintsInsideItsMargins) {
     const double after = print(QStringLiteral("after.pdf"));
     EXPECT_NEAR(after - before, 30.0 * 72.0 / 25.4, 1.5) << before << " -> " << after;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+
+    // A scan of the set-up, opened in its scan window, takes the command the same way.
+    const QString scan = dir.filePath(QStringLiteral("plate.scn"));
+    ASSERT_TRUE(doc->SaveFile(scan));
+    app->CloseAllDocuments(FALSE);
+    auto* scanDoc = dynamic_cast<CVAXODoc*>(app->OpenDocumentFile(scan));
+    ASSERT_NE(scanDoc, nullptr);
+    ASSERT_EQ(frame()->GetActiveDocument(), scanDoc);
+    ASSERT_NE(scanDoc->GetDocTemplate(), app->GetSettingsTemplate()) << "a scan window";
+    pageSetup([](CDlgPageSetup& dlg) {
+        EXPECT_DOUBLE_EQ(dlg.marginBox(0)->value(), 45.0) << "the scan document loaded the profile's set-up";
+        dlg.marginBox(3)->setValue(25.0);
+        dlg.accept();
+    });
+    EXPECT_EQ(scanDoc->GetPrintHeader()->GetMargin(3), 250);
+    EXPECT_EQ(Profile::getInt(kSection, QStringLiteral("Margin3"), -1), 250);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
 }
