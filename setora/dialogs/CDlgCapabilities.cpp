@@ -66,8 +66,9 @@ QString CDlgCapabilities::Listing(const CUTCaps& c) {
     t += line("DACs", QString::number(c.GetNumDACs()));
     t += line("Video Tracking", yesNo(c.GetVideoTracking()));
     const int encoders = c.GetNumEncoders();
-    t += line("Encoders", c.GetVideoTracking() ? QString::asprintf("%d (%d Enc + 2 VT)", encoders, encoders - 2)
-                                               : QString::number(encoders));
+    t += line("Encoders", c.GetVideoTracking()
+                              ? QString::asprintf("%d (%d Enc + 2 VT)", encoders, encoders - 2)
+                              : QString::number(encoders));
     t += line("Digitisation Freqs (MHz)", list(c.GetNumDigFreq(), [&c](int i) { return c.GetDigFreq(i); }));
     QString bits = QString::number(c.GetDigBits());
     if (const DWORD mask = c.GetDigBitsMask()) {
@@ -83,7 +84,8 @@ QString CDlgCapabilities::Listing(const CUTCaps& c) {
     t += line("Minimum Gain (dB)", QString::number(c.GetMinGain()));
     t += line("Maximum Gain (dB)", QString::number(c.GetMaxGain()));
     t += line("Gain Resolution (dB)", real(c.GetGainResolution(), 2));
-    t += line("Low Pass Filters (MHz)", list(c.GetNumLowPass(), [&c](int i) { return c.GetLowPassFreq(i, 0); }));
+    t += line("Low Pass Filters (MHz)",
+              list(c.GetNumLowPass(), [&c](int i) { return c.GetLowPassFreq(i, 0); }));
     t += line("Global Low Pass", yesNo(c.GetGlobalLowPass()));
     t += line("Scale Low Pass", yesNo(c.IsScaleLPF()));
     t += line("High Pass Filters (MHz)",

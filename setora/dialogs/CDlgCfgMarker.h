@@ -32,7 +32,6 @@ public:
     void reject() override;
 
 private:
-
     CUTMarker* m_pMarker;
     int m_nUnitY = 0;
     int m_nUnitX = 0;

@@ -63,7 +63,8 @@ CDlgSysInfo::CDlgSysInfo(QWidget* parent, const QString& extra) : QDialog(parent
 QStringList CDlgSysInfo::InstallFolders() {
     const QString bin = QCoreApplication::applicationDirPath();
     QStringList folders;
-    for (const QString& f : {bin, QDir::cleanPath(bin + QStringLiteral("/../lib")), PluginLoader::pluginDir()}) {
+    for (const QString& f :
+         {bin, QDir::cleanPath(bin + QStringLiteral("/../lib")), PluginLoader::pluginDir()}) {
         const QString clean = QDir::cleanPath(f);
         if (!f.isEmpty() && QFileInfo(clean).isDir() && !folders.contains(clean))
             folders << clean;
@@ -77,11 +78,11 @@ QString CDlgSysInfo::FormatVerIni(const QString& path) {
         return info.fileName() + QStringLiteral("\t<NOT FOUND!>");
     const QDateTime t = info.lastModified().toLocalTime();
     const bool dated = t.isValid();
-    return QString::asprintf("%s\t%s\t%s\t%02d/%02d/%04d\t%02d:%02d:%02d\t%lld", info.fileName().toUtf8().constData(),
-                             QSysInfo::buildAbi().toUtf8().constData(), VAXO_VERSION, dated ? t.date().day() : 0,
-                             dated ? t.date().month() : 0, dated ? t.date().year() : 0, dated ? t.time().hour() : -1,
-                             dated ? t.time().minute() : -1, dated ? t.time().second() : -1,
-                             static_cast<long long>(info.size()));
+    return QString::asprintf(
+        "%s\t%s\t%s\t%02d/%02d/%04d\t%02d:%02d:%02d\t%lld", info.fileName().toUtf8().constData(),
+        QSysInfo::buildAbi().toUtf8().constData(), VAXO_VERSION, dated ? t.date().day() : 0,
+        dated ? t.date().month() : 0, dated ? t.date().year() : 0, dated ? t.time().hour() : -1,
+        dated ? t.time().minute() : -1, dated ? t.time().second() : -1, static_cast<long long>(info.size()));
 }
 
 int CDlgSysInfo::FillVerInfo(const QStringList& folders, QString& lines) {
@@ -140,7 +141,8 @@ BOOL CDlgSysInfo::OnInitDialog() {
     const QString iniPath = Profile::path();
     QString& t = m_strText;
     t = separator() + QStringLiteral("FILE VERSION INFORMATION") + kEol + separator();
-    t += FillVerInfo(InstallFolders(), files) > 0 ? files : QStringLiteral("Version information failed") + kEol;
+    t += FillVerInfo(InstallFolders(), files) > 0 ? files
+                                                  : QStringLiteral("Version information failed") + kEol;
     t += separator() + QStringLiteral("DRIVER VERSION INFORMATION") + kEol + separator();
     t += FillDriverInfo(drivers) > 0 ? drivers : QStringLiteral("Driver version failed") + kEol;
     t += separator() + QStringLiteral("INI FILE - ") + iniPath + kEol + separator();

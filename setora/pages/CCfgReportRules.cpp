@@ -36,8 +36,8 @@ QDateTime windowed(QDateTime dt, const QString& format) {
 // The text as a date only, in the locale's forms and ISO 8601.
 QDateTime asDate(const QString& text) {
     const QLocale locale;
-    for (const QString& format : {DateFormat(), locale.dateFormat(QLocale::ShortFormat),
-                                  locale.dateFormat(QLocale::LongFormat)}) {
+    for (const QString& format :
+         {DateFormat(), locale.dateFormat(QLocale::ShortFormat), locale.dateFormat(QLocale::LongFormat)}) {
         const QDate d = locale.toDate(text, format);
         if (d.isValid())
             return windowed(QDateTime(d, QTime(0, 0)), format);
@@ -76,7 +76,8 @@ QDateTime ParseDate(const QString& raw) {
     if (QDateTime d = asDate(text); d.isValid())
         return d;
     // The run-time time text names day and month in English whatever the locale.
-    const QDateTime ctime = QLocale::c().toDateTime(text.simplified(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
+    const QDateTime ctime =
+        QLocale::c().toDateTime(text.simplified(), QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
     if (ctime.isValid())
         return ctime;
     QString slashed = text;

@@ -59,8 +59,9 @@ float* fieldOf(Dims& d, int i) {
     }
 }
 
-const char* const kHeightsOnLeave = "The upper, lower and centre heights (as applicable to this geometry) must add up "
-                                    "to the plate thickness. Recheck your values.";
+const char* const kHeightsOnLeave =
+    "The upper, lower and centre heights (as applicable to this geometry) must add up "
+    "to the plate thickness. Recheck your values.";
 
 } // namespace
 
@@ -77,7 +78,8 @@ void CCfgWeldOverlayPage::build() {
     m_pDiagram = new CWeldDiagram([this] { return GetSelectedGeom(); }, this);
     Cfg::setControlId(m_pDiagram, int(IDC_DIAGRAM));
     for (int i = 0; i < kFields; ++i) {
-        m_captions[i] = makeControl<QLabel>(QString::fromLatin1(kControls[i].text), this, kControls[i].caption);
+        m_captions[i] =
+            makeControl<QLabel>(QString::fromLatin1(kControls[i].text), this, kControls[i].caption);
         m_edits[i] = makeControl<QLineEdit>(this, kControls[i].edit);
         m_captions[i]->setBuddy(m_edits[i]);
     }
@@ -270,9 +272,10 @@ BOOL CCfgWeldOverlayPage::SaveContext() {
         return FALSE;
     m_nKind = GetSelectedGeom();
     if (UsesHeights(m_nKind) && !HeightsAddUp(m_nKind, m_dims)) {
-        messageBox(QStringLiteral("The %1 heights must add up to the plate thickness\n\nPlease correct and retry")
-                       .arg(HeightNames(m_nKind)),
-                   MB_OK | MB_ICONEXCLAMATION);
+        messageBox(
+            QStringLiteral("The %1 heights must add up to the plate thickness\n\nPlease correct and retry")
+                .arg(HeightNames(m_nKind)),
+            MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     SaveToGeom(ctx->GetGeometry());

@@ -80,9 +80,16 @@ int Vertices(int kind, Dims& d, float* out, int size) {
         return 0;
     const float x0 = d.offset, g = d.width / 2, h = d.thickness, h1 = d.upper, h0 = d.centre, h2 = d.lower;
     const float points[10][2] = {
-        {x0 - g - TanDegrees(d.angle[0]) * h1, 0}, {x0 - g, h1}, {x0 - g, h1 + h0},
-        {x0 - g - TanDegrees(d.angle[2]) * h2, h}, {x0 + g + TanDegrees(d.angle[3]) * h2, h},
-        {x0 + g, h1 + h0}, {x0 + g, h1}, {x0 + g + TanDegrees(d.angle[1]) * h1, 0}, {x0, 0}, {x0, h},
+        {x0 - g - TanDegrees(d.angle[0]) * h1, 0},
+        {x0 - g, h1},
+        {x0 - g, h1 + h0},
+        {x0 - g - TanDegrees(d.angle[2]) * h2, h},
+        {x0 + g + TanDegrees(d.angle[3]) * h2, h},
+        {x0 + g, h1 + h0},
+        {x0 + g, h1},
+        {x0 + g + TanDegrees(d.angle[1]) * h1, 0},
+        {x0, 0},
+        {x0, h},
     };
     for (int i = 0; i < 10; ++i) {
         out[2 * i] = points[i][0];

@@ -5,7 +5,8 @@
 
 #include <QPainter>
 
-CWeldDiagram::CWeldDiagram(std::function<int()> kind, QWidget* parent) : QWidget(parent), m_kind(std::move(kind)) {
+CWeldDiagram::CWeldDiagram(std::function<int()> kind, QWidget* parent)
+    : QWidget(parent), m_kind(std::move(kind)) {
     setMinimumSize(WeldPicture::kWidth + 8, WeldPicture::kHeight + 8);
 }
 

@@ -12,7 +12,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return {CWeldListbox::kItemWidth, CWeldListbox::kItemHeight};
     }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const int kind = index.data(Qt::UserRole).toInt();
         if (kind < 0 || kind >= m_list->m_nGeoms)
             return;

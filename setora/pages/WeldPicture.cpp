@@ -48,7 +48,8 @@ void draw(QPainter& painter, const QRectF& rect, int kind, const QColor& backgro
     const float half = reach + 40; // plate shown beyond the preparation
     const QRectF area = rect.adjusted(3, 6, -3, -6);
     const auto at = [&](float x, float y) {
-        return QPointF(area.left() + (x + half) / (2 * half) * area.width(), area.top() + y / 100.0 * area.height());
+        return QPointF(area.left() + (x + half) / (2 * half) * area.width(),
+                       area.top() + y / 100.0 * area.height());
     };
     const auto vertex = [&](int i) { return at(v[2 * i], v[2 * i + 1]); };
     const QPolygonF left{at(-half, 0), vertex(0), vertex(1), vertex(2), vertex(3), at(-half, 100)};

@@ -22,7 +22,7 @@ QApplication& qtApp() {
 }
 
 const PrintHeaderField kFields[] = {{"< Blank >", 0, 0}, {"Report No.", 80, 30}, {"Client", 20, 30},
-                                    {"Item", 48, 30},    {"Filename", -1, -1},  {nullptr, 0, 0}};
+                                    {"Item", 48, 30},    {"Filename", -1, -1},   {nullptr, 0, 0}};
 
 // Runs the dialog, doing act once it is up; a guard ends a dialog that stays up.
 int run(CDlgPageSetup& dlg, const std::function<void()>& act) {
@@ -63,13 +63,15 @@ TEST(PageSetupDialog, ShowsTheHeaderAndHandsItBackOnlyOnOk) {
         EXPECT_DOUBLE_EQ(dlg.marginBox(2)->value(), 20.0) << "the right margin shown as a distance";
         EXPECT_EQ(dlg.captionLabel(1, 1)->text(), QStringLiteral("Report"));
         EXPECT_EQ(dlg.placeCombo(1, 1)->currentText(), QStringLiteral("Filename"));
-        EXPECT_EQ(dlg.placeCombo(1, 3)->currentText(), QStringLiteral("Client")) << "the default of its caption";
+        EXPECT_EQ(dlg.placeCombo(1, 3)->currentText(), QStringLiteral("Client"))
+            << "the default of its caption";
         EXPECT_EQ(dlg.placeCombo(3, 2)->currentText(), QStringLiteral("< Blank >")) << "no such field here";
         EXPECT_EQ(dlg.placeCombo(6, 3)->count(), 5);
         const int result = run(dlg, [&] {
             dlg.marginBox(2)->setValue(7.5);
             dlg.marginBox(3)->setValue(30.0);
-            dlg.placeCombo(2, 3)->setCurrentIndex(dlg.placeCombo(2, 3)->findText(QStringLiteral("Report No.")));
+            dlg.placeCombo(2, 3)->setCurrentIndex(
+                dlg.placeCombo(2, 3)->findText(QStringLiteral("Report No.")));
             if (c.ok)
                 dlg.accept();
             else

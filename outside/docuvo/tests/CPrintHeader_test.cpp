@@ -46,8 +46,8 @@ TEST(PrintHeader, OutOfRangeFieldsAreIgnored) {
 } // namespace
 
 TEST(PrintHeader, EachPlaceKeepsItsFieldThroughTheProfile) {
-    const PrintHeaderField fields[] = {{"< Blank >", 0, 0}, {"Report No.", 80, 30}, {"Client", 20, 30},
-                                       {nullptr, 0, 0}};
+    const PrintHeaderField fields[] = {
+        {"< Blank >", 0, 0}, {"Report No.", 80, 30}, {"Client", 20, 30}, {nullptr, 0, 0}};
     CPrintHeader saved(fields);
     EXPECT_EQ(saved.GetFieldCount(), 3);
     EXPECT_EQ(saved.GetPlaceField(1, 1), 1) << "the field its default caption names";

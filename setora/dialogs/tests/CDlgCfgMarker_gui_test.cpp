@@ -104,10 +104,11 @@ TEST_F(MarkerDialog, ANonNumberKeepsTheDialogAndDeleteAndCancelEndIt) {
     EXPECT_FLOAT_EQ(m.GetUnitY(), -3.4f);
 
     CDlgCfgMarker cancelled(&m);
-    EXPECT_EQ(run(cancelled, [&] {
-                  cancelled.edit(CDlgCfgMarker::IDC_UNIT_X)->setText(QStringLiteral("99"));
-                  cancelled.reject();
-              }),
+    EXPECT_EQ(run(cancelled,
+                  [&] {
+                      cancelled.edit(CDlgCfgMarker::IDC_UNIT_X)->setText(QStringLiteral("99"));
+                      cancelled.reject();
+                  }),
               IDCANCEL);
     EXPECT_FLOAT_EQ(m.GetUnitX(), 12.7f);
 

@@ -62,7 +62,8 @@ TEST(CfgPageSetup, EditLabelsEditsTheCaptionsThroughTheReportPage) {
                     sheet->EndDialog(Cfg::IdCancel);
             });
             dlg.editLabelsButton()->click();
-            EXPECT_EQ(dlg.captionLabel(2, 3)->text(), ok ? QStringLiteral("Part No.") : QStringLiteral("Item"));
+            EXPECT_EQ(dlg.captionLabel(2, 3)->text(),
+                      ok ? QStringLiteral("Part No.") : QStringLiteral("Item"));
             dlg.accept();
         });
         QTimer::singleShot(10000, &dlg, [&] { dlg.done(-1); });

@@ -53,7 +53,8 @@ TEST_F(ReportPage, EachFieldGoesToItsPlaceAndTheVersionShowsOnlyInAModalSheet) {
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(configures, 1);
     for (int i = 0; i < kFieldCount; ++i)
-        EXPECT_EQ(report()->GetText(fields()[i].place), QStringLiteral("text %1").arg(i)) << fields()[i].caption;
+        EXPECT_EQ(report()->GetText(fields()[i].place), QStringLiteral("text %1").arg(i))
+            << fields()[i].caption;
     EXPECT_EQ(ReportRules::ParseDate(report()->GetText(UTFn16::kPlaceDate)).date(), QDate(2023, 11, 2));
     EXPECT_EQ(report()->GetText(16), QStringLiteral("page place")) << "a place the page does not use";
     EXPECT_EQ(report()->GetText(UTFn16::kPlaceVersion), QStringLiteral("Vaxo 0.1"));
@@ -121,7 +122,8 @@ TEST_F(ReportPage, LabelsFollowTheDocumentsPrintHeader) {
     openPage();
     for (int i = 0; i < kFieldCount; ++i) {
         const ReportRules::Field& f = fields()[i];
-        const QString expected = f.row ? doc.GetPrintHeader()->GetCaption(f.row, f.column) : QString(f.caption);
+        const QString expected =
+            f.row ? doc.GetPrintHeader()->GetCaption(f.row, f.column) : QString(f.caption);
         EXPECT_EQ(page->label(i)->text(), expected) << f.caption;
     }
     EXPECT_EQ(page->label(8)->text(), QStringLiteral("Part No."));

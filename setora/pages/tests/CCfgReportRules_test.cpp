@@ -13,8 +13,9 @@ namespace {
 // Runs body under each of the locales a report is written in, the default locale restored after.
 void underLocales(const std::function<void(const QLocale&)>& body) {
     const QLocale saved;
-    for (const QLocale& l : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedKingdom),
-                             QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+    for (const QLocale& l :
+         {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedKingdom),
+          QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
         QLocale::setDefault(l);
         SCOPED_TRACE(l.name().toStdString());
         body(l);
@@ -23,29 +24,30 @@ void underLocales(const std::function<void(const QLocale&)>& body) {
 }
 
 TEST(ReportDate, EveryStoredFormReadsAsItsDate) {
-  underLocales([](const QLocale&) {
-    const QDate march5(2024, 3, 5);
-    const struct {
-        const char* what;
-        QString text;
-        QDate date;
-        QTime time;
-    } cases[] = {
-        {"as the page writes it", ReportRules::FormatDate(march5), march5, QTime(0, 0)},
-        {"locale short date and time", QLocale().toString(QDateTime(march5, QTime(9, 30)), QLocale::ShortFormat),
-         march5, QTime(9, 30)},
-        {"locale long date", QLocale().toString(march5, QLocale::LongFormat), march5, QTime(0, 0)},
-        {"ISO date and time", QStringLiteral("2024-03-05T14:22:10"), march5, QTime(14, 22, 10)},
-        {"ISO date", QStringLiteral("2024-03-05"), march5, QTime(0, 0)},
-        {"run-time time text", QStringLiteral("Tue Mar  5 14:22:10 2024"), march5, QTime(14, 22, 10)},
-        {"run-time text with its line end", QStringLiteral("Tue Mar  5 14:22:10 2024\n"), march5, QTime(14, 22, 10)},
-    };
-    for (const auto& c : cases) {
-        const QDateTime read = ReportRules::ParseDate(c.text);
-        EXPECT_EQ(read.date(), c.date) << c.what << ": " << c.text.toStdString();
-        EXPECT_EQ(read.time(), c.time) << c.what;
-    }
-  });
+    underLocales([](const QLocale&) {
+        const QDate march5(2024, 3, 5);
+        const struct {
+            const char* what;
+            QString text;
+            QDate date;
+            QTime time;
+        } cases[] = {
+            {"as the page writes it", ReportRules::FormatDate(march5), march5, QTime(0, 0)},
+            {"locale short date and time",
+             QLocale().toString(QDateTime(march5, QTime(9, 30)), QLocale::ShortFormat), march5, QTime(9, 30)},
+            {"locale long date", QLocale().toString(march5, QLocale::LongFormat), march5, QTime(0, 0)},
+            {"ISO date and time", QStringLiteral("2024-03-05T14:22:10"), march5, QTime(14, 22, 10)},
+            {"ISO date", QStringLiteral("2024-03-05"), march5, QTime(0, 0)},
+            {"run-time time text", QStringLiteral("Tue Mar  5 14:22:10 2024"), march5, QTime(14, 22, 10)},
+            {"run-time text with its line end", QStringLiteral("Tue Mar  5 14:22:10 2024\n"), march5,
+             QTime(14, 22, 10)},
+        };
+        for (const auto& c : cases) {
+            const QDateTime read = ReportRules::ParseDate(c.text);
+            EXPECT_EQ(read.date(), c.date) << c.what << ": " << c.text.toStdString();
+            EXPECT_EQ(read.time(), c.time) << c.what;
+        }
+    });
 }
 
 TEST(ReportDate, HyphensReadAsTheLocalesSlashes) {

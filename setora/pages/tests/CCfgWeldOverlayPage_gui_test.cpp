@@ -115,8 +115,11 @@ TEST_F(WeldPage, HeightsThatDoNotMakeUpTheThicknessAreRefusedWithTheirNames) {
         const char* shown; // null: accepted
     } cases[] = {
         {8, "39", nullptr},
-        {8, "38.9", "The upper, centre and lower heights must add up to the plate thickness\n\nPlease correct and retry"},
-        {10, "50", "The upper and lower heights must add up to the plate thickness\n\nPlease correct and retry"},
+        {8, "38.9",
+         "The upper, centre and lower heights must add up to the plate thickness\n\nPlease correct and "
+         "retry"},
+        {10, "50",
+         "The upper and lower heights must add up to the plate thickness\n\nPlease correct and retry"},
         {1, "0", nullptr}, // no heights used
     };
     for (const auto& c : cases) {

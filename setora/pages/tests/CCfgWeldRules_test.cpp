@@ -87,9 +87,8 @@ TEST(WeldKinds, EachKindSetsItsOwnHeights) {
         int kind;
         float upper, centre, lower;
     } cases[] = {
-        {0, 100, 0, 0},  {1, 100, 0, 0},  {2, 0, 0, 100}, {3, 0, 0, 100}, {4, 40, 20, 0},
-        {5, 40, 20, 0},  {6, 0, 20, 40},  {7, 0, 20, 40}, {8, 40, 20, 40}, {10, 40, 0, 40},
-        {12, 40, 0, 40}, {15, 40, 20, 40},
+        {0, 100, 0, 0}, {1, 100, 0, 0}, {2, 0, 0, 100},  {3, 0, 0, 100},  {4, 40, 20, 0},  {5, 40, 20, 0},
+        {6, 0, 20, 40}, {7, 0, 20, 40}, {8, 40, 20, 40}, {10, 40, 0, 40}, {12, 40, 0, 40}, {15, 40, 20, 40},
     };
     for (const auto& c : cases) {
         Dims d;
@@ -106,10 +105,9 @@ TEST(WeldKinds, TheUsedHeightsMustMakeUpTheThicknessWithinOnePercent) {
         float upper, centre, lower;
         bool pass;
     } cases[] = {
-        {8, 40, 20, 40, true},  {8, 40, 20, 39, true},  {8, 40, 20, 38.9f, false}, {8, 40, 20, 41, true},
-        {8, 40, 20, 41.2f, false},
-        {10, 60, 99, 40, true}, // the centre height is not used by kind 10
-        {4, 60, 40, 99, true},  {6, 99, 50, 50, true},  {6, 99, 50, 40, false},
+        {8, 40, 20, 40, true},     {8, 40, 20, 39, true},  {8, 40, 20, 38.9f, false}, {8, 40, 20, 41, true},
+        {8, 40, 20, 41.2f, false}, {10, 60, 99, 40, true}, // the centre height is not used by kind 10
+        {4, 60, 40, 99, true},     {6, 99, 50, 50, true},  {6, 99, 50, 40, false},
     };
     for (const auto& c : cases) {
         Dims d;

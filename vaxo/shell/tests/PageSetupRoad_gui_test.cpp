@@ -126,8 +126,8 @@ protected:
 
 TEST_F(PageSetupRoad, TheMainWindowKeepsThePageSetupOnOkOnly) {
     // Every window's File menu offers it: the main window's and each template's.
-    for (UINT menu : {IDR_MAINFRAME_MENU, IDR_SETTINGS_MENU, IDR_TOFD_MENU, IDR_PULSE_ECHO_MENU, IDR_LINE_MENU,
-                      IDR_3D_MENU}) {
+    for (UINT menu : {IDR_MAINFRAME_MENU, IDR_SETTINGS_MENU, IDR_TOFD_MENU, IDR_PULSE_ECHO_MENU,
+                      IDR_LINE_MENU, IDR_3D_MENU}) {
         const MenuResource* r = findMenuResource(menu);
         ASSERT_NE(r, nullptr) << menu;
         const MenuItem& file = r->menu.front();
@@ -152,7 +152,8 @@ TEST_F(PageSetupRoad, TheMainWindowKeepsThePageSetupOnOkOnly) {
     EXPECT_EQ(Profile::getInt(kSection, QStringLiteral("Margin0"), -1), 315);
     CPrintHeader stored(CCfgDoc::m_HdrFields);
     stored.LoadINI();
-    EXPECT_EQ(QString::fromLatin1(CCfgDoc::m_HdrFields[stored.GetPlaceField(1, 1)].name), QStringLiteral("Filename"));
+    EXPECT_EQ(QString::fromLatin1(CCfgDoc::m_HdrFields[stored.GetPlaceField(1, 1)].name),
+              QStringLiteral("Filename"));
 
     // Opened again, the dialog shows what was kept.
     pageSetup([](CDlgPageSetup& dlg) {
