@@ -1,7 +1,7 @@
 #pragma once
-// CPrintHeader: the page set-up of printed settings and reports: four page margins and the
-// captions of the 18 report header fields (six rows of three columns), built on a table of the
-// report header fields, and kept in the application profile.
+// CPrintHeader: the page set-up of printed settings and reports: four page margins and, for each
+// of the 18 places of the report header (six rows of three columns), its caption and the field of
+// the header field table printed there; kept in the application profile.
 #include "platform/WinTypes.h"
 #include <QString>
 
@@ -33,7 +33,14 @@ public:
     // Caption of header row 1..6, column 1..3; empty outside the table.
     QString GetCaption(int row, int column) const;
     void SetCaption(int row, int column, const QString& text);
-    // Captions and margins back to their defaults.
+    // The row of the field table printed at row 1..6, column 1..3 (0, the table's first row, when
+    // nothing is chosen); -1 outside the table.
+    int GetPlaceField(int row, int column) const;
+    // Chooses a row of the field table for a place; a row the table does not hold is ignored.
+    void SetPlaceField(int row, int column, int field);
+    // The number of rows of the field table (0 without one).
+    int GetFieldCount() const;
+    // Captions, field choices and margins back to their defaults.
     void Reset();
 
     // Reads the margins and captions from the application profile (section empty: the default
@@ -46,4 +53,5 @@ private:
     const PrintHeaderField* m_pFields;
     int m_Margins[4];
     QString m_Captions[kRows][kColumns];
+    int m_Places[kRows][kColumns];
 };

@@ -1,6 +1,7 @@
 #include "CfgControlBuilder.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 
 #include "CEditBase.h"
 #include "SpinButton.h"
@@ -22,6 +23,16 @@ QWidget* editWithSpin(QWidget* owner, CEditBase* edit, int spinId, SpinButton** 
     if (spinOut)
         *spinOut = spin;
     return row;
+}
+
+void addApplyClose(QWidget* owner, QBoxLayout* row) {
+    row->addStretch();
+    for (const auto& [text, id] : {std::pair{QStringLiteral("Apply"), int(IdApplyNow)},
+                                   std::pair{QStringLiteral("Close"), int(IdClose)}}) {
+        auto* b = makeControl<QPushButton>(text, owner, id);
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
 }
 
 } // namespace Cfg

@@ -7,6 +7,7 @@
 #include "CfgWindow.h"
 
 class CEditBase;
+class QBoxLayout;
 class SpinButton;
 
 namespace Cfg {
@@ -28,5 +29,8 @@ template <class T> T* makeControl(const QString& text, QWidget* parent, int id) 
 // A row inside owner holding edit (moved into the row) and a spin button whose buddy it is; the spin
 // button carries spinId unless that is 0 and is handed back through spinOut when given.
 QWidget* editWithSpin(QWidget* owner, CEditBase* edit, int spinId, SpinButton** spinOut = nullptr);
+
+// A settings page's Apply (12321) and Close (8) buttons at the right end of row, inside owner.
+void addApplyClose(QWidget* owner, QBoxLayout* row);
 
 } // namespace Cfg

@@ -6,6 +6,7 @@
 #include "CCfgView.h"
 
 #include "setora/devices/CQOLMux.h"
+#include "setora/dialogs/CDlgCfgPageSetup.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/widgora/CMfcStatusBar.h"
@@ -120,6 +121,7 @@ void CCfgMainFrame::registerCommands() {
     });
 
     onCommand(ID_FILE_DIAGNOSTICS, [this] { OnDiagnostics(); });
+    onCommand(ID_FILE_REPORT_PAGE_SETUP, [this] { OnPageSetup(); });
     onUpdateCommandUI(ID_FILE_DIAGNOSTICS, [](CmdUI* ui) {
         CCfgApp* app = CCfgApp::GetApp();
         ui->Enable(Hw0() && !(app && app->IsViewer()) ? TRUE : FALSE);
@@ -410,6 +412,14 @@ void CCfgMainFrame::OnViewAscanBar() {
 }
 
 // ---- diagnostics and power
+
+void CCfgMainFrame::OnPageSetup() {
+    CPrintHeader header(CCfgDoc::m_HdrFields);
+    header.LoadINI();
+    CDlgCfgPageSetup dlg(nullptr, &header);
+    if (dlg.DoModal() == IDOK)
+        header.SaveINI();
+}
 
 void CCfgMainFrame::OnDiagnostics() {
     CQuibo* hw = Hw0();

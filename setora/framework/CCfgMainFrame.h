@@ -28,6 +28,8 @@ constexpr UINT ID_ASCAN_CURSORS = 40043;
 constexpr UINT ID_ASCAN_TEXT = 40050;
 constexpr UINT ID_ASCAN_INTERPOLATE = 40055;
 constexpr UINT ID_FILE_DIAGNOSTICS = 40012;
+// File > Page Setup: the page set-up of printed settings and reports.
+constexpr UINT ID_FILE_REPORT_PAGE_SETUP = 40021;
 
 // The live A-scan's window timer and its two periods.
 constexpr UINT_PTR ID_LIVE_ASCAN_TIMER = 10128;
@@ -93,6 +95,8 @@ public:
     void OnViewAscanBar();
     // File > Diagnostics: the hardware's diagnostics dialog with the live A-scan stopped.
     void OnDiagnostics();
+    // File > Page Setup: the page set-up kept in the profile, edited and saved on OK.
+    void OnPageSetup();
     // Power events (WM_POWERBROADCAST, WM_SYSCOMMAND).
     LRESULT OnPowerBroadcast(UINT event);
     void OnSysCommand(UINT command);

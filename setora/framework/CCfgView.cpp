@@ -12,10 +12,12 @@
 #include "setora/pages/CCfgColourPage.h"
 #include "setora/pages/CCfgDacPage.h"
 #include "setora/pages/CCfgManipulatorPage.h"
+#include "setora/pages/CCfgReportPage.h"
 #include "setora/pages/CCfgScannerPage.h"
 #include "setora/pages/CCfgSummaryPage.h"
 #include "setora/pages/CCfgSystemPage.h"
 #include "setora/pages/CCfgTofdColourPage.h"
+#include "setora/pages/CCfgWeldOverlayPage.h"
 
 #include "outside/vunlib/VunToolbar.h"
 #include "platform/FileDialog.h"
@@ -219,6 +221,12 @@ void CCfgView::buildSheet(int technique) {
             break;
         case Page::Manipulator:
             page = m_pManipulatorPage = new CCfgManipulatorPage;
+            break;
+        case Page::Report:
+            page = new CCfgReportPage;
+            break;
+        case Page::WeldOverlay:
+            page = new CCfgWeldOverlayPage;
             break;
         default:
             break; // pages still to come are absent

@@ -13,7 +13,9 @@
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
+#include "setora/dialogs/CDlgCfgPageSetup.h"
 #include "setora/framework/CCfgApp.h"
+#include "setora/framework/CCfgMainFrame.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +66,15 @@ CVAXODocHost* host() {
 
 } // namespace
 
-CVAXODoc::CVAXODoc() = default;
+CVAXODoc::CVAXODoc() {
+    onCommand(ID_FILE_REPORT_PAGE_SETUP, [this] { OnFilePageSetup(); });
+}
+
+void CVAXODoc::OnFilePageSetup() {
+    CDlgCfgPageSetup dlg(nullptr, m_pPrintHeader);
+    if (dlg.DoModal() == IDOK)
+        m_pPrintHeader->SaveINI();
+}
 
 CVAXODoc::~CVAXODoc() {
     CCfgDoc::DeleteContents();

@@ -77,6 +77,9 @@ public:
     void DeleteContents() override;
     CustomPageFactory GetCustomPage() override;
 
+    // File > Page Setup on this document's print header; OK saves it to the profile.
+    void OnFilePageSetup();
+
     // Copies geometry thickness, digitiser frequency, velocity, probe separation and gate-1 start
     // into every channel's TOFD record.
     void UpdateTofdInfo();

@@ -21,6 +21,7 @@ const StringTableRegistrar g_prompts{
     {ID_EDIT_COPY, "Copy the selection and put it on the Clipboard\nCopy (Ctrl+C)"},
     {ID_FILE_IMPORT_SETUP, "Import the inspection setup of a scan file\nImport Setup (Ctrl+I)"},
     {ID_FILE_DIAGNOSTICS, "Show the diagnostics of the acquisition hardware\nDiagnostics"},
+    {ID_FILE_REPORT_PAGE_SETUP, "Change the page margins and the report header of printouts\nPage Setup"},
     {ID_SCAN_START, "Start a scan with the active inspection setup\nStart Scan (Ctrl+A)"},
     {ID_SCAN_STOP, "Stop or abort the scan in progress\nStop/Abort (Esc)"},
     {ID_SCAN_PAUSE, "Pause or resume the scan in progress\nPause (P)"},
@@ -67,10 +68,9 @@ MenuItem fileMenu(Items documentEntries, Items printEntries) {
     items.push_back(MenuItem());
     items.push_back(MenuItem(QStringLiteral("&Import Setup...\tCtrl+I"), ID_FILE_IMPORT_SETUP));
     items.push_back(MenuItem(QStringLiteral("Diagnostics..."), ID_FILE_DIAGNOSTICS));
-    if (!printEntries.empty()) {
-        items.push_back(MenuItem());
-        items.insert(items.end(), printEntries.begin(), printEntries.end());
-    }
+    items.push_back(MenuItem());
+    items.insert(items.end(), printEntries.begin(), printEntries.end());
+    items.push_back(MenuItem(QStringLiteral("Pa&ge Setup..."), ID_FILE_REPORT_PAGE_SETUP));
     items.push_back(MenuItem());
     items.push_back(MenuItem(QStringLiteral("Recent File"), ID_FILE_MRU_FILE1));
     items.push_back(MenuItem());

@@ -44,3 +44,28 @@ TEST(PrintHeader, OutOfRangeFieldsAreIgnored) {
 }
 
 } // namespace
+
+TEST(PrintHeader, EachPlaceKeepsItsFieldThroughTheProfile) {
+    const PrintHeaderField fields[] = {
+        {"< Blank >", 0, 0}, {"Report No.", 80, 30}, {"Client", 20, 30}, {nullptr, 0, 0}};
+    CPrintHeader saved(fields);
+    EXPECT_EQ(saved.GetFieldCount(), 3);
+    EXPECT_EQ(saved.GetPlaceField(1, 1), 1) << "the field its default caption names";
+    EXPECT_EQ(saved.GetPlaceField(1, 3), 2);
+    EXPECT_EQ(saved.GetPlaceField(4, 2), 0) << "a field the table lacks: blank";
+    saved.SetPlaceField(4, 2, 2);
+    saved.SetPlaceField(1, 1, 3); // no such row: ignored
+    EXPECT_EQ(saved.GetPlaceField(1, 1), 1);
+    EXPECT_EQ(saved.GetPlaceField(0, 1), -1);
+    ASSERT_TRUE(saved.SaveINI(QStringLiteral("Places")));
+
+    CPrintHeader loaded(fields);
+    loaded.LoadINI(QStringLiteral("Places"));
+    EXPECT_EQ(loaded.GetPlaceField(4, 2), 2);
+    // A stored row beyond the table keeps the default.
+    Profile::writeInt(QStringLiteral("Places"), QStringLiteral("Field11"), 99);
+    loaded.LoadINI(QStringLiteral("Places"));
+    EXPECT_EQ(loaded.GetPlaceField(1, 1), 1);
+    loaded.Reset();
+    EXPECT_EQ(loaded.GetPlaceField(4, 2), 0);
+}

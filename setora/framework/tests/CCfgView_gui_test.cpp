@@ -141,16 +141,20 @@ TEST_F(SettingsView, ANewSetupShowsThePagesOfItsTechnique) {
         QStringList tabs;
     };
     const QStringList single{QStringLiteral("Channel"), QStringLiteral("DAC"), QStringLiteral("Colour"),
-                             QStringLiteral("Manipulator")};
+                             QStringLiteral("Report"), QStringLiteral("Manipulator")};
     const QStringList multi{QStringLiteral("System"), QStringLiteral("Channel"), QStringLiteral("Summary"),
-                            QStringLiteral("DAC"), QStringLiteral("Colour"), QStringLiteral("Manipulator")};
-    // The PE/TOFD line set-up keeps the manipulator page's own caption; a camera corrosion set-up has
-    // no manipulator page.
+                            QStringLiteral("DAC"),    QStringLiteral("Colour"),  QStringLiteral("Report"),
+                            QStringLiteral("Manipulator")};
+    // The PE/TOFD line set-up keeps the manipulator page's own caption and adds the weld page; a camera
+    // corrosion set-up has no manipulator page.
     const QStringList line{QStringLiteral("System"), QStringLiteral("Channel"), QStringLiteral("Summary"),
-                           QStringLiteral("DAC"), QStringLiteral("Colour"), QStringLiteral("Scanner")};
+                           QStringLiteral("DAC"),    QStringLiteral("Colour"),  QStringLiteral("Report"),
+                           QStringLiteral("Scanner"), QStringLiteral("Weld")};
+    const QStringList camera{QStringLiteral("Channel"), QStringLiteral("DAC"), QStringLiteral("Colour"),
+                             QStringLiteral("Report")};
     for (const Case& c : {Case{0, IDD_CHAN_PAN_SINGLE, single}, Case{10, IDD_CHAN_PAN_SINGLE, single},
                           Case{3, IDD_CHAN_PAN_MULTI, multi}, Case{7, IDD_CHAN_PAN_MULTI, line},
-                          Case{5, IDD_CHAN_PAN_SINGLE, {QStringLiteral("Channel"), QStringLiteral("DAC"), QStringLiteral("Colour")}}}) {
+                          Case{5, IDD_CHAN_PAN_SINGLE, camera}}) {
         CCfgView* view = viewOf(newSetup(c.technique));
         ASSERT_TRUE(view) << c.technique;
         EXPECT_EQ(tabs(view), c.tabs) << c.technique;
@@ -168,9 +172,9 @@ TEST_F(SettingsView, TheDocumentsTechniquePageComesLast) {
     app->SetNewTechnique(UT_TOFD);
     CCfgView* view = viewOf(dynamic_cast<CCfgDoc*>(custom->OpenDocumentFile(QString())));
     ASSERT_TRUE(view);
-    EXPECT_EQ(tabs(view).size(), 5);
+    EXPECT_EQ(tabs(view).size(), 6);
     EXPECT_EQ(tabs(view).last(), QStringLiteral("Scan"));
-    EXPECT_EQ(view->GetSheet()->GetPage(4), view->GetCustomPage());
+    EXPECT_EQ(view->GetSheet()->GetPage(5), view->GetCustomPage());
     EXPECT_FALSE(view->AddCustomPage(nullptr));
 }
 
@@ -226,9 +230,9 @@ TEST_F(SettingsView, RemoveCustomPageTakesOnlyThePageOfItsOwnClass) {
         EXPECT_EQ(tabs(view).contains(QStringLiteral("Scan")), !c.removed) << c.what;
     }
     // The removed page was active: the page now in its place is, and its tab is current.
-    EXPECT_EQ(sheet->GetPageCount(), 4);
-    EXPECT_EQ(sheet->GetActivePage(), sheet->GetPage(3));
-    EXPECT_EQ(sheet->tabBar()->currentIndex(), 3);
+    EXPECT_EQ(sheet->GetPageCount(), 5);
+    EXPECT_EQ(sheet->GetActivePage(), sheet->GetPage(4));
+    EXPECT_EQ(sheet->tabBar()->currentIndex(), 4);
     EXPECT_EQ(tabs(view).last(), QStringLiteral("Manipulator"));
 }
 
