@@ -126,8 +126,8 @@ protected:
 
 TEST_F(PageSetupRoad, TheMainWindowKeepsThePageSetupOnOkOnly) {
     // Every window's File menu offers it: the main window's and each template's.
-    for (UINT menu : {IDR_MAINFRAME_MENU, IDR_SETTINGS_MENU, IDR_TOFD_MENU, IDR_PULSE_ECHO_MENU,
-                      IDR_LINE_MENU, IDR_3D_MENU}) {
+    for (UINT menu : {IDR_MAINFRAME, IDR_SETTINGS, IDR_TOFD, IDR_PULSE_ECHO,
+                      IDR_LINE, IDR_3D}) {
         const MenuResource* r = findMenuResource(menu);
         ASSERT_NE(r, nullptr) << menu;
         const MenuItem& file = r->menu.front();
