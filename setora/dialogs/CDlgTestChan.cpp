@@ -87,14 +87,6 @@ short CDlgTestChan::TestPrf(short prf, int channels, int minPrf) {
     return TestChanRules::TestPrf(prf, channels, minPrf);
 }
 
-QWidget* CDlgTestChan::GetControl(UINT id) const {
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (Cfg::controlId(w) == int(id))
-            return w;
-    }
-    return nullptr;
-}
-
 CQuibo* CDlgTestChan::Hw() {
     CCfgApp* app = CCfgApp::GetApp();
     return app ? app->GetHw(0) : nullptr;

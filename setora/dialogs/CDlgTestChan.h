@@ -60,7 +60,6 @@ public:
 
     gxListCtrl* GetList() const { return m_pList; }
     bool IsTimerRunning() const { return m_nTimer != 0; }
-    QWidget* GetControl(UINT id) const;
 
 protected:
     void accept() override { OnOK(); }

@@ -1,5 +1,6 @@
 #include "setora/dialogs/CDlgTestChan.h"
 
+#include "DialogsQtApp.h"
 #include "ScriptedBlock.h"
 
 #include "setora/controls/CEditFixed.h"
@@ -28,21 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class QtAppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "testchan_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
 
 // Hardware object 0 that records what the dialog asks of it and hands out the blocks a test queues.
 class RecordingHw : public StubQuibo {
@@ -157,7 +143,7 @@ protected:
         app.reset();
     }
     RecordingHw& hw() { return *app->hw; }
-    template <class T> T* control(CDlgTestChan& dlg, UINT id) { return qobject_cast<T*>(dlg.GetControl(id)); }
+    template <class T> T* control(CDlgTestChan& dlg, UINT id) { return qobject_cast<T*>(dlg.GetDlgItem(id)); }
     QString text(CDlgTestChan& dlg, int row, int column) { return dlg.GetList()->GetItemText(row, column); }
 
     std::unique_ptr<TestApp> app;
@@ -331,7 +317,7 @@ TEST_F(TestChanTest, TheDiscriminatorIsAppliedOnlyWhenEditable) {
         dlg.show();
         for (UINT id : {UINT(Cfg::IdOk), UINT(CDlgTestChan::IDC_DISCRIM),
                         UINT(CDlgTestChan::IDC_DISCRIM_LABEL), UINT(CDlgTestChan::IDC_DISCRIM_SPIN)})
-            EXPECT_FALSE(dlg.GetControl(id)->isVisible()) << id;
+            EXPECT_FALSE(dlg.GetDlgItem(id)->isVisible()) << id;
         hw().calls.clear();
         QTest::keyClick(&dlg, Qt::Key_Return);
         EXPECT_TRUE(dlg.isVisible()) << "Enter does not close the dialog";
