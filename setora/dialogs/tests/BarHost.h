@@ -1,13 +1,14 @@
 #pragma once
-// A main frame with its live A-scan bar over a settings document whose channels a test shapes, and a
-// hardware object that hands the bar a flat trace: the dialogs that work with the bar run against it.
-// Include from one source file per test program (it registers the application object).
+// A main frame showing its live A-scan bar over the settings view of a new settings document whose channels a
+// test shapes, and a hardware object that hands the bar a flat trace: the dialogs that work with the bar run
+// against it. Include from one source file per test program (it registers the application object).
 #include "DialogsQtApp.h"
 
 #include "setora/framework/CAscanDlgBar.h"
 #include "setora/framework/CCfgApp.h"
 #include "setora/framework/CCfgDoc.h"
 #include "setora/framework/CCfgMainFrame.h"
+#include "setora/framework/CCfgView.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/quibo/tests/plugins/StubQuibo.h"
@@ -50,17 +51,21 @@ protected:
         frame = new CCfgMainFrame;
         app->m_pMainWnd = frame;
         ASSERT_EQ(frame->OnCreate(), 0);
-        tmpl =
-            DocTemplate::create<CCfgDoc, ChildFrame, View>(10128, QStringLiteral("\nSetup\nSetup\n\n.SET"));
+        frame->show();
+        tmpl = DocTemplate::create<CCfgDoc, CCfgFixedChildFrame, CCfgView>(
+            10128, QStringLiteral("\nSetup\nSetup\nSetup (*.set)\n.set"));
         app->AddDocTemplate(tmpl);
-        doc = new CCfgDoc;
-        tmpl->AddDocument(doc);
+        doc = dynamic_cast<CCfgDoc*>(tmpl->OpenDocumentFile(QString()));
+        ASSERT_TRUE(doc);
         context = doc->GetUTContext();
+        if (View* view = doc->GetFirstView())
+            frame->MDIActivate(view->GetParentFrame());
         bar = frame->GetAscanDlgBar();
         bar->resize(650, 160);
     }
     void TearDown() override {
         setMessageBoxResponder({});
+        app->CloseAllDocuments(TRUE);
         delete frame;
         app.reset();
     }
@@ -75,7 +80,8 @@ protected:
             gate->SetGateStart(10);
             gate->SetGateWidth(40);
         }
-        frame->OnViewAscanBar();
+        if (!frame->IsAscanBarVisible())
+            frame->OnViewAscanBar();
         frame->OnDocChange(doc);
         bar->Fire();
     }
