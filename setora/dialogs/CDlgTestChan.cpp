@@ -137,6 +137,9 @@ BOOL CDlgTestChan::OnInitDialog() {
     m_bRelative = gate1 && gate1->GetDisplayMode() == kTriggerRelative ? 1 : 0;
     m_pRelative->setChecked(m_bRelative != 0);
 
+    // The bar takes the set-up over first: configuring the hardware again on its first tick would stop
+    // the acquisition started here.
+    FireBar();
     if (CQuibo* hw = Hw(); hw && HasChannel()) {
         hw->Prepare(m_pContext);
         StartHardware();
@@ -201,15 +204,19 @@ void CDlgTestChan::OnTimer(UINT_PTR id) {
         }
     }
     m_pList->SetRedraw(TRUE);
+    FireBar();
+    if (seen && hw)
+        hw->RequestNext();
+    StartTimer(kTickMs);
+}
+
+void CDlgTestChan::FireBar() {
     if (CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame()) {
         if (CAscanDlgBar* bar = frame->GetAscanDlgBar()) {
             QMutexLocker locker(&frame->lock());
             bar->Fire();
         }
     }
-    if (seen && hw)
-        hw->RequestNext();
-    StartTimer(kTickMs);
 }
 
 void CDlgTestChan::OnPause() {

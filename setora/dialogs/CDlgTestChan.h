@@ -71,6 +71,8 @@ private:
     // Whether the context has the channel under test (nothing is started or listed otherwise).
     bool HasChannel() const;
     void StartHardware();
+    // One live A-scan tick of the main window's bar.
+    void FireBar();
     void StartTimer(UINT ms);
     void StopTimer();
     // Rows of the list that are fully visible (at least 1).

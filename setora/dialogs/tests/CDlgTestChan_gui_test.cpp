@@ -229,6 +229,7 @@ TEST_F(TestChanTest, EachTickListsTheChannelsPeaksFiresTheBarAndAsksForMore) {
         EXPECT_EQ(list->GetHeaderText(c), titles[c]);
     EXPECT_TRUE(list->GetExtendedStyle() & gxListCtrl::GridLines);
 
+    EXPECT_EQ(frame->bar()->fires, 1) << "the bar takes the set-up over before the hardware starts";
     auto* block = new ScriptedBlock;
     block->peak(3, 1, 127, 400).peak(3, 1, -128, 650).nextFiring().peak(4, 1, 10, 10);
     hw().blocks.push_back(block);
@@ -241,7 +242,7 @@ TEST_F(TestChanTest, EachTickListsTheChannelsPeaksFiresTheBarAndAsksForMore) {
     EXPECT_EQ(text(dlg, 0, 4), "100%");
     EXPECT_EQ(text(dlg, 1, 4), "-100%");
     EXPECT_EQ(list->item(0, 4)->textAlignment() & Qt::AlignRight, Qt::AlignRight);
-    EXPECT_EQ(frame->bar()->fires, 1);
+    EXPECT_EQ(frame->bar()->fires, 2) << "once per tick";
     EXPECT_TRUE(dlg.IsTimerRunning());
 
     // A tick without a block keeps the rows; a block without the channel empties the list and asks
@@ -255,7 +256,7 @@ TEST_F(TestChanTest, EachTickListsTheChannelsPeaksFiresTheBarAndAsksForMore) {
     dlg.OnTimer(CDlgTestChan::IDD);
     EXPECT_EQ(list->GetItemCount(), 0);
     EXPECT_EQ(hw().calls, (std::vector<std::string>{"ReadBlock 100000", "ReadBlock 100000"}));
-    EXPECT_EQ(frame->bar()->fires, 3);
+    EXPECT_EQ(frame->bar()->fires, 4);
 
     // More rows than fit: the oldest go first.
     dlg.resize(600, 200);
