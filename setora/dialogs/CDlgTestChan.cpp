@@ -203,6 +203,9 @@ void CDlgTestChan::OnTimer(UINT_PTR id) {
             }
         }
     }
+    // Columns widen to what they hold.
+    if (m_pList->GetItemCount() > 0)
+        m_pList->Autosize(1);
     m_pList->SetRedraw(TRUE);
     FireBar();
     if (seen && hw)
