@@ -186,3 +186,18 @@ TEST_F(AscanCursorTest, FunctionKeysTwoToEightGoToTheMainWindow) {
     QApplication::processEvents();
     EXPECT_FALSE(bar->IsCursor());
 }
+
+TEST_F(AscanCursorTest, OverAWindowThatIsNoBarItDoesNothing) {
+    QWidget owner;
+    auto* dlg = new CDlgAscanCursor(&owner);
+    ASSERT_TRUE(dlg->Create(CDlgAscanCursor::IDD, &owner));
+    EXPECT_EQ(dlg->Bar(), nullptr);
+    EXPECT_FALSE(dlg->Load());
+    EXPECT_FALSE(dlg->Save());
+    dlg->OnCursorAmp1();
+    dlg->OnAmplitude();
+    EXPECT_EQ(bar->GetSelectedCursor(), -1);
+    EXPECT_EQ(bar->m_nCursorType[0], CAscanDlgBar::CursorAmplitude) << "the main window's bar is not touched";
+    dlg->OnCancel();
+    QApplication::processEvents(); // the dialog deletes itself
+}
