@@ -84,11 +84,7 @@ CAscanDlgBar* CDlgAscanCursor::Bar() const {
 }
 
 QWidget* CDlgAscanCursor::GetControl(UINT id) const {
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (Cfg::controlId(w) == int(id))
-            return w;
-    }
-    return nullptr;
+    return GetDlgItem(id);
 }
 
 void CDlgAscanCursor::buildWindow() {

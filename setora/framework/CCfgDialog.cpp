@@ -67,6 +67,14 @@ BOOL CCfgDialog::OnToolTips(QWidget* control, QString* text) {
     return TRUE;
 }
 
+QWidget* CCfgDialog::GetDlgItem(UINT id) const {
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (Cfg::controlId(w) == int(id))
+            return w;
+    }
+    return nullptr;
+}
+
 int CCfgDialog::DoModal() {
     if (!m_initialised)
         OnInitDialog();

@@ -31,6 +31,8 @@ public:
     void OnVScroll(UINT code, int position, QWidget* control) override;
 
     UINT templateId() const { return m_templateId; }
+    // The dialog's control with that identifier, or null.
+    QWidget* GetDlgItem(UINT id) const;
     // The capabilities of the active document, filled by the main frame (unset: none).
     static std::function<CUTCaps*()>& activeCapsHook();
 
