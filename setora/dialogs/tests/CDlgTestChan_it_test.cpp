@@ -18,6 +18,7 @@
 #include "platform/DocTemplate.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
+#include "testsupport/SimokapoProcess.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -29,9 +30,6 @@
 #include <QTimer>
 
 #include <memory>
-
-// The simulator as a child process on a free port.
-#include "outside/quibo/pod/tests/SimokapoProcess.cpp"
 
 namespace {
 
