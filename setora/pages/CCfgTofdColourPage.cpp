@@ -283,12 +283,20 @@ void CCfgTofdColourPage::showInformation() {
     m_blue->setText(QString::asprintf("%d", GetBValue(c)));
 }
 
+CCfgTofdColourPage::~CCfgTofdColourPage() {
+    // Deleting the children sends events through the application filter, which would reach this page
+    // after its own destructor ran.
+    delete m_pKeyHook;
+}
+
 // ---- Initialisation and commands ------------------------------------------------------------------------
 
 BOOL CCfgTofdColourPage::OnInitDialog() {
     CCfgPropertyPage::OnInitDialog();
     // Installed after the sheet's, so seen before the sheet's key rules (which take Enter for Apply).
-    qApp->installEventFilter(new EventHook(this, [this](QObject* w, QEvent* e) { return filterEvent(w, e); }));
+    delete m_pKeyHook;
+    m_pKeyHook = new EventHook(this, [this](QObject* w, QEvent* e) { return filterEvent(w, e); });
+    qApp->installEventFilter(m_pKeyHook);
     for (CEditFloat* e : {m_editStart, m_editEnd}) {
         e->Init(-100, 100, 1, 10);
         e->SetDP(1);

@@ -25,6 +25,7 @@ class CCfgTofdColourPage : public CCfgPropertyPage {
 public:
     // table: the table to edit (null: the context's TOFD colour table).
     explicit CCfgTofdColourPage(UTFn9* table = nullptr, QWidget* parent = nullptr);
+    ~CCfgTofdColourPage() override;
 
     // Takes the table, builds the palette and ranges the slider over its entries.
     void SetColourTable(UTFn9* table);
@@ -57,6 +58,8 @@ public:
 private:
     // The strip's mouse and the slider's Enter key; TRUE when consumed.
     bool filterEvent(QObject* watched, QEvent* event);
+    // The application-wide key filter; removed before the page's children go.
+    QObject* m_pKeyHook = nullptr;
     void build();
     int entries() const;
     // The strip's colours, band by band.
