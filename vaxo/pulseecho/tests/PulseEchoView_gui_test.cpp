@@ -11,6 +11,7 @@
 
 #include "shell/CVAXOApp.h"
 #include "shell/VaxoMenus.h"
+#include "shell/VaxoMessages.h"
 
 #include "setora/pages/CCfgColourSwatch.h"
 
@@ -18,12 +19,15 @@
 #include "outside/vunlib/CVunDIB.h"
 #include "platform/ChildFrame.h"
 #include "platform/MainFrame.h"
+#include "platform/MessageBox.h"
+#include "platform/RegisteredMessage.h"
 #include "platform/Profile.h"
 #include "platform/StatusBar.h"
 #include "testsupport/QtTestSupport.h"
 
 #include <QFile>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -269,6 +273,40 @@ TEST_F(PulseEchoViewTest, TheAscanPaneShowsItsRecordCursorAndReadOut) {
     pane->SetAscanFromChannel(context->GetChannel(1), 5, FALSE);
     EXPECT_FALSE(pane->HasRecord());
     EXPECT_FALSE(view->grab().toImage().isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PulseEchoViewTest, AViewWithoutImageCopesAndAFailedStartClosesItsFrame) {
+    // What a failed start leaves: a view with no image or plot until its frame closes.
+    {
+        CPulseEchoView bare;
+        bare.resize(400, 300);
+        EXPECT_FALSE(bare.grab().toImage().isNull());
+        bare.resize(500, 350);
+        bare.OnUpdate(nullptr, 0, nullptr);
+        EXPECT_EQ(bare.m_pImage, nullptr);
+    }
+    const QString file = dir.filePath(QStringLiteral("closing.scn"));
+    ASSERT_TRUE(writeScan(file, 3, nullptr));
+    CPulseEchoView* view = open(file);
+    ASSERT_NE(view, nullptr);
+    CPulseEchoDoc* doc = view->GetDocument();
+    doc->SetModified(TRUE, FALSE);
+    QPointer<ChildFrame> child = view->GetParentFrame();
+    ASSERT_FALSE(child.isNull());
+    int asked = 0;
+    setMessageBoxResponder([&](const MessageBoxCall&) {
+        ++asked;
+        return IDNO;
+    });
+    // The end message of a start that failed with code 2.
+    postMessage(view, vaxomsg::PeScanTerm, 2, 0);
+    EXPECT_TRUE(waitUntil([&] { return child.isNull(); }));
+    EXPECT_EQ(asked, 0) << "nothing was acquired: nothing to save";
+    setMessageBoxResponder(nullptr);
 }
 
 } // namespace
