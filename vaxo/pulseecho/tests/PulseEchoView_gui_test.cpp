@@ -310,3 +310,26 @@ TEST_F(PulseEchoViewTest, AViewWithoutImageCopesAndAFailedStartClosesItsFrame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PulseEchoViewTest, UnknownValuesOfAStoredDisplayBlockAreReadAsTheDefaults) {
+    PEDISPLAYINFO display;
+    display.CscanColourMode = 7;
+    display.HorzPaneType = 9;
+    display.VertPaneType = 1;
+    display.VertValueMode = 3;
+    const QString file = dir.filePath(QStringLiteral("odd.scn"));
+    ASSERT_TRUE(writeScan(file, 3, &display));
+    CPulseEchoView* view = open(file);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_Display.CscanColourMode, PE_MIN_DEPTH);
+    EXPECT_EQ(view->m_pBscanPane, nullptr);
+    ASSERT_NE(dynamic_cast<CPePointSlice*>(view->m_pDscanPane), nullptr);
+    EXPECT_EQ(view->m_Display.VertValueMode, 1);
+    const UTFn9& depth = *view->GetDocument()->GetUTContext()->GetDepthColourTable();
+    EXPECT_EQ(view->m_pImage->GetBitsAddress()[0], cscan::calcPaletteIndex(4.0f, depth));
+    EXPECT_FALSE(view->grab().toImage().isNull());
+}
+
+} // namespace
