@@ -1,7 +1,7 @@
 #include "CPeAscanSlice.h"
 
-#include "pulseecho/PeSliceRules.h"
 #include "pulseecho/CscanImage.h"
+#include "pulseecho/PeSliceRules.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTGate.h"
@@ -140,7 +140,8 @@ void CPeAscanSlice::BuildTrace() {
     bm.fill(BYTE(cscan::kEmpty));
     const std::vector<int> columns =
         m_hscale ? m_hscale->GetBlips(bm.width, kGridSpacingX) : std::vector<int>{};
-    const std::vector<int> rows = m_vscale ? m_vscale->GetBlips(bm.height, kGridSpacingY) : std::vector<int>{};
+    const std::vector<int> rows =
+        m_vscale ? m_vscale->GetBlips(bm.height, kGridSpacingY) : std::vector<int>{};
     peslice::traceGrid(bm, columns, rows);
     const int count = GetSampleCount();
     if (m_CursorSample >= 0 && m_bHasRecord && uint32_t(count) == m_CursorTag) {

@@ -29,7 +29,8 @@ std::vector<peslice::Span> CPeSlice::spans() const {
         const CPoint cell = horizontal ? CPoint(i, v.top) : CPoint(v.left, i);
         CRect r;
         DataToScrn(&cell, &r);
-        out.push_back(horizontal ? peslice::Span{r.left - ox, r.right - ox} : peslice::Span{r.top - oy, r.bottom - oy});
+        out.push_back(horizontal ? peslice::Span{r.left - ox, r.right - ox}
+                                 : peslice::Span{r.top - oy, r.bottom - oy});
     }
     return out;
 }

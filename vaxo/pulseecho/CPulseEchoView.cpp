@@ -46,8 +46,8 @@ constexpr UINT IDS_PE_DEPTH = 62419;
 constexpr UINT IDS_PE_MIN = 62423;
 constexpr UINT IDS_PE_AVG = 62424;
 constexpr UINT IDS_PE_MAX = 62425;
-const std::vector<UINT> kCorrosionIndicators{0, IDS_PE_MIN, IDS_PE_MAX, IDS_PE_AVG, IDS_PE_CHAN,
-                                             IDS_PE_DEPTH, IDS_PE_AMP, IDS_PE_POS};
+const std::vector<UINT> kCorrosionIndicators{0,           IDS_PE_MIN,   IDS_PE_MAX, IDS_PE_AVG,
+                                             IDS_PE_CHAN, IDS_PE_DEPTH, IDS_PE_AMP, IDS_PE_POS};
 const std::vector<UINT> kPulseEchoIndicators{0, IDS_PE_CHAN, IDS_PE_DEPTH, IDS_PE_AMP, IDS_PE_POS};
 // Display information of kind 1001: the display block.
 constexpr int kDisplayInfoKind = 1001;
@@ -56,7 +56,9 @@ bool isCorrosion(int technique) {
     return technique == 5 || technique == 10 || technique == 11 || technique == 12 || technique == 13;
 }
 
-CCmdLineApp* cmdLineApp() { return dynamic_cast<CCmdLineApp*>(WinApp::instance()); }
+CCmdLineApp* cmdLineApp() {
+    return dynamic_cast<CCmdLineApp*>(WinApp::instance());
+}
 
 } // namespace
 
@@ -87,7 +89,9 @@ CPulseEchoView::~CPulseEchoView() {
     delete m_pImage;
 }
 
-CPulseEchoDoc* CPulseEchoView::GetDocument() const { return dynamic_cast<CPulseEchoDoc*>(View::GetDocument()); }
+CPulseEchoDoc* CPulseEchoView::GetDocument() const {
+    return dynamic_cast<CPulseEchoDoc*>(View::GetDocument());
+}
 
 BOOL CPulseEchoView::BuildColourTable(CVunDIB* image) {
     CPulseEchoDoc* doc = GetDocument();
@@ -109,10 +113,11 @@ BOOL CPulseEchoView::RenderRows(CVunDIB* image, int mode, int first, int end, BO
         return FALSE;
     CUTContext* context = doc->GetUTContext();
     const UTFn9& table = (mode == PE_MIN_AMP || mode == PE_MAX_AMP) ? *context->GetAmpColourTable()
-                                                                     : *context->GetDepthColourTable();
+                                                                    : *context->GetDepthColourTable();
     cscan::RowTarget target{image->GetBitsAddress(), image->DibWidth(), image->DibPixelHeight(),
                             stride ? image->BytesPerLine() : image->DibWidth()};
-    return cscan::renderRows(*doc->GetPeaks(), mode, table, target, first, end, m_pRowDone.get(), m_pColumnValues)
+    return cscan::renderRows(*doc->GetPeaks(), mode, table, target, first, end, m_pRowDone.get(),
+                             m_pColumnValues)
                ? TRUE
                : FALSE;
 }
@@ -132,7 +137,9 @@ BOOL CPulseEchoView::RenderImage(CVunDIB* image, int mode, BOOL stride) {
     return RenderRows(image, mode, 0, size[1], stride);
 }
 
-BYTE CPulseEchoView::CalcPaletteIndex(float value, const UTFn9& table) { return cscan::calcPaletteIndex(value, table); }
+BYTE CPulseEchoView::CalcPaletteIndex(float value, const UTFn9& table) {
+    return cscan::calcPaletteIndex(value, table);
+}
 
 BOOL CPulseEchoView::InitGateInfo(BOOL reset) {
     if (CPulseEchoDoc* doc = GetDocument())
@@ -151,13 +158,17 @@ void CPulseEchoView::GetAxisTitle() {
     m_YUnits = t.yUnits;
 }
 
-QString CPulseEchoView::GetUnitsText(const QString& text) { return cscan::unitsText(text); }
+QString CPulseEchoView::GetUnitsText(const QString& text) {
+    return cscan::unitsText(text);
+}
 
 QString CPulseEchoView::DrawScaleLabels(int valueMode, int colourMode, const QString* units) {
     return cscan::scaleLabels(valueMode, colourMode, units);
 }
 
-CRect CPulseEchoView::clientRect() const { return CRect(0, 0, width(), height()); }
+CRect CPulseEchoView::clientRect() const {
+    return CRect(0, 0, width(), height());
+}
 
 // ---- first update
 
@@ -234,17 +245,20 @@ void CPulseEchoView::loadOverlays() {
         if (item->LoadFromMarker(context, k)) {
             item->SetFlags(CPlotItem::Visible | CPlotItem::Static);
             m_CscanPlot.GetItemList().Add(item);
-        }
-        else
+        } else
             delete item;
     }
 }
 
 // ---- scans (the acquisition itself comes with the pulse-echo scan threads)
 
-short CPulseEchoView::StartScan() { return 2; }
+short CPulseEchoView::StartScan() {
+    return 2;
+}
 
-BOOL CPulseEchoView::GrowScanImage() { return FALSE; }
+BOOL CPulseEchoView::GrowScanImage() {
+    return FALSE;
+}
 
 void CPulseEchoView::WaitScanThread() {
     if (!m_pScanThread)
@@ -256,7 +270,9 @@ void CPulseEchoView::WaitScanThread() {
     m_pScanThread = nullptr;
 }
 
-BOOL CPulseEchoView::DrawAllowed() { return TRUE; }
+BOOL CPulseEchoView::DrawAllowed() {
+    return TRUE;
+}
 
 LRESULT CPulseEchoView::OnScanTerm(WPARAM wParam, LPARAM) {
     if (CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame())
@@ -281,7 +297,9 @@ LRESULT CPulseEchoView::OnScanUpdate(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT CPulseEchoView::OnThreadComm(WPARAM, LPARAM) { return 0; }
+LRESULT CPulseEchoView::OnThreadComm(WPARAM, LPARAM) {
+    return 0;
+}
 
 LRESULT CPulseEchoView::OnScanStats(WPARAM, LPARAM) {
     if (CPulseEchoDoc* doc = GetDocument())
@@ -364,7 +382,8 @@ void CPulseEchoView::OnUpdate(View*, LPARAM hint, QObject*) {
             RenderImage(m_pImage, m_Display.CscanColourMode, FALSE);
         }
         if (m_pImage->GetBitsAddress())
-            m_CscanPlot.SetPlotAddress(m_pImage->GetBitsAddress(), m_pImage->DibWidth(), m_pImage->DibPixelHeight());
+            m_CscanPlot.SetPlotAddress(m_pImage->GetBitsAddress(), m_pImage->DibWidth(),
+                                       m_pImage->DibPixelHeight());
         m_CscanPlot.AddColourTable(256, m_pImage->GetClrTabAddress());
         m_CscanPlot.InvalidatePlot();
         m_pImage->GetColours(&m_Palette);
@@ -377,9 +396,9 @@ void CPulseEchoView::layout(const CRect& client) {
     if (client.IsRectEmpty())
         return;
     CPulseEchoDoc* doc = GetDocument();
-    const pelayout::Split s = pelayout::split(client, m_pAscanPane != nullptr, m_pDepthSwatch != nullptr,
-                                              m_pAmpSwatch != nullptr, m_Display.HorzPaneType,
-                                              m_Display.VertPaneType);
+    const pelayout::Split s =
+        pelayout::split(client, m_pAscanPane != nullptr, m_pDepthSwatch != nullptr, m_pAmpSwatch != nullptr,
+                        m_Display.HorzPaneType, m_Display.VertPaneType);
     if (m_pDepthSwatch) {
         CRect r = s.depthSwatch;
         m_pDepthSwatch->OnSize(r);
@@ -504,7 +523,8 @@ void CPulseEchoView::updateScaleColours() {
 
 void CPulseEchoView::CalcIdealSize() {
     int w = 0;
-    int h = ((m_pDepthSwatch ? 1 : 0) + (m_pAmpSwatch ? 1 : 0)) * (pelayout::kSwatchHeight + pelayout::kSwatchGap);
+    int h = ((m_pDepthSwatch ? 1 : 0) + (m_pAmpSwatch ? 1 : 0)) *
+            (pelayout::kSwatchHeight + pelayout::kSwatchGap);
     auto add = [&](CVunScrollPlot& p) {
         w += p.GetCtrlRect().Width() - p.GetPlotRect().Width() + 1;
         h += p.GetCtrlRect().Height() - p.GetPlotRect().Height() + 1;
@@ -533,13 +553,15 @@ void CPulseEchoView::OnDraw(QPainter* painter) {
         return;
     CDC dc(painter);
     if (m_pScanThread && m_pImage->GetBitsAddress())
-        m_CscanPlot.SetPlotAddrSize(m_pImage->GetBitsAddress(), m_pImage->DibWidth(), m_pImage->DibPixelHeight());
+        m_CscanPlot.SetPlotAddrSize(m_pImage->GetBitsAddress(), m_pImage->DibWidth(),
+                                    m_pImage->DibPixelHeight());
     if (m_bRowRender && m_pRowDone) {
         const CRect& v = m_CscanPlot.GetViewRect();
         RenderRows(m_pImage, m_Display.CscanColourMode, v.top, v.bottom, FALSE);
         m_CscanPlot.SetRefill();
     }
-    CPlotItem* first = m_CscanPlot.GetItemList().GetCount() > 0 ? m_CscanPlot.GetItemList().GetAt(0) : nullptr;
+    CPlotItem* first =
+        m_CscanPlot.GetItemList().GetCount() > 0 ? m_CscanPlot.GetItemList().GetAt(0) : nullptr;
     const bool wasShown = first && first->GetVisible();
     if (first)
         first->SetVisible(FALSE);
@@ -561,7 +583,8 @@ void CPulseEchoView::OnDraw(QPainter* painter) {
     drawPane(m_pDscanPane, m_Display.VertPaneType, false);
     if (m_pDepthSwatch || m_pAmpSwatch) {
         CPulseEchoDoc* doc = GetDocument();
-        const COLORREF noSignal = doc ? doc->GetUTContext()->GetTypeColourTable()->GetColorRef(0) : RGB(255, 255, 255);
+        const COLORREF noSignal =
+            doc ? doc->GetUTContext()->GetTypeColourTable()->GetColorRef(0) : RGB(255, 255, 255);
         if (m_pDepthSwatch)
             m_pDepthSwatch->Draw(&dc, &noSignal);
         if (m_pAmpSwatch)

@@ -21,8 +21,8 @@ struct Split {
     CRect depthSwatch; // empty without a depth colour scale
     CRect ampSwatch;   // empty without an amplitude colour scale
     CRect cscan;
-    CRect horz;        // empty without a horizontal pane
-    CRect vert;        // empty without a vertical pane
+    CRect horz; // empty without a horizontal pane
+    CRect vert; // empty without a vertical pane
 };
 
 // The A-scan pane takes the top quarter; each colour scale a 30-pixel strip at the bottom above a

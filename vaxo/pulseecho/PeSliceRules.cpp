@@ -23,9 +23,13 @@ void columnRange(const UTFn4& g, int first, int last, float& x0, float& x1) {
     x1 = g.m_XStart + float(last) * g.m_XStep - g.m_XStep / 2.0f;
 }
 
-int columnOf(const UTFn4& g, float x) { return g.IndexX(x); }
+int columnOf(const UTFn4& g, float x) {
+    return g.IndexX(x);
+}
 
-int clampInt(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
+int clampInt(int v, int lo, int hi) {
+    return std::max(lo, std::min(v, hi));
+}
 
 bool usable(const Bitmap& bm, const Projection& p) {
     return bm.valid() && p.grid && p.depthTable && p.ampTable;
@@ -40,7 +44,9 @@ void Bitmap::fill(BYTE value) {
         std::memset(bits + size_t(y) * size_t(stride), value, size_t(width));
 }
 
-bool isAmplitudeMode(int mode) { return mode == PE_MIN_AMP || mode == PE_MAX_AMP; }
+bool isAmplitudeMode(int mode) {
+    return mode == PE_MIN_AMP || mode == PE_MAX_AMP;
+}
 
 void mergeValue(float& v, int valueMode, float depth, float amplitude, float maxValue) {
     switch (valueMode) {
@@ -177,7 +183,8 @@ BYTE recordColour(const Projection& p, const UTFn2& r) {
 
 } // namespace
 
-void pointRows(Bitmap& bm, const Projection& p, int top, int bottom, int left, const std::vector<Span>& spans) {
+void pointRows(Bitmap& bm, const Projection& p, int top, int bottom, int left,
+               const std::vector<Span>& spans) {
     if (!bm.valid())
         return;
     bm.fill(kWhite);
@@ -209,7 +216,8 @@ void pointRows(Bitmap& bm, const Projection& p, int top, int bottom, int left, c
     }
 }
 
-void pointColumns(Bitmap& bm, const Projection& p, int left, int right, int top, const std::vector<Span>& spans) {
+void pointColumns(Bitmap& bm, const Projection& p, int left, int right, int top,
+                  const std::vector<Span>& spans) {
     if (!bm.valid())
         return;
     bm.fill(kWhite);
@@ -274,7 +282,8 @@ void traceGrid(Bitmap& bm, const std::vector<int>& columns, const std::vector<in
             bm.set(x, rows[i], grey);
 }
 
-void trace(Bitmap& bm, const int8_t* samples, int count, int first, const std::vector<Span>& spans, int rectify) {
+void trace(Bitmap& bm, const int8_t* samples, int count, int first, const std::vector<Span>& spans,
+           int rectify) {
     if (!bm.valid() || !samples)
         return;
     const BYTE green = BYTE(cscan::kGreen);

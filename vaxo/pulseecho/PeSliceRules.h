@@ -27,7 +27,9 @@ struct Bitmap {
             bits[std::size_t(y) * std::size_t(stride) + std::size_t(x)] = value;
     }
     BYTE at(int x, int y) const {
-        return (x >= 0 && x < width && y >= 0 && y < height) ? bits[std::size_t(y) * std::size_t(stride) + std::size_t(x)] : 0;
+        return (x >= 0 && x < width && y >= 0 && y < height)
+                   ? bits[std::size_t(y) * std::size_t(stride) + std::size_t(x)]
+                   : 0;
     }
 };
 
@@ -65,10 +67,12 @@ void filledRow(Bitmap& bm, const Projection& p, int row, int left, const std::ve
 void filledColumn(Bitmap& bm, const Projection& p, int column, int top, const std::vector<Span>& spans);
 // Dots of the records of grid rows top .. bottom - 1 (bottom < 0: row top alone) in the visible
 // columns left .. left + spans - 1.
-void pointRows(Bitmap& bm, const Projection& p, int top, int bottom, int left, const std::vector<Span>& spans);
+void pointRows(Bitmap& bm, const Projection& p, int top, int bottom, int left,
+               const std::vector<Span>& spans);
 // Dots of the records of grid columns left .. right - 1 (right < 0: column left alone) in the visible
 // rows top .. top + spans - 1.
-void pointColumns(Bitmap& bm, const Projection& p, int left, int right, int top, const std::vector<Span>& spans);
+void pointColumns(Bitmap& bm, const Projection& p, int left, int right, int top,
+                  const std::vector<Span>& spans);
 
 // A-scan pane: the pixel row of sample s by rectification type (0 RF, 1 negative, 2 positive, 3 and
 // any other full wave) on a pane of h1 + 1 rows.
@@ -79,6 +83,7 @@ int amplitudePercent(int v, int rectify);
 // the first tick of each scale left out.
 void traceGrid(Bitmap& bm, const std::vector<int>& columns, const std::vector<int>& rows);
 // The connected trace of samples first .. first + spans - 1, each drawn on its span's left pixel.
-void trace(Bitmap& bm, const int8_t* samples, int count, int first, const std::vector<Span>& spans, int rectify);
+void trace(Bitmap& bm, const int8_t* samples, int count, int first, const std::vector<Span>& spans,
+           int rectify);
 
 } // namespace peslice

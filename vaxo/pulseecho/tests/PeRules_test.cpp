@@ -1,9 +1,9 @@
 // The pulse-echo view's layout rules and the panes' projections and A-scan trace, painted into small
 // bitmaps from real peak grids.
+#include "PeakFixture.h"
 #include "pulseecho/CscanImage.h"
 #include "pulseecho/PeLayoutRules.h"
 #include "pulseecho/PeSliceRules.h"
-#include "PeakFixture.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/UTFn4.h"
@@ -23,8 +23,17 @@ TEST(PeLayout, SplitsTheClientAreaBetweenPanesAndScales) {
     } cases[] = {
         {false, false, false, 0, 0, {0, 0, 900, 600}, {}, {}, {}, {}, {}},
         // Both panes and both scales: two thirds of what the 30 + 5 pixel strips leave.
-        {false, true, true, 1, 2, {0, 0, 600, 353}, {0, 353, 600, 530}, {600, 0, 900, 353}, {},
-         {0, 570, 900, 600}, {0, 535, 900, 565}},
+        {false,
+         true,
+         true,
+         1,
+         2,
+         {0, 0, 600, 353},
+         {0, 353, 600, 530},
+         {600, 0, 900, 353},
+         {},
+         {0, 570, 900, 600},
+         {0, 535, 900, 565}},
         {true, false, false, 3, 0, {0, 150, 900, 400}, {0, 400, 900, 600}, {}, {0, 0, 900, 150}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -62,10 +71,12 @@ TEST(PeLayout, RowsRenderAsDrawnOnlyForLargeScansOfTheOtherTechniques) {
         bool started;
         int rows;
         bool rowMode;
-    } cases[] = {{3, false, 500, false}, {10, false, 500, false}, {10, true, 10, false}, {1, false, 499, false},
-                 {1, false, 500, true},  {1, true, 0, true},      {13, false, 5000, false}};
+    } cases[] = {{3, false, 500, false},  {10, false, 500, false}, {10, true, 10, false},
+                 {1, false, 499, false},  {1, false, 500, true},   {1, true, 0, true},
+                 {13, false, 5000, false}};
     for (const Case& c : cases)
-        EXPECT_EQ(pelayout::rowRender(c.technique, c.started, c.rows), c.rowMode) << c.technique << " " << c.rows;
+        EXPECT_EQ(pelayout::rowRender(c.technique, c.started, c.rows), c.rowMode)
+            << c.technique << " " << c.rows;
 }
 
 TEST(PeLayout, TheDepthAxisEndsAtTheDeepestGateOrTheColourTable) {

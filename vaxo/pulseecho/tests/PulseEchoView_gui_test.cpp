@@ -1,13 +1,13 @@
 // Pulse-echo scans that the program's own writer saved, opened in the main program offscreen: the view
 // lays out its C-scan, projection panes, colour scales and A-scan pane, draws them, refreshes by hint,
 // and shows its status panes and menu in the main window.
+#include "PeakFixture.h"
 #include "pulseecho/CPeAscanSlice.h"
 #include "pulseecho/CPeSlice.h"
 #include "pulseecho/CPulseEchoDoc.h"
 #include "pulseecho/CPulseEchoView.h"
 #include "pulseecho/CscanImage.h"
 #include "pulseecho/PeLayoutRules.h"
-#include "PeakFixture.h"
 
 #include "shell/CVAXOApp.h"
 #include "shell/VaxoMenus.h"
@@ -20,8 +20,8 @@
 #include "platform/ChildFrame.h"
 #include "platform/MainFrame.h"
 #include "platform/MessageBox.h"
-#include "platform/RegisteredMessage.h"
 #include "platform/Profile.h"
+#include "platform/RegisteredMessage.h"
 #include "platform/StatusBar.h"
 #include "testsupport/QtTestSupport.h"
 
@@ -36,7 +36,9 @@
 
 namespace {
 
-UTFn2 peak(int8_t ch, float x, float y, float depth) { return placedPeak(ch, x, y, depth, 60); }
+UTFn2 peak(int8_t ch, float x, float y, float depth) {
+    return placedPeak(ch, x, y, depth, 60);
+}
 
 // A single-channel corrosion map of 4 x rows cells with a few peaks, saved with a display block when
 // one is given.
@@ -129,13 +131,15 @@ TEST_F(PulseEchoViewTest, ASavedScanOpensWithItsPanesScalesStatusPanesAndMenu) {
     EXPECT_NE(dynamic_cast<CPePointSlice*>(view->m_pDscanPane), nullptr);
     ASSERT_NE(view->m_pDepthSwatch, nullptr);
     ASSERT_NE(view->m_pAmpSwatch, nullptr);
-    const pelayout::Split split = pelayout::split(CRect(0, 0, view->width(), view->height()), false, true, true, 2, 3);
+    const pelayout::Split split =
+        pelayout::split(CRect(0, 0, view->width(), view->height()), false, true, true, 2, 3);
     EXPECT_EQ(view->m_CscanPlot.GetCtrlRect(), split.cscan);
     EXPECT_EQ(view->m_pBscanPane->GetCtrlRect(), split.horz);
     EXPECT_EQ(view->m_pDscanPane->GetCtrlRect(), split.vert);
     EXPECT_EQ(view->m_pDepthSwatch->GetRect(), split.depthSwatch);
     EXPECT_EQ(view->m_CscanPlot.GetHorzScaleCtrl()->GetCaption(), QStringLiteral("Scan(mm) - Colour: Depth"));
-    EXPECT_EQ(view->m_pBscanPane->GetVertScaleCtrl()->GetCaption(), QStringLiteral("Depth(mm) Colour: Depth"));
+    EXPECT_EQ(view->m_pBscanPane->GetVertScaleCtrl()->GetCaption(),
+              QStringLiteral("Depth(mm) Colour: Depth"));
 
     // Drawn: the filled pane shows row 0's bars, the composite pane the dots of every visible row.
     const QImage shot = view->grab().toImage();
@@ -155,7 +159,8 @@ TEST_F(PulseEchoViewTest, ASavedScanOpensWithItsPanesScalesStatusPanesAndMenu) {
         if (top->menu())
             for (QAction* a : top->menu()->actions())
                 entries << a->text();
-    EXPECT_TRUE(entries.contains(QStringLiteral("&Stop/Abort"))) << entries.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("&Stop/Abort")))
+        << entries.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(entries.contains(QStringLiteral("Copy &Image")));
     EXPECT_FALSE(doc->IsModified()) << "opening changes nothing";
 }
@@ -232,7 +237,8 @@ TEST_F(PulseEchoViewTest, TheAscanPaneShowsItsRecordCursorAndReadOut) {
     view->m_pAscanPane = new CPeAscanSlice(context, 1);
     view->OnUpdate(nullptr, 0, nullptr);
     CPeAscanSlice* pane = view->m_pAscanPane;
-    const pelayout::Split split = pelayout::split(CRect(0, 0, view->width(), view->height()), true, false, false, 0, 0);
+    const pelayout::Split split =
+        pelayout::split(CRect(0, 0, view->width(), view->height()), true, false, false, 0, 0);
     EXPECT_EQ(pane->GetCtrlRect(), split.ascan);
     EXPECT_EQ(view->m_CscanPlot.GetCtrlRect(), split.cscan);
 
