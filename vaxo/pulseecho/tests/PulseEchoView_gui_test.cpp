@@ -14,6 +14,7 @@
 #include "shell/VaxoMessages.h"
 
 #include "setora/pages/CCfgColourSwatch.h"
+#include "vungraph/CPlotItem.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/vunlib/CVunDIB.h"
@@ -42,7 +43,8 @@ UTFn2 peak(int8_t ch, float x, float y, float depth) {
 
 // A single-channel corrosion map of 4 x rows cells with a few peaks, saved with a display block when
 // one is given.
-bool writeScan(const QString& path, int rows, const PEDISPLAYINFO* display) {
+bool writeScan(const QString& path, int rows, const PEDISPLAYINFO* display,
+               const CUTMarker* marker = nullptr) {
     CVAXODoc doc;
     CUTContext& context = *doc.GetUTContext();
     context.SetupDefaults(UT_CORR_ENC);
@@ -54,6 +56,8 @@ bool writeScan(const QString& path, int rows, const PEDISPLAYINFO* display) {
         return false;
     if (display)
         context.SetAnalysisInfo(1001, QByteArray(reinterpret_cast<const char*>(display), sizeof *display));
+    if (marker)
+        context.SetMarkerEntry(-1, *marker);
     return doc.SaveFile(path);
 }
 
@@ -336,6 +340,31 @@ TEST_F(PulseEchoViewTest, UnknownValuesOfAStoredDisplayBlockAreReadAsTheDefaults
     const UTFn9& depth = *view->GetDocument()->GetUTContext()->GetDepthColourTable();
     EXPECT_EQ(view->m_pImage->GetBitsAddress()[0], cscan::calcPaletteIndex(4.0f, depth));
     EXPECT_FALSE(view->grab().toImage().isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PulseEchoViewTest, StoredMarkersShowOnTheCscan) {
+    CUTMarker line;
+    line.SetFlags(0x1);
+    line.SetUnitX(1.0f);
+    line.SetUnitY(0.0f);
+    line.SetUnitX2(3.0f);
+    line.SetUnitY2(2.0f);
+    const QString file = dir.filePath(QStringLiteral("marked.scn"));
+    ASSERT_TRUE(writeScan(file, 3, nullptr, &line));
+    CPulseEchoView* view = open(file);
+    ASSERT_NE(view, nullptr);
+    CItemList& items = view->m_CscanPlot.GetItemList();
+    ASSERT_EQ(items.GetCount(), 1);
+    ASSERT_NE(items.Get(0), nullptr);
+    EXPECT_TRUE(items.Get(0)->GetVisible());
+    EXPECT_TRUE(items.Get(0)->GetStatic());
+    EXPECT_FALSE(view->grab().toImage().isNull());
+    EXPECT_TRUE(items.Get(0)->GetVisible()) << "shown again after the plot drew";
+    EXPECT_FALSE(view->GetDocument()->IsModified());
 }
 
 } // namespace
