@@ -312,10 +312,16 @@ TEST_F(PulseEchoViewTest, AViewWithoutImageCopesAndAFailedStartClosesItsFrame) {
         ++asked;
         return IDNO;
     });
+    StatusBar* bar = frame->GetStatusBarWidget();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetIndicators().size(), 8u) << "the corrosion map's panes";
     // The end message of a start that failed with code 2.
     postMessage(view, vaxomsg::PeScanTerm, 2, 0);
     EXPECT_TRUE(waitUntil([&] { return child.isNull(); }));
     EXPECT_EQ(asked, 0) << "nothing was acquired: nothing to save";
+    // The main window's own panes are back.
+    EXPECT_TRUE(waitUntil([&] { return bar->GetIndicators().size() != 8; }));
+    EXPECT_EQ(bar->CommandToIndex(62400), -1);
     setMessageBoxResponder(nullptr);
 }
 
