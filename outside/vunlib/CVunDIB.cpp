@@ -69,6 +69,18 @@ BOOL CVunDIB::SetColours(CPalette* palette) {
     return MakePaletteBMI();
 }
 
+BOOL CVunDIB::GetColours(CPalette* palette) const {
+    if (!palette || !m_info)
+        return FALSE;
+    std::vector<COLORREF> entries(256);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const RGBQUAD& q = m_info->bmiColors[i];
+        entries[i] = RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+    palette->SetEntries(std::move(entries));
+    return TRUE;
+}
+
 BOOL CVunDIB::SetColours(const BITMAPINFO* info) {
     if (!info)
         return FALSE;

@@ -25,6 +25,8 @@ public:
     virtual BOOL SetColours(CPalette* palette);
     // Copies the used-colour count entries (at most 256; 256 when the count is 0) of a header's table.
     virtual BOOL SetColours(const BITMAPINFO* info);
+    // Fills a palette with the 256 entries of the colour table; FALSE, palette unchanged, without one.
+    BOOL GetColours(CPalette* palette) const;
     // Makes a new bitmap of width x |height| pixels, all of the background value; FALSE on failure.
     virtual BOOL Create(int width, int height);
     virtual void Draw(CDC* dc, int x, int y);

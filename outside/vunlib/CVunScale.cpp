@@ -179,6 +179,18 @@ void CVunScale::Print(CDC* dc, const CRect& rect) {
     drawInto(dc, dc->LPtoDP(rect), true);
 }
 
+std::vector<int> CVunScale::GetBlips(int length, int spacing) const {
+    std::vector<int> pixels;
+    for (const Tick& t : Ticks(m_min, m_max, length, spacing)) {
+        if (!t.major)
+            continue;
+        if (wholeLabels() && std::fabs(t.value - std::round(t.value)) >= 1e-4f)
+            continue;
+        pixels.push_back(t.pixel);
+    }
+    return pixels;
+}
+
 void CVunScale::drawInto(CDC* dc, const QRect& d, bool printing) {
     QPainter* p = dc->Painter();
     if (!p || d.isEmpty())

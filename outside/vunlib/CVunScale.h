@@ -91,6 +91,9 @@ public:
     // least `spacing` pixels apart; none for an empty extent or a zero real range.
     static std::vector<Tick> Ticks(float minValue, float maxValue, int length, int spacing);
     static QString Label(float value, float step);
+    // Pixel offsets of the labelled ticks over an extent of length pixels, as the ruler draws them
+    // at that label spacing; for grids drawn in a plot beside it.
+    std::vector<int> GetBlips(int length, int spacing) const;
     // A label as this ruler writes it: with digits given and flag 0x20 the step's decimals limited to
     // the digits, with digits given and no 0x20 a whole number, else the step's decimals.
     QString FormatLabel(float value, float step) const;

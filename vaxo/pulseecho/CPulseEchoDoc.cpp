@@ -297,8 +297,8 @@ BOOL CPulseEchoDoc::FilterPeaks(PEDISPLAYINFO& info) {
     BuildSpeedUps();
     bool any = false;
     for (const UTFn7& channel : m_Context.m_Channels) {
-        const int id = channel.GetID();
-        if (id >= 0 && id < ChannelIdSet::kSize && info.Gates[id].m_Flags != 0)
+        const PEGATEINFO* gate = info.Gate(channel.GetID());
+        if (gate && gate->m_Flags != 0)
             any = true;
     }
     if (!any)

@@ -1,10 +1,17 @@
 #pragma once
 // CPulseEchoView: the C-scan view of pulse-echo and corrosion-map scans (template 155). It renders the
-// document's peak grid into an 8-bit palette image, one byte per grid cell, and keeps the display block
-// (colour modes, panes, display gates) and the axis captions.
+// document's peak grid into an 8-bit palette image, one byte per grid cell, and shows it in a
+// scrollable plot with optional projection panes below (B-scan) and to the right (D-scan), an A-scan
+// pane above and depth and amplitude colour scales at the bottom. It keeps the display block and the
+// axis captions, and owns the acquisition thread while a scan runs.
 #include "pulseecho/PEDISPLAYINFO.h"
 #include "shell/CVAXOView.h"
 
+#include "vungraph/CVunScrollPlot.h"
+
+#include "outside/widgora/CMfcThreadComm.h"
+
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -13,9 +20,18 @@
 #include <thread>
 #include <vector>
 
+class CCfgColourSwatch;
+class CPeAscanSlice;
+class CPeSlice;
 class CPulseEchoDoc;
 class CVunDIB;
 class UTFn9;
+
+// Control ids of the view's plots.
+constexpr int kPeCscanId = 500;
+constexpr int kPeBscanId = 501;
+constexpr int kPeDscanId = 502;
+constexpr int kPeAscanId = 503;
 
 class CPulseEchoView : public CVAXOView {
 public:
@@ -23,6 +39,17 @@ public:
     ~CPulseEchoView() override;
 
     CPulseEchoDoc* GetDocument() const;
+
+    // Status panes, the display block, the colour scales and the first layout of an opened scan; a
+    // document made by a scan start starts its acquisition here.
+    void OnInitialUpdate() override;
+    // Hint 0: layout or panes changed; 1: colours or display settings changed (recolour); 2 or more:
+    // data or grid size changed (a new image).
+    void OnUpdate(View* sender, LPARAM hint, QObject* hintObject) override;
+    void OnDraw(QPainter* painter) override;
+    void OnActivateView(BOOL activate, View* activateView, View* deactiveView) override;
+    // The extra width and height the view needs around its plot areas.
+    void CalcIdealSize();
 
     // Writes the C-scan palette into the image's colour table; FALSE without an image or a document.
     BOOL BuildColourTable(CVunDIB* image);
@@ -44,20 +71,99 @@ public:
     // The caption of a value scale and of the colour it is drawn in.
     static QString DrawScaleLabels(int valueMode, int colourMode, const QString* units);
 
+    // The start of a new scan: 0 started, else the reason it did not (posted as the end message).
+    // Without the acquisition of pulse-echo scans nothing starts: 2.
+    short StartScan();
+    // Grows the image to the grid while a scan runs; FALSE when nothing grew.
+    BOOL GrowScanImage();
+    // Stops and joins the scan thread, never with the view's lock held.
+    void WaitScanThread();
+    // Whether a draw may run now (the corrosion threads' draw throttle).
+    BOOL DrawAllowed();
+    // "PeScan_ScanTerm": the scan ended or (wParam not 0) did not start; the latter closes the frame.
+    LRESULT OnScanTerm(WPARAM wParam, LPARAM lParam);
+    // "PeScan_ScanUpdate": the image grew.
+    LRESULT OnScanUpdate(WPARAM wParam, LPARAM lParam);
+    // The worker's status texts.
+    LRESULT OnThreadComm(WPARAM wParam, LPARAM lParam);
+    // "PeScan_Stats": the thickness statistics of a corrosion map.
+    LRESULT OnScanStats(WPARAM wParam, LPARAM lParam);
+
     BOOL HasScanThread() const { return m_pScanThread ? TRUE : FALSE; }
+    BOOL IsActive() const { return m_bActive; }
+    int GetExtraWidth() const { return m_nExtraWidth; }
+    int GetExtraHeight() const { return m_nExtraHeight; }
+    COLORREF GetHorzScaleColour() const { return m_HorzScaleColour; }
+    COLORREF GetVertScaleColour() const { return m_VertScaleColour; }
+    // The top of the panes' depth axis at the last layout.
+    float GetMaxDepth() const { return m_MaxDepth; }
 
     CVunDIB* m_pImage = nullptr;
+    CVunScrollPlot m_CscanPlot;
+    CCfgColourSwatch* m_pDepthSwatch = nullptr;
+    CCfgColourSwatch* m_pAmpSwatch = nullptr;
+    int m_PaneColumn = 0;
+    int m_PaneRow = 0;
+    int32_t m_LastPoint[2] = {0, 0};
+    CPeSlice* m_pBscanPane = nullptr;
+    CPeSlice* m_pDscanPane = nullptr;
     PEDISPLAYINFO m_Display;
     BOOL m_bRowRender = TRUE;
     // One byte per image row, 1 = rendered; only in row mode.
     std::unique_ptr<uint8_t[]> m_pRowDone;
     // The row renderer's accumulator, one value per image column.
     std::vector<float> m_pColumnValues;
+    QPointer<QWidget> m_pFlawList;
+    CPeAscanSlice* m_pAscanPane = nullptr;
+    BOOL m_bFollow = TRUE;
+    BOOL m_bFlawList = FALSE;
+    BOOL m_bCursorCapture = FALSE;
     QString m_XTitle, m_YTitle, m_XUnits, m_YUnits;
+    BOOL m_bOverwrite = FALSE;
+    BOOL m_bCorrosion = FALSE;
+    float m_MinThickness = -1.0f;
+    float m_AvgThickness = -1.0f;
+    float m_MaxThickness = -1.0f;
+    int m_nGainStep = 0;
+    BOOL m_bMarkerMode = FALSE;
+    float m_HighlightLow = 0.0f;
+    float m_HighlightHigh = 0.0f;
+    BOOL m_bHighlightShown = FALSE;
+    UINT m_nHighlightTimer = 0;
 
     std::thread* m_pScanThread = nullptr;
+    QPointer<QWidget> m_hScanWnd;
+    QWidget* m_pMainFrame = nullptr;
+    BOOL m_bStatusMirror = FALSE;
+    BOOL m_bDeletePoint = FALSE;
     std::recursive_mutex m_Lock;
     std::atomic<int> m_bPause{0};
     std::atomic<int> m_bRunning{0};
     std::atomic<int> m_bStop{0};
+    CMfcThreadComm m_ThreadComm;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    CRect clientRect() const;
+    // A new image and C-scan plot for the grid.
+    void createImageAndPlot(const CRect& client);
+    void layout(const CRect& client);
+    CPeSlice* createPane(int orientation, int type, const CRect& rect);
+    void createAscanPane(const CRect& rect);
+    void updateScaleColours();
+    void loadOverlays();
+    // WM_DESTROY: joins the thread, frees the panes, scales and buffers, gives the frame its panes.
+    void OnDestroy();
+
+    BOOL m_bActive = FALSE;
+    BOOL m_bDestroyed = FALSE;
+    BOOL m_bScanStarted = FALSE;
+    int m_nExtraWidth = 0;
+    int m_nExtraHeight = 0;
+    float m_MaxDepth = 0.0f;
+    COLORREF m_HorzScaleColour = 0;
+    COLORREF m_VertScaleColour = 0;
 };

@@ -170,10 +170,10 @@ bool renderRows(UTFn4& grid, int mode, const UTFn9& table, const RowTarget& targ
 
 void initGateInfo(const CUTContext& context, PEDISPLAYINFO& info, BOOL reset) {
     for (const UTFn7& channel : context.m_Channels) {
-        const int id = channel.GetID();
-        if (id < 0 || id >= 256)
+        PEGATEINFO* entry = info.Gate(channel.GetID());
+        if (!entry)
             continue;
-        PEGATEINFO& g = info.Gates[id];
+        PEGATEINFO& g = *entry;
         g = PEGATEINFO{};
         g.m_Flags = reset ? 0x80 : 0;
         if (const CUTGate* gate = channel.GetGate(1)) {

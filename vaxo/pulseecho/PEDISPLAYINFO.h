@@ -37,6 +37,10 @@ struct PEDISPLAYINFO {
     int32_t ShowDepthScale = 0;
     int32_t ShowAmpScale = 0;
     PEGATEINFO Gates[256] = {};
+
+    // The display gate of a channel ID; null outside 0 .. 255.
+    PEGATEINFO* Gate(int id) { return id >= 0 && id < 256 ? &Gates[id] : nullptr; }
+    const PEGATEINFO* Gate(int id) const { return id >= 0 && id < 256 ? &Gates[id] : nullptr; }
 };
 #pragma pack(pop)
 

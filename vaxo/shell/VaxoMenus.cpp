@@ -182,7 +182,22 @@ MenuResource tofdResource() {
     return r;
 }
 
-// The pulse-echo, line-scan and 3-D windows: the document's and the application's commands.
+// The pulse-echo window: its scan control and the document's commands.
+MenuResource pulseEchoResource() {
+    MenuResource r;
+    r.menu = {fileMenu(documentFileEntries(), {}),
+              editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
+                        MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
+              viewMenu({}),
+              scanMenu(true),
+              ascanMenu(),
+              windowMenu()};
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE,
+                 0, ID_SCAN_STOP, ID_SCAN_PAUSE};
+    return r;
+}
+
+// The line-scan and 3-D windows: the document's and the application's commands.
 MenuResource scanResource() {
     MenuResource r;
     r.menu = {fileMenu(documentFileEntries(), {}),
@@ -202,7 +217,7 @@ void RegisterVaxoMenus() {
     registerMenuResource(IDR_MAINFRAME, mainResource());
     registerMenuResource(IDR_SETTINGS, settingsResource());
     registerMenuResource(IDR_TOFD, tofdResource());
-    registerMenuResource(IDR_PULSE_ECHO, scanResource());
+    registerMenuResource(IDR_PULSE_ECHO, pulseEchoResource());
     registerMenuResource(IDR_LINE, scanResource());
     registerMenuResource(IDR_3D, scanResource());
 }
