@@ -4,6 +4,7 @@
 // 8 bytes apart and firings are kept further apart.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct PodRecord {
@@ -26,4 +27,11 @@ struct PodRecordSet {
         records.clear();
     }
     size_t size() const { return records.size(); }
+};
+
+// One block of records handed to the application; payload offsets index `bytes`, shared with blocks
+// split off the same fetch.
+struct PodBlockData {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::vector<PodRecord> records;
 };
