@@ -8,6 +8,9 @@
 
 #include <QProcess>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +53,21 @@ std::vector<uint8_t> range(int16_t start, int16_t end) {
     put16(p, 0, uint16_t(start));
     put16(p, 2, uint16_t(end));
     return p;
+}
+
+// Makes the file unwritable (or writable again): by its mode, or for root, who writes whatever the
+// mode says, by the file system's immutable flag. False when neither can be set here.
+bool setUnwritable(const std::string& path, bool on) {
+    if (::geteuid() != 0)
+        return ::chmod(path.c_str(), on ? S_IRUSR : S_IRUSR | S_IWUSR) == 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
 }
 
 class SimMirelIt : public ::testing::Test {
@@ -261,16 +279,15 @@ TEST_F(SimMirelIt, ShortRequestsAndFailedRepliesAreRefused) {
     EXPECT_EQ(written(display()), 0u) << "the short START_UT did not start";
 
     // The reply cannot be written: the handler answers 0.
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "a read-only shared-memory file stays writable for root";
     std::vector<uint8_t> block(8, 0);
     put32(block, 0, IOCTL_VAXO_STOP_UT);
     ASSERT_TRUE(CMIRELBoard::WriteSharedMemory(path.c_str(), block.data(), block.size()));
-    ASSERT_EQ(::chmod(path.c_str(), S_IRUSR), 0);
+    if (!setUnwritable(path, true))
+        GTEST_SKIP() << "the shared-memory file cannot be made unwritable here";
     int32_t result = -1;
     EXPECT_TRUE(client.send(msgMIREL_IPC, &result));
     EXPECT_EQ(result, 0);
-    ASSERT_EQ(::chmod(path.c_str(), S_IRUSR | S_IWUSR), 0);
+    ASSERT_TRUE(setUnwritable(path, false));
     EXPECT_EQ(request(IOCTL_VAXO_STOP_UT).result, 1);
 }
 
