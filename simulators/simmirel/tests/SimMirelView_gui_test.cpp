@@ -4,6 +4,7 @@
 #include "CSimMirelDoc.h"
 #include "CSimMirelView.h"
 #include "MirelRequests.h"
+#include "SimLog.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ TEST(SimMirelView, RequestKindsReachTheirHandlersAndTheTimerOutlivesStopUt) {
     doc.SetSharedMemoryPath(dir.filePath(QStringLiteral("shm")).toStdString());
     CSimMirelView view(&doc);
     EXPECT_FALSE(view.HasDisplayTimer());
+    SimLog::instance().clear();
+    SimLog::instance().setOutput(true);
 
     request(doc, IOCTL_VAXO_STOP_UT);
     EXPECT_EQ(view.OnRequest(msgMIREL_IPC), 1);
@@ -58,4 +61,9 @@ TEST(SimMirelView, RequestKindsReachTheirHandlersAndTheTimerOutlivesStopUt) {
     request(doc, 0x12345678u);
     EXPECT_EQ(view.OnRequest(msgMIREL_IPC), 0) << "an unknown code";
     EXPECT_EQ(view.OnRequest(77), 0) << "an unknown request kind";
+
+    const std::string& log = SimLog::instance().text();
+    for (const char* line : {"IOCTL_VAXO_START_UT: nStart=0, nEnd=0\r\nReply passed\r\n", "IOCTL_VAXO_STOP_UT\r\n",
+                             "Unknown/unsupported message: cmd=305419896(0x12345678)\r\n", "cmd=-1463132092(0xa8ca6044), length=0"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QTcpSocket>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -289,6 +290,13 @@ TEST_F(SimMirelIt, ShortRequestsAndFailedRepliesAreRefused) {
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(setUnwritable(path, false));
     EXPECT_EQ(request(IOCTL_VAXO_STOP_UT).result, 1);
+}
+
+TEST_F(SimMirelIt, ItsTcpPortIsTheOneItWasGiven) {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, sim.port());
+    EXPECT_TRUE(s.waitForConnected(5000));
+    EXPECT_EQ(request(IOCTL_VAXO_STOP_UT).result, 1) << "a TCP client changes nothing";
 }
 
 TEST_F(SimMirelIt, ASecondSimulatorIsRefusedAndAVanishedOneIsAnError) {
