@@ -4,8 +4,9 @@
 // the network owns its hardware objects.
 //
 // The static device counts answer for the plug-ins loaded in this process: a plug-in that can
-// enumerate devices registers a HwDeviceEnumerator when it is loaded. With none registered (no
-// hardware here) they answer no device: counts 0, an empty list and FALSE.
+// enumerate devices registers a HwDeviceEnumerator (when it is loaded, or while its network exists).
+// The counts of all registered enumerators are summed and their lists joined; with none registered
+// (no hardware here) they answer no device: counts 0, an empty list and FALSE.
 #include "CQuibo.h"
 
 #include "platform/WinTypes.h"
@@ -45,8 +46,9 @@ public:
     // USB pods present whose name holds nameFilter (null: any).
     static int USBCountPresent(const char* nameFilter = nullptr);
 
-    // Installs (null removes) the enumerator the static counts ask; not owned.
-    static void SetDeviceEnumerator(HwDeviceEnumerator* enumerator);
+    // Adds an enumerator that the static counts ask (not owned; added once), and removes it again.
+    static void AddDeviceEnumerator(HwDeviceEnumerator* enumerator);
+    static void RemoveDeviceEnumerator(HwDeviceEnumerator* enumerator);
 };
 
 // The hardware plug-in's export.

@@ -7,6 +7,8 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 
@@ -641,4 +643,153 @@ std::array<unsigned char, 24> simInitialFlashParams() {
     le::put32(f.data(), std::uint32_t(ft));
     le::put32(f.data() + 4, std::uint32_t(ft >> 32));
     return f;
+}
+
+void SimModel::stepEncoders() {
+    if (rasterState)
+        stepRaster();
+    else if (freehand)
+        stepFreehand();
+    else
+        for (int k = 0; k < 4; ++k)
+            stepManual(k);
+}
+
+void SimModel::resetVideo(int width, int height) {
+    videoWidth = width;
+    videoHeight = height;
+    frame.clear();
+    pos[2] = pos[3] = pos[6] = pos[7] = 0;
+}
+
+void SimModel::makeImage() {
+    const int w = videoWidth, h = videoHeight;
+    if (w <= 0 || h <= 0)
+        return;
+    if (frame.empty())
+        frame.assign(std::size_t(w) * std::size_t(h), 0);
+    std::fill(frame.begin(), frame.end(), 0);
+
+    std::int32_t& x = bumpX;
+    std::int32_t& y = bumpY;
+    if (freehand) {
+        auto wander = [](std::int32_t v, int size) {
+            v += simRand() % 7 - 3;
+            if (v < 0)
+                return 0;
+            return v > size ? size - 1 : v;
+        };
+        pos[6] = wander(pos[6], w);
+        pos[7] = wander(pos[7], h);
+        x = pos[6];
+        y = pos[7];
+    } else if (vtRasterState == 0) {
+        x += 10;
+        y += 10;
+    } else {
+        pos[6] = x;
+        pos[7] = y;
+        auto stepY = [&](int next) {
+            y += 2;
+            if (y >= h)
+                y = 0;
+            if (std::abs(y - vtMark) > 9)
+                vtRasterState = next;
+        };
+        switch (vtRasterState) {
+        case 1:
+            x += 10;
+            if (x >= w) {
+                vtMark = y;
+                x = w - 1;
+                vtRasterState = 2;
+            }
+            break;
+        case 2:
+            stepY(3);
+            break;
+        case 3:
+            x -= 10;
+            if (x < 1) {
+                vtMark = y;
+                x = 0;
+                vtRasterState = 4;
+            }
+            break;
+        default:
+            stepY(1);
+            break;
+        }
+        pos[6] = x;
+        pos[7] = y;
+    }
+    if (x >= w)
+        x -= w;
+    else if (x < 0)
+        x += w;
+    if (y >= h)
+        y -= h;
+    else if (y < 0)
+        y += h;
+    pos[2] = x;
+    pos[3] = y;
+
+    int current = ledCurrent + simRand() % 9 - 4;
+    if (ledTarget != 0)
+        current += current <= ledTarget ? 4 : -4;
+    ledCurrent = std::int16_t(std::clamp(current, 0, 255));
+
+    for (int dy = -20; dy <= 20; ++dy) {
+        for (int dx = -20; dx <= 20; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px < 0 || px >= w || py < 0 || py >= h)
+                continue;
+            const int d = int(std::sqrt(double(dx * dx + dy * dy)));
+            const double weight = std::max(0.0, std::cos(double(d) / 20.0 * 3.14 * 0.5));
+            frame[std::size_t(py) * std::size_t(w) + std::size_t(px)] =
+                static_cast<unsigned char>(int(ledCurrent * weight));
+        }
+    }
+}
+
+std::vector<unsigned char> SimModel::cardCapabilities() const {
+    std::vector<unsigned char> b(kCardCapabilityBytes, 0);
+    const char name[] = "Va-xo PCI Card Simulator";
+    std::memcpy(b.data(), name, sizeof name);
+    auto bytes = [&](int at, std::initializer_list<int> v) {
+        for (int x : v)
+            b[std::size_t(at++)] = static_cast<unsigned char>(x);
+    };
+    auto u32s = [&](int at, std::initializer_list<unsigned> v) {
+        for (unsigned x : v) {
+            le::put32(&b[std::size_t(at)], x);
+            at += 4;
+        }
+    };
+    auto u16s = [&](int at, std::initializer_list<int> v) {
+        for (int x : v) {
+            le::put16(&b[std::size_t(at)], std::uint32_t(x));
+            at += 2;
+        }
+    };
+    bytes(80, {0x04, 0x00, 0x01, 0x00, 0x02, 0x00, 0x05, 0x01});
+    u32s(88, {1, 1, 1, 1, 8});
+    u16s(108, {65535});
+    u32s(112, {6, 175000000, 87500000, 43750000, 21875000, 10937500, 5468750, 2734375});
+    u32s(180, {4096000, 4096000, 256});
+    u16s(192, {1000, 8});
+    bytes(196, {0x00, 0x00, 0x00, 0x02});
+    u32s(200, {16384, 256, 1});
+    bytes(212, {0x04, 0x00, 0x00, 0x01});
+    u16s(216, {50, 270});
+    u32s(220, {1, 1});
+    u16s(232, {15, 550, 5, 3, -1000, 11000, 100, 8});
+    u32s(248, {550000, 1000000, 2000000, 3500000, 7000000, 13000000, 23000000});
+    u32s(316, {8, 200000, 400000, 700000, 1250000, 2500000, 4250000, 8000000, 15000000});
+    u32s(388, {1, 128});
+    u16s(400, {32, channelCount, 16, 16});
+    u32s(408, {2});
+    bytes(412, {0x00, 0x00, 0x95, 0x18});
+    u32s(416, {1, 100, 1000000});
+    return b;
 }

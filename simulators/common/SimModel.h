@@ -70,6 +70,17 @@ public:
     void stepFreehand();
     void stepManual(int axis) { pos[axis] += dir[axis] * step[axis]; }
     void toggleRaster() { rasterState = rasterState ? 0 : 1; }
+    // One motion step of the card: raster, else freehand, else manual on axes 0 to 3.
+    void stepEncoders();
+    // The card's next video frame (nothing while the frame size is 0): moves the bump, sets axes 2, 3,
+    // 6 and 7 from it and draws it into the frame.
+    void makeImage();
+    // Drops the frame (a new one is made at the next frame) after a video size change.
+    void resetVideo(int width, int height);
+
+    // The card's 520-byte capability block.
+    std::vector<unsigned char> cardCapabilities() const;
+    static constexpr int kCardCapabilityBytes = 520;
 
     // Mouse over the log: left button shapes the signal, right button places axes 0 and 1.
     void mouseMove(int x, int y, int width, int height, bool left, bool right);
@@ -85,6 +96,14 @@ public:
     float p1 = 1.0f; // echo position factor
     float p2 = 1.0f; // amplitude factor
     int channelCount = 16; // of the capability block, set by the Settings menu
+
+    // The card's video: frame size, the frame (W x H bytes, made at first use), the bump's position
+    // and the light's target and current brightness.
+    int videoWidth = 0, videoHeight = 0;
+    std::vector<unsigned char> frame;
+    std::int32_t bumpX = 0, bumpY = 0;
+    std::int32_t vtMark = 0;
+    std::int16_t ledTarget = 0, ledCurrent = 0;
 
 private:
     void appendPeaks(unsigned char* block, const SimChannel& ch, int scale) const;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "PodCaps.h"
+
 namespace PodCmd {
 constexpr uint16_t GetCapabilities = 0;
 constexpr uint16_t Diags = 1;
@@ -21,7 +23,7 @@ constexpr uint16_t SyncDisplay = 128;
 constexpr uint16_t Abort = 257;
 constexpr uint16_t SoftReset = 258;
 
-constexpr uint32_t CapabilityBytes = 512;
+constexpr uint32_t CapabilityBytes = PodCaps::BlockBytes;
 constexpr uint32_t StartCompressFlag = 0x2; // START_UT flags: compress display samples
 constexpr int PodAxes = 4;                  // GET_ENCODERS reports axes 0 to 3
 constexpr uint16_t StatusInvalidAxis = 255;

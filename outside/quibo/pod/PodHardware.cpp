@@ -12,14 +12,6 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-// Pulser power in mW of one channel firing at the voltage: V^2 / 50 ohm over the pulse width,
-// PRF times a second.
-double pulserMilliwatts(double volts, double pulseNs, double prf) {
-    return volts * volts / 50.0 * pulseNs * 1e-9 * prf * 1000.0;
-}
-} // namespace
-
 PodHardware::PodHardware() {
     SetDataEvent(&m_dataEvent);
     m_session.setDataHook([this](bool ready) {
@@ -156,27 +148,7 @@ BOOL PodHardware::IsBusy() {
 }
 
 int PodHardware::CheckPulserPower(CUTContext* context, float* allowed, float* second) {
-    if (second)
-        *second = 0.0f;
-    if (!context)
-        return 1;
-    const CUTCaps* caps = context->GetCaps();
-    const double limitMw = caps && caps->GetMaxPulserPower() > 0 ? caps->GetMaxPulserPower() : 1000.0;
-    const double maxHt = caps && caps->GetMaxHT() > 0 ? caps->GetMaxHT() : 1000.0;
-    const double volts = context->GetSystemVoltage();
-    const double prf = std::max<double>(context->GetSystemPrf(), 1.0);
-    double perVolt2 = 0.0; // total power per volt squared over the enabled channels
-    for (int i = 0; i < context->GetNumChannels(); ++i) {
-        const UTFn7* ch = context->GetChannel(context->GetChannelID(i));
-        if (ch && ch->IsDefined() && ch->IsEnabled())
-            perVolt2 += pulserMilliwatts(1.0, std::max<short>(ch->GetPulseWidth(), 0), prf);
-    }
-    double best = maxHt;
-    if (perVolt2 > 0.0)
-        best = std::min(best, std::sqrt(limitMw / perVolt2));
-    if (allowed)
-        *allowed = float(best);
-    return volts <= best ? 1 : 0;
+    return PodSetup::checkPulserPower(context, allowed, second);
 }
 
 BOOL PodHardware::SetChannelGain(CUTContext* context, int /*mode*/, int channelIndex) {

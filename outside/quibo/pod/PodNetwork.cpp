@@ -5,12 +5,12 @@
 #include <QSysInfo>
 
 PodNetwork::PodNetwork() {
-    CHwNet::SetDeviceEnumerator(this);
+    CHwNet::AddDeviceEnumerator(this);
 }
 
 // The hardware object goes first: its reader stops and the connection closes here.
 PodNetwork::~PodNetwork() {
-    CHwNet::SetDeviceEnumerator(nullptr);
+    CHwNet::RemoveDeviceEnumerator(this);
     m_hw.reset();
 }
 

@@ -199,19 +199,8 @@ bool PodSession::hasBlocks() const {
 
 bool PodSession::takeBlock(int limit, Block& out) {
     std::lock_guard lock(m_stateMutex);
-    if (m_queue.empty())
+    if (!takeRecords(m_queue, m_queuedBytes, limit, out))
         return false;
-    const size_t want = size_t(std::max(limit, 1));
-    Block& front = m_queue.front();
-    if (front.records.size() <= want) {
-        out = std::move(front);
-        m_queue.pop_front();
-        m_queuedBytes -= std::min(m_queuedBytes, out.bytes->size());
-    } else {
-        out.bytes = front.bytes;
-        out.records.assign(front.records.begin(), front.records.begin() + long(want));
-        front.records.erase(front.records.begin(), front.records.begin() + long(want));
-    }
     signal();
     m_roomFreed.notify_all();
     return true;

@@ -24,10 +24,7 @@ public:
     enum Error : int { BadConfiguration = 16, PodRefused = 17, NotArmed = 18 };
 
     // One block of records; payload offsets index `bytes`, shared with blocks split off the same fetch.
-    struct Block {
-        std::shared_ptr<const std::vector<uint8_t>> bytes;
-        std::vector<PodRecord> records;
-    };
+    using Block = PodBlockData;
 
     static constexpr uint32_t FetchBytes = 256 * 1024; // SYNC_RECORD request size
     static constexpr size_t MaxQueuedBytes = 8u << 20;

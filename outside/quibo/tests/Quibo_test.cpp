@@ -56,14 +56,16 @@ TEST(QuiboPlugins, AModuleWithoutTheExportBindsNothing) {
 }
 
 struct FakeEnumerator : HwDeviceEnumerator {
-    int VaxoCountPresent() override { return 2; }
+    FakeEnumerator(int present, int listed, int first) : present(present), listed(listed), first(first) {}
+    int VaxoCountPresent() override { return present; }
     BOOL VaxoListDevices(int* devices, int capacity, int* count, int, int, int) override {
-        for (int i = 0; i < capacity && i < 20; ++i)
-            devices[i] = 100 + i;
-        *count = 20; // more than there is room for: the count is bounded
-        return TRUE;
+        for (int i = 0; i < capacity && i < listed; ++i)
+            devices[i] = first + i;
+        *count = listed; // may be more than there is room for: the count is bounded
+        return listed > 0 ? TRUE : FALSE;
     }
     int USBCountPresent(const char*) override { return 1; }
+    int present, listed, first;
 };
 
 TEST(QuiboDevices, WithoutAnEnumeratorThereIsNoDevice) {
@@ -74,15 +76,37 @@ TEST(QuiboDevices, WithoutAnEnumeratorThereIsNoDevice) {
     EXPECT_EQ(count, 0);
     EXPECT_EQ(CHwNet::USBCountPresent(), 0);
 
-    FakeEnumerator e;
-    CHwNet::SetDeviceEnumerator(&e);
+    FakeEnumerator e(2, 20, 100);
+    CHwNet::AddDeviceEnumerator(&e);
+    CHwNet::AddDeviceEnumerator(&e); // once only
     EXPECT_EQ(CHwNet::VaxoCountPresent(), 2);
     EXPECT_TRUE(CHwNet::VaxoListDevices(devices, 9, &count, 0, 1, 1));
     EXPECT_EQ(count, 9);
     EXPECT_EQ(devices[0], 100);
     EXPECT_EQ(CHwNet::USBCountPresent(), 1);
-    CHwNet::SetDeviceEnumerator(nullptr);
+    CHwNet::RemoveDeviceEnumerator(&e);
     EXPECT_EQ(CHwNet::VaxoCountPresent(), 0);
+}
+
+TEST(QuiboDevices, EveryEnumeratorCountsAndListsItsOwn) {
+    FakeEnumerator none(0, 0, 1), card(1, 1, 0), pods(2, 2, 10);
+    for (FakeEnumerator* e : {&none, &card, &pods})
+        CHwNet::AddDeviceEnumerator(e);
+    int devices[9] = {};
+    int count = 0;
+    EXPECT_EQ(CHwNet::VaxoCountPresent(), 3);
+    EXPECT_EQ(CHwNet::USBCountPresent(), 3);
+    EXPECT_TRUE(CHwNet::VaxoListDevices(devices, 9, &count, 0, 0, 0));
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(devices[0], 0);
+    EXPECT_EQ(devices[1], 10);
+    EXPECT_EQ(devices[2], 11);
+    EXPECT_TRUE(CHwNet::VaxoListDevices(devices, 2, &count, 0, 0, 0));
+    EXPECT_EQ(count, 2) << "the lists are joined within the room given";
+    CHwNet::RemoveDeviceEnumerator(&card);
+    EXPECT_EQ(CHwNet::VaxoCountPresent(), 2);
+    for (FakeEnumerator* e : {&none, &pods})
+        CHwNet::RemoveDeviceEnumerator(e);
 }
 
 TEST(QuiboEvent, WaitsUntilSetAndResetsItself) {

@@ -356,3 +356,79 @@ TEST(SimModel, PeakBlockFollowsTheDefinition) {
 }
 
 } // namespace
+
+TEST(SimModelCard, EncoderStepsTakeRasterThenFreehandThenManualOnFourAxes) {
+    SimModel m;
+    m.stepEncoders();
+    EXPECT_EQ(m.pos[0], 10) << "raster first";
+    m.rasterState = 0;
+    m.freehand = true;
+    m.pos[2] = 5;
+    m.stepEncoders();
+    EXPECT_EQ(m.pos[2], 5) << "freehand moves axes 0 and 1 only";
+    m.freehand = false;
+    m.dir = {1, -1, 1, -1, 1, 1, 1, 1};
+    m.step = {2, 3, 4, 5, 6, 6, 6, 6};
+    const auto before = m.pos;
+    m.stepEncoders();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(m.pos[size_t(k)], before[size_t(k)] + m.dir[size_t(k)] * m.step[size_t(k)]) << k;
+    EXPECT_EQ(m.pos[4], before[4]) << "manual steps stop at axis 3";
+}
+
+TEST(SimModelCard, TheVideoBumpSweepsTheFrameAndLightsIt) {
+    SimModel m;
+    m.makeImage();
+    EXPECT_TRUE(m.frame.empty()) << "no frame while its size is 0";
+
+    m.resetVideo(40, 30);
+    m.ledCurrent = 200;
+    m.ledTarget = 250;
+    struct Step {
+        int state;     // the video-target raster state after the step
+        int x, y;      // the bump after the step
+    };
+    // State 1 moves right by 10 to the edge, state 2 down by 2 until more than 9 lines lie between,
+    // state 3 left by 10.
+    const Step steps[] = {{1, 10, 0}, {1, 20, 0}, {1, 30, 0}, {2, 39, 0}, {2, 39, 2}, {2, 39, 4},
+                          {2, 39, 6}, {2, 39, 8}, {3, 39, 10}, {3, 29, 10}};
+    for (const Step& s : steps) {
+        m.makeImage();
+        EXPECT_EQ(m.vtRasterState, s.state) << s.x << "," << s.y;
+        EXPECT_EQ(m.bumpX, s.x);
+        EXPECT_EQ(m.bumpY, s.y);
+        EXPECT_EQ(m.pos[2], s.x) << "axes 2 and 3 follow the bump";
+        EXPECT_EQ(m.pos[3], s.y);
+    }
+    ASSERT_EQ(m.frame.size(), 40u * 30u);
+    const int centre = m.frame[size_t(m.bumpY) * 40 + size_t(m.bumpX)];
+    EXPECT_EQ(centre, m.ledCurrent) << "the bump's centre has the current brightness";
+    EXPECT_LT(m.frame[size_t(m.bumpY) * 40 + size_t(m.bumpX - 10)], centre);
+    EXPECT_EQ(m.frame[0], 0) << "beyond 20 pixels of the bump the frame is dark";
+    EXPECT_GE(m.ledCurrent, 200) << "the brightness moves towards its target";
+    EXPECT_LE(m.ledCurrent, 255);
+
+    m.resetVideo(8, 8);
+    EXPECT_TRUE(m.frame.empty());
+    EXPECT_EQ(m.pos[2], 0);
+    EXPECT_EQ(m.pos[7], 0);
+}
+
+TEST(SimModelCard, TheCapabilityBlockIsTheCardsOwn) {
+    SimModel m;
+    m.channelCount = 8;
+    const std::vector<unsigned char> b = m.cardCapabilities();
+    ASSERT_EQ(b.size(), size_t(SimModel::kCardCapabilityBytes));
+    EXPECT_STREQ(reinterpret_cast<const char*>(b.data()), "Va-xo PCI Card Simulator");
+    struct Field {
+        int at;
+        std::uint32_t value;
+    } fields[] = {{88, 1}, {104, 8}, {112, 6}, {116, 175000000}, {140, 2734375}, {180, 4096000},
+                  {316, 8}, {348, 15000000}, {388, 1}, {392, 128}, {408, 2}, {416, 1}, {424, 1000000}};
+    for (const Field& f : fields)
+        EXPECT_EQ(le::u32(b.data() + f.at), f.value) << "offset " << f.at;
+    EXPECT_EQ(le::u16(b.data() + 400), 32u);
+    EXPECT_EQ(le::u16(b.data() + 402), 8u) << "the Settings menu's channel count";
+    EXPECT_EQ(le::i16(b.data() + 240), -1000);
+    EXPECT_EQ(b[415], 0x18);
+}

@@ -1,5 +1,6 @@
 // The first road of a new user, from what the user has: the demo profile and set-up that the run
-// command writes, a real pod simulator, and the main program in hardware mode. The demo set-up opens
+// command writes, a real instrument simulator (the pod's, or the card's with the profile switched to
+// the card), and the main program in hardware mode. The demo set-up opens
 // with a live A-scan that shows the simulator's echoes; its channel page is applied unchanged; Scan >
 // Start runs to its end by itself; the scan is saved and its samples show the flaw and the back wall
 // where the simulator puts them, at the amplitudes the set-up's gain and filters give; the settings
@@ -26,6 +27,8 @@
 #include "outside/corvat/CUTTofd.h"
 #include "outside/quibo/CMotor.h"
 #include "outside/quibo/CQuibo.h"
+#include "outside/quibo/card/tests/SimmirelProcess.h"
+#include "outside/quibo/motor/SimAxisTable.h"
 #include "testsupport/SimokapoProcess.h"
 #include "platform/CommandRouting.h"
 #include "platform/DocTemplate.h"
@@ -103,9 +106,15 @@ struct Trace {
 };
 
 // Whether the echo's centre value in the trace is the simulator's for the channel (noise and the
-// truncation to whole samples aside).
+// truncation to whole samples aside). At a rate whose samples miss the echo's centre, the sample
+// nearest to it shows the pulse that far from its centre: a 5 MHz burst under a cosine envelope of
+// the echo's width.
 ::testing::AssertionResult showsEcho(const Trace& t, const Echo& echo, float factor) {
-    const float expected = -echo.amplitude * factor;
+    const double pi = 3.14159265358979;
+    // The simulator samples at whole multiples of the sample period from the trigger.
+    const double offUs = std::fabs(std::round(echo.centreUs * t.mhz) / t.mhz - echo.centreUs);
+    const double envelope = std::cos(pi / (2.0 * echo.halfUs) * offUs);
+    const float expected = -echo.amplitude * factor * float(std::cos(2.0 * pi * 5.0 * offUs) * envelope);
     const float tolerance = kNoise * factor + 1.5f;
     const int found = t.minimumOver(echo.centreUs - 0.05f, echo.centreUs + 0.05f);
     if (std::fabs(float(found) - expected) <= tolerance)
@@ -125,11 +134,18 @@ struct Trace {
     return ::testing::AssertionSuccess();
 }
 
-class DemoRoad : public ::testing::Test {
+// The instrument the demo profile names: "POD" as written, or "MIREL".
+class DemoRoad : public ::testing::TestWithParam<const char*> {
 protected:
+    bool card() const { return QString::fromLatin1(GetParam()) == QLatin1String("MIREL"); }
+
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(sim.start());
+        ASSERT_TRUE(card() ? cardSim.start() : sim.start());
+        // The simulated scanner starts at rest at 0, whatever a road before in this process left.
+        SimAxisTable::instance().releaseAll();
+        for (int axis = 0; axis < SimAxisTable::AxisCount; ++axis)
+            SimAxisTable::instance().setPosition(axis, 0);
         // The demo as the run command writes it, pointed at this test's simulator.
         QProcess demo;
         demo.start(QStringLiteral(VAXO_MAKE_DEMO), {dir.filePath(QStringLiteral("demo"))});
@@ -138,7 +154,10 @@ protected:
         profile = QString::fromLocal8Bit(demo.readAllStandardOutput()).trimmed();
         ASSERT_TRUE(QFile::exists(profile)) << profile.toStdString();
         Profile::setPath(profile);
-        Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Port"), sim.port());
+        if (card())
+            Profile::writeString(QStringLiteral("Hardware"), QStringLiteral("Hw"), QStringLiteral("MIREL"));
+        else
+            Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Port"), sim.port());
         setMessageBoxResponder([this](const MessageBoxCall& c) {
             messages << c.text;
             if ((c.type & MB_TYPEMASK) == MB_YESNOCANCEL) {
@@ -212,6 +231,7 @@ protected:
 
     QTemporaryDir dir;
     SimokapoProcess sim;
+    SimmirelProcess cardSim;
     QString profile;
     QString saveAs;
     int saveAnswer = IDCANCEL;
@@ -220,11 +240,12 @@ protected:
     std::unique_ptr<CVAXOApp> vaxo;
 };
 
-TEST_F(DemoRoad, TheDemoScansShowsItsEchoesLiveAndInTheScanAndNothingIsLostAtExit) {
+TEST_P(DemoRoad, TheDemoScansShowsItsEchoesLiveAndInTheScanAndNothingIsLostAtExit) {
     vaxo = std::make_unique<CVAXOApp>();
     ASSERT_TRUE(vaxo->InitInstance());
     ASSERT_FALSE(vaxo->IsOffline()) << messages.join(QStringLiteral(" | ")).toStdString();
     ASSERT_NE(vaxo->GetHw(0), nullptr);
+    EXPECT_STREQ(vaxo->GetHw(0)->GetRuntimeClassName(), card() ? "CMIRELBoard" : "CPodHw");
     ASSERT_NE(vaxo->GetMotor(), nullptr);
 
     // The demo set-up opens in its settings window, the live A-scan above it.
@@ -275,7 +296,9 @@ TEST_F(DemoRoad, TheDemoScansShowsItsEchoesLiveAndInTheScanAndNothingIsLostAtExi
     const CUTGate* gate = savedChannel->GetGate(1);
     ASSERT_NE(gate, nullptr);
     EXPECT_EQ(record->m_NumAscans, 100) << "0 ... 100 mm in 1 mm steps";
-    ASSERT_EQ(record->m_NumSamples, int(std::lround(gate->GetGateWidth() * channel.GetDigFreq())));
+    // The gate's samples as the data model counts them (the card's rates need not divide the width).
+    ASSERT_EQ(record->m_NumSamples, gate->GetGateWidthSamples());
+    EXPECT_NEAR(record->m_NumSamples, gate->GetGateWidth() * channel.GetDigFreq(), 1.0f);
     EXPECT_LT(gate->GetGateStart(), kFlaw.centreUs - kFlaw.halfUs);
     EXPECT_GT(gate->GetGateStart() + gate->GetGateWidth(), kBackWall.centreUs + kBackWall.halfUs);
     int wrong = 0;
@@ -320,5 +343,8 @@ TEST_F(DemoRoad, TheDemoScansShowsItsEchoesLiveAndInTheScanAndNothingIsLostAtExi
     EXPECT_NE(frame(), nullptr) << "Cancel keeps the program open";
     EXPECT_TRUE(second->GetDocument()->IsModified());
 }
+
+INSTANTIATE_TEST_SUITE_P(Instruments, DemoRoad, ::testing::Values("POD", "MIREL"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 struct Peak {
     int32_t value, position;
@@ -224,4 +226,60 @@ TEST(PodDecoder, SixteenBitSamplesBecomeTheirHighBytes) {
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(int8_t(trace[0]), 127);
     EXPECT_EQ(int8_t(trace[1]), -128);
+}
+
+namespace {
+// One record as the card writes it: length of the rest, marker, then the pod's record body.
+void addCardRecord(PodWriter& w, uint32_t channel, int32_t ax0, const std::vector<uint8_t>& samples,
+                   uint32_t marker = PodDecoder::CardMarker, int lengthChange = 0) {
+    PodWriter body;
+    addRecord(body, channel, ax0, 0, 0, samples, {{-60, 150}});
+    w.u32(uint32_t(int(body.size()) + lengthChange)); // the pod's length word becomes the marker's room
+    w.u32(marker);
+    for (size_t i = 4; i < body.size(); ++i)
+        w.u8(body.bytes()[i]);
+}
+} // namespace
+
+TEST(PodDecoderCard, RecordsOfTheArmedRangeDecodeAndEveryFaultStopsThem) {
+    const PodLayout layout = twoGateLayout(); // channel index 2, 4 samples
+    const std::vector<uint8_t> samples = {1, 2, 3, 4};
+    const size_t unused = PodDecoder::cardRecordBytes(layout.channels[1]);
+    EXPECT_EQ(unused, 8u + PodDecoder::RecordHeaderBytes + PodDecoder::PeakBlockBytes);
+    EXPECT_EQ(PodDecoder::cardRecordBytes(layout.channels[2]), unused + 4);
+
+    struct Case {
+        const char* what;
+        std::function<void(PodWriter&)> write;
+        bool ok;
+        size_t records;
+    } cases[] = {
+        {"channels 1 and 2", [&](PodWriter& w) { addCardRecord(w, 1, 0, {}); addCardRecord(w, 2, 70, samples); },
+         true, 3}, // the unused channel yields nothing; channel 2 its A-scan and two peak records
+        {"a wrong marker", [&](PodWriter& w) { addCardRecord(w, 1, 0, {}, 0xDECEA5ED); }, false, 0},
+        {"out of order", [&](PodWriter& w) { addCardRecord(w, 2, 0, samples); }, false, 0},
+        {"a length beyond the write", [&](PodWriter& w) { addCardRecord(w, 1, 0, {}, PodDecoder::CardMarker, 1); },
+         false, 0},
+        {"a length below a record's", [&](PodWriter& w) { addCardRecord(w, 1, 0, {}, PodDecoder::CardMarker, -150); },
+         false, 0},
+        {"the second record missing", [&](PodWriter& w) { addCardRecord(w, 1, 0, {}); }, false, 0},
+    };
+    for (const Case& c : cases) {
+        PodWriter w;
+        c.write(w);
+        PodRecordSet set;
+        uint32_t sequence = 0;
+        EXPECT_EQ(PodDecoder::decodeCardRecords(w.bytes().data(), w.size(), 1, 2, layout, {}, sequence, set), c.ok)
+            << c.what;
+        EXPECT_EQ(set.size(), c.records) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(set.records[0].type, PodRecord::Ascan);
+            EXPECT_EQ(set.records[0].counts[0], 70);
+            std::vector<uint8_t> trace;
+            EXPECT_TRUE(PodDecoder::decodeCardTrace(w.bytes().data(), w.size(), 1, 2, layout, 2, trace));
+            EXPECT_EQ(trace, samples);
+            EXPECT_FALSE(PodDecoder::decodeCardTrace(w.bytes().data(), w.size(), 1, 2, layout, 1, trace))
+                << "an unused channel has no trace";
+        }
+    }
 }

@@ -29,6 +29,19 @@ bool decodeRecords(const uint8_t* data, size_t size, const PodLayout& layout, co
 bool decodeDisplay(const uint8_t* data, size_t size, const PodLayout& layout, int channelIndex,
                    std::vector<uint8_t>& trace);
 
+// The card writes one record per channel of its range, back to back: u32 length, u32 marker
+// 0xDEADBEEF, then the body of a pod data record; only 8-bit samples.
+constexpr uint32_t CardMarker = 0xDEADBEEFu;
+// Bytes of the card's record of a channel of the layout (an unused channel: header and peak block).
+size_t cardRecordBytes(const PodChannel& channel);
+// Appends the records of one card display write of `count` records, for channel indices first,
+// first + 1, ... False when a record is malformed or not the channel expected.
+bool decodeCardRecords(const uint8_t* data, size_t size, int first, int count, const PodLayout& layout,
+                       const KnownCounts& known, uint32_t& sequence, PodRecordSet& out);
+// The trace of the channel's first sampled gate from the same write.
+bool decodeCardTrace(const uint8_t* data, size_t size, int first, int count, const PodLayout& layout,
+                     int channelIndex, std::vector<uint8_t>& trace);
+
 // Widens a 10-bit count to the value nearest to the known full count.
 int32_t widen10(uint32_t low10, int32_t known);
 } // namespace PodDecoder

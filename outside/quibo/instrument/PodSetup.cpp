@@ -1,5 +1,6 @@
 #include "PodSetup.h"
 
+#include "CUTCaps.h"
 #include "CUTContext.h"
 #include "PodWire.h"
 
@@ -7,6 +8,12 @@
 #include <cmath>
 
 namespace {
+// Pulser power in mW of one channel firing at the voltage: V^2 / 50 ohm over the pulse width,
+// PRF times a second.
+double pulserMilliwatts(double volts, double pulseNs, double prf) {
+    return volts * volts / 50.0 * pulseNs * 1e-9 * prf * 1000.0;
+}
+
 bool gateOf(const CUTGate& gate, PodChannelConfig::Gate& out) {
     const int id = gate.GetID();
     const int type = gate.GetGateType();
@@ -112,4 +119,28 @@ bool PodSetup::fromContext(CUTContext& ctx, bool live, PodSetup& out) {
     scan.zeros(12);
     out.scanConfig = scan.take();
     return true;
+}
+
+int PodSetup::checkPulserPower(CUTContext* context, float* allowed, float* second) {
+    if (second)
+        *second = 0.0f;
+    if (!context)
+        return 1;
+    const CUTCaps* caps = context->GetCaps();
+    const double limitMw = caps && caps->GetMaxPulserPower() > 0 ? caps->GetMaxPulserPower() : 1000.0;
+    const double maxHt = caps && caps->GetMaxHT() > 0 ? caps->GetMaxHT() : 1000.0;
+    const double volts = context->GetSystemVoltage();
+    const double prf = std::max<double>(context->GetSystemPrf(), 1.0);
+    double perVolt2 = 0.0; // total power per volt squared over the enabled channels
+    for (int i = 0; i < context->GetNumChannels(); ++i) {
+        const UTFn7* ch = context->GetChannel(context->GetChannelID(i));
+        if (ch && ch->IsDefined() && ch->IsEnabled())
+            perVolt2 += pulserMilliwatts(1.0, std::max<short>(ch->GetPulseWidth(), 0), prf);
+    }
+    double best = maxHt;
+    if (perVolt2 > 0.0)
+        best = std::min(best, std::sqrt(limitMw / perVolt2));
+    if (allowed)
+        *allowed = float(best);
+    return volts <= best ? 1 : 0;
 }

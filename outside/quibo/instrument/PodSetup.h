@@ -23,4 +23,8 @@ struct PodSetup {
     // `live`: the A-scan gate of every channel is sent first, for the live trace. Without it (a scan)
     // only the gates whose data the scan records are sent.
     static bool fromContext(CUTContext& context, bool live, PodSetup& out);
+
+    // Checks the context's voltage, pulse widths and PRF against the pulser's power (from the
+    // context's capabilities): 0 when exceeded, with the largest allowed voltage in *allowedVolts.
+    static int checkPulserPower(CUTContext* context, float* allowedVolts, float* second);
 };

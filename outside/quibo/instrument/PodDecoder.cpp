@@ -209,3 +209,53 @@ bool PodDecoder::decodeDisplay(const uint8_t* data, size_t size, const PodLayout
         trace[i] = uint8_t(toByteSample(raw.data() + i * size_t(ch.sampleBytes), ch.sampleBytes));
     return true;
 }
+
+size_t PodDecoder::cardRecordBytes(const PodChannel& channel) {
+    return 8 + RecordHeaderBytes + size_t(channel.used ? channel.sampledBytes() : 0) + PeakBlockBytes;
+}
+
+namespace {
+// Walks the card's records: calls f(channel index, body, body length) for each; false on a fault.
+template <class F>
+bool walkCardRecords(const uint8_t* data, size_t size, int first, int count, F f) {
+    PodReader r(data, size);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t len = r.u32();
+        const uint32_t marker = r.u32();
+        if (!r.ok() || marker != PodDecoder::CardMarker ||
+            len < 4 + PodDecoder::RecordHeaderBytes + PodDecoder::PeakBlockBytes || len - 4 > r.left())
+            return false;
+        const uint8_t* body = r.skip(len - 4);
+        if (PodReader(body, 4).u32() != uint32_t(first + i))
+            return false;
+        f(first + i, body, len - 4);
+    }
+    return true;
+}
+} // namespace
+
+bool PodDecoder::decodeCardRecords(const uint8_t* data, size_t size, int first, int count, const PodLayout& layout,
+                                   const KnownCounts& known, uint32_t& sequence, PodRecordSet& out) {
+    return walkCardRecords(data, size, first, count, [&](int, const uint8_t* body, uint32_t len) {
+        decodeOne(body, len, layout, known, sequence, out);
+    });
+}
+
+bool PodDecoder::decodeCardTrace(const uint8_t* data, size_t size, int first, int count, const PodLayout& layout,
+                                 int channelIndex, std::vector<uint8_t>& trace) {
+    if (channelIndex < 0 || channelIndex >= PodLayout::MaxChannels)
+        return false;
+    const PodChannel& ch = layout.channels[size_t(channelIndex)];
+    const PodGate* g = ch.firstSampled();
+    if (!ch.used || !g || ch.sampleBytes != 1)
+        return false;
+    bool found = false;
+    const bool ok = walkCardRecords(data, size, first, count, [&](int c, const uint8_t* body, uint32_t len) {
+        if (c != channelIndex || int64_t(len) != RecordHeaderBytes + ch.sampledBytes() + PeakBlockBytes)
+            return;
+        const uint8_t* s = body + RecordHeaderBytes;
+        trace.assign(s, s + g->length);
+        found = true;
+    });
+    return ok && found;
+}

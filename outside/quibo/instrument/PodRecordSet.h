@@ -4,6 +4,8 @@
 // 8 bytes apart and firings are kept further apart.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 struct PodRecord {
@@ -27,3 +29,15 @@ struct PodRecordSet {
     }
     size_t size() const { return records.size(); }
 };
+
+// One block of records handed to the application; payload offsets index `bytes`, shared with blocks
+// split off the same fetch.
+struct PodBlockData {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::vector<PodRecord> records;
+};
+
+// Takes up to `limit` records from the front of a queue of blocks: the whole first block, or its
+// first records when it holds more (the rest stays, sharing the bytes). queuedBytes counts the bytes
+// of the blocks in the queue. False when the queue is empty.
+bool takeRecords(std::deque<PodBlockData>& queue, size_t& queuedBytes, int limit, PodBlockData& out);
