@@ -1,5 +1,6 @@
 #include "PodDecoder.h"
 
+#include "PodCommands.h"
 #include "PodWire.h"
 #include "VaxoCodec.h"
 
@@ -165,6 +166,21 @@ bool PodDecoder::decodeRecords(const uint8_t* data, size_t size, const PodLayout
             return false;
         decodeOne(r.skip(len), len, layout, known, sequence, out);
     }
+    return true;
+}
+
+bool PodDecoder::decodeEncoders(const uint8_t* data, size_t size, KnownCounts& counts) {
+    PodReader r(data, size);
+    const uint16_t n = r.u16();
+    r.u16();
+    if (!r.ok() || n < PodCmd::PodAxes || size_t(n) > counts.size())
+        return false;
+    KnownCounts read = counts;
+    for (int k = 0; k < PodCmd::PodAxes; ++k)
+        read[size_t(k)] = r.i32();
+    if (!r.ok())
+        return false;
+    counts = read;
     return true;
 }
 
