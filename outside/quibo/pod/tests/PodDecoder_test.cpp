@@ -249,7 +249,8 @@ TEST(PodDecoder, EncoderRepliesSetTheFirstFourCountsOrNothing) {
         {"three encoders", reply(3, {-1, INT32_MAX, INT32_MIN, 7}), false},
         {"nine encoders", reply(9, {-1, INT32_MAX, INT32_MIN, 7}), false},
         {"header only", reply(4, {}), false},
-        {"last count cut short", [&] {
+        {"last count cut short",
+         [&] {
              std::vector<uint8_t> b = reply(4, {-1, INT32_MAX, INT32_MIN, 7});
              b.pop_back();
              return b;
