@@ -7,6 +7,7 @@
 #include "OkapoProtocol.h"
 #include "OkapoRequests.h"
 #include "PodSetup.h"
+#include "SeedFile.h"
 #include "SimLog.h"
 #include "VaxoCodec.h"
 
@@ -31,13 +32,7 @@ namespace {
 QString g_root;
 
 void seed(const char* target, const QString& name, const QByteArray& bytes) {
-    const QString dir = g_root + QLatin1Char('/') + QLatin1String(target);
-    QDir().mkpath(dir);
-    QFile f(dir + QLatin1Char('/') + name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
-        std::exit(1);
-    }
+    writeSeedFile(g_root, target, name, bytes);
 }
 
 QByteArray bytesOf(const std::vector<unsigned char>& v) {
@@ -169,7 +164,7 @@ void podSeeds() {
     std::vector<unsigned char> want(8, 0);
     le::put32(&want[0], 65536);
     seed("podreplies", QStringLiteral("records"), tagged(2, ask(OKAPO_CMDCODE_SYNC_RECORD, want)));
-    ask(OKAPO_CMDCODE_GET_ENCODERS, {});
+    seed("podencoders", QStringLiteral("encoders"), ask(OKAPO_CMDCODE_GET_ENCODERS, {}));
     ask(OKAPO_CMDCODE_STOP_UT, {});
     seed("simokapo", QStringLiteral("session"), requests);
 

@@ -132,31 +132,43 @@ void PartnerLink::OnReadyRead(HPARTNER id) {
     Dispatch(id);
 }
 
+PartnerLink::Take PartnerLink::TakeFrame(QByteArray& input, Message& message) {
+    if (input.size() < kHeaderSize)
+        return Take::Incomplete;
+    const char* p = input.constData();
+    const uint32_t kind = qFromLittleEndian<uint32_t>(p);
+    const uint32_t word = qFromLittleEndian<uint32_t>(p + 4);
+    const uint32_t size = qFromLittleEndian<uint32_t>(p + 8);
+    if ((kind != kCommand && kind != kReply) || size > kMaxData || (kind == kReply && size != 0))
+        return Take::Invalid;
+    if (input.size() < kHeaderSize + static_cast<qsizetype>(size))
+        return Take::Incomplete;
+    message.kind = kind;
+    message.word = word;
+    message.data = input.mid(kHeaderSize, size);
+    input.remove(0, kHeaderSize + size);
+    return Take::Taken;
+}
+
 bool PartnerLink::Parse(Connection& c) {
-    while (c.input.size() >= kHeaderSize) {
-        const char* p = c.input.constData();
-        const uint32_t kind = qFromLittleEndian<uint32_t>(p);
-        const uint32_t word = qFromLittleEndian<uint32_t>(p + 4);
-        const uint32_t size = qFromLittleEndian<uint32_t>(p + 8);
-        if ((kind != kCommand && kind != kReply) || size > kMaxData || (kind == kReply && size != 0))
-            return false;
-        if (c.input.size() < kHeaderSize + static_cast<qsizetype>(size))
-            break;
-        if (kind == kReply) {
+    for (;;) {
+        Message m;
+        const Take take = TakeFrame(c.input, m);
+        if (take != Take::Taken)
+            return take == Take::Incomplete;
+        if (m.kind == kReply) {
             // A reply nobody waits for (one that came too late) is dropped.
             if (c.awaitingReply && !c.replied) {
-                c.reply = static_cast<LRESULT>(word);
+                c.reply = static_cast<LRESULT>(m.word);
                 c.replied = true;
             }
         } else {
             if (c.commands.size() >= kMaxQueuedCommands)
                 return false;
-            auto data = size ? std::make_unique<QByteArray>(c.input.mid(kHeaderSize, size)) : nullptr;
-            c.commands.emplace_back(word, std::move(data));
+            auto data = m.data.isEmpty() ? nullptr : std::make_unique<QByteArray>(std::move(m.data));
+            c.commands.emplace_back(m.word, std::move(data));
         }
-        c.input.remove(0, kHeaderSize + size);
     }
-    return true;
 }
 
 void PartnerLink::Dispatch(HPARTNER id) {

@@ -65,6 +65,17 @@ public:
     // Frame helpers, for peers and tests.
     static QByteArray Frame(uint32_t kind, uint32_t word, const QByteArray& data = {});
 
+    // One frame as read from a stream.
+    struct Message {
+        uint32_t kind = 0;
+        uint32_t word = 0;
+        QByteArray data;
+    };
+    enum class Take { Taken, Incomplete, Invalid };
+    // Takes the first frame off the front of input into message. Incomplete (more bytes needed)
+    // and Invalid (a frame that ends the connection) leave input and message as they were.
+    static Take TakeFrame(QByteArray& input, Message& message);
+
 private:
     struct Connection {
         QPointer<QLocalSocket> socket;

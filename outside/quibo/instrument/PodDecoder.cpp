@@ -168,6 +168,26 @@ bool PodDecoder::decodeRecords(const uint8_t* data, size_t size, const PodLayout
     return true;
 }
 
+namespace {
+// A GET_ENCODERS reply reports the counts of encoders 0 to 3.
+constexpr int kEncodersReported = 4;
+} // namespace
+
+bool PodDecoder::decodeEncoders(const uint8_t* data, size_t size, KnownCounts& counts) {
+    PodReader r(data, size);
+    const uint16_t n = r.u16();
+    r.u16();
+    if (!r.ok() || n < kEncodersReported || size_t(n) > counts.size())
+        return false;
+    KnownCounts read = counts;
+    for (int k = 0; k < kEncodersReported; ++k)
+        read[size_t(k)] = r.i32();
+    if (!r.ok())
+        return false;
+    counts = read;
+    return true;
+}
+
 bool PodDecoder::decodeDisplay(const uint8_t* data, size_t size, const PodLayout& layout, int channelIndex,
                                std::vector<uint8_t>& trace) {
     if (channelIndex < 0 || channelIndex >= PodLayout::MaxChannels)

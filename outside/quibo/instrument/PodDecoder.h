@@ -41,6 +41,10 @@ bool decodeCardRecords(const uint8_t* data, size_t size, int first, int count, c
 // The trace of the channel's first sampled gate from the same write.
 bool decodeCardTrace(const uint8_t* data, size_t size, int first, int count, const PodLayout& layout,
                      int channelIndex, std::vector<uint8_t>& trace);
+// The counts of encoders 0 to 3 from one GET_ENCODERS reply payload (the number of encoders the pod
+// has, a reserved word, then one count each) into the first four entries of counts; false, leaving
+// counts as they were, when the reply is malformed.
+bool decodeEncoders(const uint8_t* data, size_t size, KnownCounts& counts);
 
 // Widens a 10-bit count to the value nearest to the known full count.
 int32_t widen10(uint32_t low10, int32_t known);

@@ -245,17 +245,8 @@ bool PodSession::pollEncoders(std::array<int32_t, 8>& counts) {
     std::vector<uint8_t> reply;
     if (!command(PodCmd::GetEncoders, {}, &reply))
         return false;
-    PodReader r(reply.data(), reply.size());
-    const uint16_t n = r.u16();
-    r.u16();
-    if (!r.ok() || n < PodCmd::PodAxes || n > 8) {
-        m_error = PodLink::BadReply;
-        return false;
-    }
     std::lock_guard lock(m_stateMutex);
-    for (int k = 0; k < PodCmd::PodAxes; ++k)
-        m_known[size_t(k)] = r.i32();
-    if (!r.ok()) {
+    if (!PodDecoder::decodeEncoders(reply.data(), reply.size(), m_known)) {
         m_error = PodLink::BadReply;
         return false;
     }

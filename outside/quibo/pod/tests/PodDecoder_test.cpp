@@ -281,5 +281,46 @@ TEST(PodDecoderCard, RecordsOfTheArmedRangeDecodeAndEveryFaultStopsThem) {
             EXPECT_FALSE(PodDecoder::decodeCardTrace(w.bytes().data(), w.size(), 1, 2, layout, 1, trace))
                 << "an unused channel has no trace";
         }
+        }
+    }
+}
+
+TEST(PodDecoder, EncoderRepliesSetTheFirstFourCountsOrNothing) {
+    auto reply = [](uint16_t encoders, std::vector<int32_t> values) {
+        PodWriter w;
+        w.u16(encoders);
+        w.u16(0);
+        for (int32_t v : values)
+            w.i32(v);
+        return w.take();
+    };
+    const PodDecoder::KnownCounts before{11, 12, 13, 14, 15, 16, 17, 18};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"four encoders", reply(4, {-1, INT32_MAX, INT32_MIN, 7}), true},
+        {"eight encoders, four counts", reply(8, {-1, INT32_MAX, INT32_MIN, 7}), true},
+        {"trailing bytes", reply(4, {-1, INT32_MAX, INT32_MIN, 7, 99}), true},
+        {"empty", {}, false},
+        {"three encoders", reply(3, {-1, INT32_MAX, INT32_MIN, 7}), false},
+        {"nine encoders", reply(9, {-1, INT32_MAX, INT32_MIN, 7}), false},
+        {"header only", reply(4, {}), false},
+        {"last count cut short",
+         [&] {
+             std::vector<uint8_t> b = reply(4, {-1, INT32_MAX, INT32_MIN, 7});
+             b.pop_back();
+             return b;
+         }(),
+         false},
+    };
+    for (const Case& c : cases) {
+        PodDecoder::KnownCounts counts = before;
+        EXPECT_EQ(PodDecoder::decodeEncoders(c.bytes.data(), c.bytes.size(), counts), c.taken) << c.what;
+        const PodDecoder::KnownCounts expected =
+            c.taken ? PodDecoder::KnownCounts{-1, INT32_MAX, INT32_MIN, 7, 15, 16, 17, 18} : before;
+        EXPECT_EQ(counts, expected) << c.what;
     }
 }
