@@ -281,7 +281,6 @@ TEST(PodDecoderCard, RecordsOfTheArmedRangeDecodeAndEveryFaultStopsThem) {
             EXPECT_FALSE(PodDecoder::decodeCardTrace(w.bytes().data(), w.size(), 1, 2, layout, 1, trace))
                 << "an unused channel has no trace";
         }
-        }
     }
 }
 
