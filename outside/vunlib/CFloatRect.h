@@ -37,10 +37,11 @@ public:
             bottom = t;
         }
     }
-    // The rectangle in whole cells: each edge rounded to the nearest cell, halves away from zero.
+    // The rectangle in whole cells: each edge is the cell it lies in (rounded down), so a point
+    // anywhere inside a cell names that cell.
     WinRect GetRect() const {
-        return WinRect(LONG(std::lround(left)), LONG(std::lround(top)), LONG(std::lround(right)),
-                       LONG(std::lround(bottom)));
+        return WinRect(LONG(std::floor(left)), LONG(std::floor(top)), LONG(std::floor(right)),
+                       LONG(std::floor(bottom)));
     }
     bool operator==(const CFloatRect& o) const = default;
 };
