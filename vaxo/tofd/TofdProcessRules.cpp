@@ -341,9 +341,15 @@ bool straighten(Samples& s, int doublings, WinRect training, WinRect effect, con
         int64_t bestScore = -1000000000;
         for (int k = 0; k < K; ++k) {
             const int8_t* x = line + f.u2.top + k;
+            // Blocks of products summed in 32 bits (at most 2^16 x 2^14 each) and the blocks in 64.
             int64_t score = 0;
-            for (int i = 0; i < L; ++i)
-                score += int(x[i]) * int(ref[i]);
+            for (int from = 0; from < L; from += 65536) {
+                const int to = std::min(L, from + 65536);
+                int32_t part = 0;
+                for (int i = from; i < to; ++i)
+                    part += int32_t(x[i]) * int32_t(ref[i]);
+                score += part;
+            }
             if (score > bestScore) {
                 bestScore = score;
                 best = k;

@@ -96,6 +96,18 @@ TEST(TofdProcessRules, StraighteningAlignsAShiftedLateralWaveToTheTrainingRow) {
     }
 }
 
+TEST(TofdProcessRules, TheWorkersGiveTheSameResultAsOneAscanAtATime) {
+    auto wave = [](int a, int i) { return pulse(i, 30 + (a * 5) % 9) + (a * 13 + i * 7) % 7 - 3; };
+    const WinRect training(0, 24, 6, 40);
+    Scan all(48, 96, wave);
+    ASSERT_TRUE(straighten(all.s, 4, training, WinRect(6, 20, 48, 50), kNoProgress));
+    for (int a = 6; a < 48; ++a) {
+        Scan one(48, 96, wave);
+        ASSERT_TRUE(straighten(one.s, 4, training, WinRect(a, 20, a + 1, 50), kNoProgress));
+        ASSERT_EQ(std::memcmp(&one.at(a, 0), &all.at(a, 0), 96), 0) << "A-scan " << a;
+    }
+}
+
 TEST(TofdProcessRules, OutsideTheProcessedAreaEverySampleStaysBitForBit) {
     struct Case {
         const char* name;
