@@ -37,11 +37,11 @@ public:
             bottom = t;
         }
     }
-    // The rectangle in whole cells: each edge is the cell it lies in (rounded down), so a point
-    // anywhere inside a cell names that cell.
+    // The rectangle in whole cells: each edge moves to the nearest cell boundary (halves away from
+    // zero), so a pick at the plot's last pixel still takes in the last cell.
     WinRect GetRect() const {
-        return WinRect(LONG(std::floor(left)), LONG(std::floor(top)), LONG(std::floor(right)),
-                       LONG(std::floor(bottom)));
+        return WinRect(LONG(std::lround(left)), LONG(std::lround(top)), LONG(std::lround(right)),
+                       LONG(std::lround(bottom)));
     }
     bool operator==(const CFloatRect& o) const = default;
 };

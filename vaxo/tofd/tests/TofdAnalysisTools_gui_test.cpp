@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -79,12 +80,14 @@ protected:
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(waitUntil([&] { return view->m_Plot.GetPlotRect().Width() > 50; }));
     }
-    // Moves the cursor item onto a cell and presses Enter; the posted step has run afterwards.
+    // Moves the cursor item onto a cell's top-left corner and presses Enter; the posted step has run
+    // afterwards.
     void pick(int column, int row) {
         CRect screen;
         const CRect cell(column, row, column + 1, row + 1);
         view->m_Plot.DataToScrn(&cell, &screen);
-        view->OnMouseMove(0, CPoint((screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2));
+        view->OnMouseMove(0, CPoint(std::min<int>(screen.left, view->m_Plot.GetPlotRect().right - 1),
+                                    std::min<int>(screen.top, view->m_Plot.GetPlotRect().bottom - 1)));
         ASSERT_TRUE(frame->routeCommand(ID_KEY_ENTER));
         // The tool posted its command; its handler runs with the posted events.
         QCoreApplication::sendPostedEvents();

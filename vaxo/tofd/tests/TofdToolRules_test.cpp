@@ -35,8 +35,8 @@ TEST(TofdToolRules, AreaChecksTestTheWidthFirst) {
     for (const Case& c : std::vector<Case>{{CFloatRect(3, 4, 3, 4), AreaFault::Width},  // on the first corner
                                            {CFloatRect(3, 4, 3, 9), AreaFault::Width},  // same column
                                            {CFloatRect(3, 4, 8, 4), AreaFault::Height}, // same row
-                                           {CFloatRect(3.2f, 4, 3.9f, 9), AreaFault::Width}, // one cell
-                                           {CFloatRect(3.9f, 4, 4.1f, 9), AreaFault::None},  // two cells
+                                           {CFloatRect(3.2f, 4, 3.4f, 9), AreaFault::Width}, // one boundary
+                                           {CFloatRect(3.4f, 4, 3.6f, 9), AreaFault::None},  // two
                                            {CFloatRect(3, 4, 8, 9), AreaFault::None}})
         EXPECT_EQ(checkArea(c.area, 0, 0), c.fault) << c.area.left << "," << c.area.right;
 }
