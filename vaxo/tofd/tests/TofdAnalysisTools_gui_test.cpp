@@ -11,6 +11,7 @@
 #include "tofd/CDlgStraighten.h"
 #include "tofd/CTofdDoc.h"
 #include "tofd/CTofdView.h"
+#include "tofd/TofdProcessRules.h"
 #include "vungraph/CPlotItem.h"
 
 #include "shell/CVAXOApp.h"
@@ -244,14 +245,40 @@ TEST_F(TofdAnalysisTools, StraightenAlignsTheLateralWaveAndNoRestoresTheScanExac
         << view->GetDocument()->GetPathName().toStdString();
 }
 
+TEST_F(TofdAnalysisTools, WithoutMemoryForTheUndoCopyRemovalIsRefusedAndTheScanStays) {
+    open(tofdtest::makeContext(30, 40));
+    const std::vector<int8_t> before = samples();
+    const QString name = view->GetDocument()->GetPathName();
+    ASSERT_TRUE(frame->routeCommand(ID_ANALYSIS_REMOVE_LATERAL));
+    pick(0, 5);
+    pick(10, 20);
+    pick(0, 0);
+    // Every allocation fails from here: the undo copy cannot be made.
+    tofdproc::setAllocator([](size_t) { return nullptr; });
+    pick(29, 0);
+    tofdproc::setAllocator({});
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().contains(QStringLiteral("not enough memory"))) << boxes.back().toStdString();
+    EXPECT_EQ(view->m_pTool, nullptr);
+    EXPECT_EQ(samples(), before);
+    EXPECT_EQ(view->GetTofdRecord()->m_ProcessFlags & 0xC0, 0u);
+    EXPECT_EQ(view->GetDocument()->GetPathName(), name);
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+}
+
 TEST_F(TofdAnalysisTools, NormalisationAsksForModeAndThresholdWhichReopensAt20) {
     open(tofdtest::makeContext(30, 40));
     std::vector<short> shownThresholds;
+    // Answers the next normalisation dialog as soon as it is open.
+    QTimer responder;
+    responder.setInterval(10);
     auto respond = [&](int mode, short threshold, bool ok) {
-        QTimer::singleShot(50, [&, mode, threshold, ok] {
+        QObject::disconnect(&responder, nullptr, nullptr, nullptr);
+        QObject::connect(&responder, &QTimer::timeout, [&, mode, threshold, ok] {
             auto* dlg = qobject_cast<CDlgNormalizeAmp*>(QApplication::activeModalWidget());
-            if (!dlg)
+            if (!dlg || !dlg->isVisible())
                 return;
+            responder.stop();
             short shown = 0;
             dlg->m_editThreshold->Get(&shown, 0);
             shownThresholds.push_back(shown);
@@ -262,6 +289,7 @@ TEST_F(TofdAnalysisTools, NormalisationAsksForModeAndThresholdWhichReopensAt20) 
             else
                 dlg->OnCancel();
         });
+        responder.start();
     };
     auto pickAreas = [&] {
         ASSERT_TRUE(frame->routeCommand(ID_ANALYSIS_NORMALIZE));
