@@ -124,7 +124,8 @@ void CTofdView::registerToolCommands() {
     onCommand(ID_KEY_ESCAPE, [this] { OnKeyEscape(); });
     onUpdateCommandUI(ID_VIEW_ZOOM_AREA, [this](CmdUI* ui) {
         ui->Enable((m_Plot.GetDrawMode() & (CVunScrollPlot::ColumnPerPixel | CVunScrollPlot::RowPerPixel)) == 0);
-        ui->SetCheck(m_Plot.GetItemList().Get(kZoomItem) ? 1 : 0);
+        // Item 1030 also marks a partial-save pick: only a zoom pick checks the entry.
+        ui->SetCheck(m_Plot.GetItemList().Get(kZoomItem) && isZoomTool(m_pTool) ? 1 : 0);
     });
     auto buffered = [this](bool (*mine)(const CToolDialog*)) {
         return [this, mine](CmdUI* ui) {

@@ -163,8 +163,15 @@ TEST_F(TofdAnalysisTools, ANewToolEndsTheWaitingOneAndEscCancelsAPick) {
     ASSERT_TRUE(frame->routeCommand(ID_FILE_PARTIAL_SAVE));
     pick(5, 4);
     ASSERT_NE(dynamic_cast<CDlgRect*>(view->m_pTool), nullptr);
+    auto zoomChecked = [&] {
+        CmdUI zoomUi(ID_VIEW_ZOOM_AREA);
+        frame->updateCommandUI(zoomUi);
+        return zoomUi.m_nCheck;
+    };
+    EXPECT_EQ(zoomChecked(), 0) << "a partial-save pick is no zoom";
     // Zoom Area ends the partial-save pick and starts its own.
     ASSERT_TRUE(frame->routeCommand(ID_VIEW_ZOOM_AREA));
+    EXPECT_EQ(zoomChecked(), 1);
     auto* zoom = dynamic_cast<CDlgRect*>(view->m_pTool);
     ASSERT_NE(zoom, nullptr);
     EXPECT_EQ(zoom->m_nCommand, int(ID_VIEW_ZOOM_AREA));
