@@ -241,6 +241,8 @@ public:
     BOOL m_bCursorMemDC = TRUE;
     // The active analysis tool, owned by the view; null when none.
     CToolDialog* m_pTool = nullptr;
+    // A tool's processing runs (tool commands wait until it is done).
+    BOOL m_bProcessing = FALSE;
 
     // Acquisition: the scan thread, the window it posts to, the motor axis and
     // target, the view's lock and the pause, running and stop flags.

@@ -154,6 +154,9 @@ BOOL CTofdView::EndTool(bool (*keep)(const CToolDialog*)) {
 }
 
 int CTofdView::stepTool(bool (*mine)(const CToolDialog*), CToolDialog* (*make)(CTofdView*, int), int arg) {
+    // The window keeps painting while a tool processes; no other tool step runs meanwhile.
+    if (m_bProcessing)
+        return -1;
     EndTool(mine);
     if (m_pTool && m_pTool->m_nState == 0)
         return -1;
@@ -334,6 +337,8 @@ void CTofdView::MoveCursorBy(int columns, int rows) {
 // ---- region tools
 
 void CTofdView::OnZoomArea() {
+    if (m_bProcessing)
+        return;
     // A pending partial-save pick ends too.
     if (isSaveTool(m_pTool))
         EndTool(nullptr);
@@ -374,7 +379,7 @@ void CTofdView::OnZoomArea() {
 }
 
 void CTofdView::OnPartialSave() {
-    if (!hasScan() || HasScanThread())
+    if (!hasScan() || HasScanThread() || m_bProcessing)
         return;
     if (m_pTool && !isSaveTool(m_pTool))
         EndTool(nullptr);
@@ -593,7 +598,9 @@ bool CTofdView::runProcessing(const std::function<void()>& work) {
         return false;
     }
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    m_bProcessing = TRUE;
     work();
+    m_bProcessing = FALSE;
     return true;
 }
 
