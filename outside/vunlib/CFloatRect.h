@@ -1,6 +1,10 @@
 #pragma once
 // A rectangle in fractional data units (left, top, right, bottom), as plot items keep their positions.
 
+#include "platform/WinRect.h"
+
+#include <cmath>
+
 class CFloatRect {
 public:
     float left = 0.0f;
@@ -32,6 +36,12 @@ public:
             top = bottom;
             bottom = t;
         }
+    }
+    // The rectangle in whole cells: each edge moves to the nearest cell boundary (halves away from
+    // zero), so a pick at the plot's last pixel still takes in the last cell.
+    WinRect GetRect() const {
+        return WinRect(LONG(std::lround(left)), LONG(std::lround(top)), LONG(std::lround(right)),
+                       LONG(std::lround(bottom)));
     }
     bool operator==(const CFloatRect& o) const = default;
 };

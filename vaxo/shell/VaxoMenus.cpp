@@ -25,7 +25,11 @@ const StringTableRegistrar g_prompts{
     {ID_SCAN_START, "Start a scan with the active inspection setup\nStart Scan (Ctrl+A)"},
     {ID_SCAN_STOP, "Stop or abort the scan in progress\nStop/Abort (Esc)"},
     {ID_SCAN_PAUSE, "Pause or resume the scan in progress\nPause (P)"},
-    {ID_FILE_PARTIAL_SAVE, "Save part of the scan as a new scan file\nPartial Save"},
+    {ID_FILE_PARTIAL_SAVE, "Save a picked area of the scan as a new scan file\nPartial Save"},
+    {ID_VIEW_ZOOM_AREA, "Zoom to an area picked on the B-scan\nZoom Area (Z)"},
+    {ID_ANALYSIS_STRAIGHTEN, "Align every A-scan to a picked reference signal\nStraighten (S)"},
+    {ID_ANALYSIS_REMOVE_LATERAL, "Subtract the averaged lateral wave or back wall\nRemove Lateral/Backwall (R)"},
+    {ID_ANALYSIS_NORMALIZE, "Scale every A-scan to the averaged reference level\nNormalize Amplitude (N)"},
     {ID_EDIT_COPY_IMAGE, "Copy the scan picture to the Clipboard\nCopy Image"},
     {ID_JOIN_SCANS, "Join a second scan onto the end of the active scan\nJoin Scans (J)"},
     {ID_FLOATING_INFO, "Show the status bar's read-outs in a floating window\nFloating Information"},
@@ -52,6 +56,10 @@ struct Icons {
         registerCommandIcon(ID_FILE_IMPORT_SETUP, "document-import", QStyle::SP_ArrowDown);
         registerCommandIcon(ID_VIEW_ASCAN_BAR, "utilities-system-monitor", QStyle::SP_ComputerIcon);
         registerCommandIcon(ID_JOIN_SCANS, "list-add", QStyle::SP_ArrowRight);
+        registerCommandIcon(ID_VIEW_ZOOM_AREA, "zoom-fit-best", QStyle::SP_FileDialogContentsView);
+        registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill", QStyle::SP_ToolBarHorizontalExtensionButton);
+        registerCommandIcon(ID_ANALYSIS_REMOVE_LATERAL, "edit-clear", QStyle::SP_DialogDiscardButton);
+        registerCommandIcon(ID_ANALYSIS_NORMALIZE, "view-statistics", QStyle::SP_FileDialogDetailedView);
         registerCommandIcon(ID_ASCAN_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_ASCAN_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
         registerCommandIcon(ID_ASCAN_RESET, "zoom-original", QStyle::SP_BrowserReload);
@@ -102,11 +110,12 @@ MenuItem viewMenu(Items entries) {
 
 // Scan: keys that act only inside a scan view stay off the main window's menu, where they would
 // take letters from the settings pages' edits.
-MenuItem scanMenu(bool scanView) {
+// In the TOFD window Esc is the view's own key, which stops a running scan.
+MenuItem scanMenu(bool scanView, bool escStops = true) {
     return MenuItem(
         QStringLiteral("&Scan"), 0,
         {MenuItem(QStringLiteral("St&art\tCtrl+A"), ID_SCAN_START),
-         MenuItem(scanView ? QStringLiteral("&Stop/Abort\tEsc") : QStringLiteral("&Stop/Abort"),
+         MenuItem(scanView && escStops ? QStringLiteral("&Stop/Abort\tEsc") : QStringLiteral("&Stop/Abort"),
                   ID_SCAN_STOP),
          MenuItem(scanView ? QStringLiteral("&Pause\tP") : QStringLiteral("&Pause"), ID_SCAN_PAUSE)});
 }
@@ -163,11 +172,18 @@ MenuResource tofdResource() {
     r.menu = {
         fileMenu(std::move(file), {}),
         editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
-        viewMenu({}),
-        scanMenu(true),
-        MenuItem(QStringLiteral("&Analysis"), 0, {MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
+        viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA), MenuItem()}),
+        scanMenu(true, false),
+        MenuItem(QStringLiteral("&Analysis"), 0,
+                 {MenuItem(QStringLiteral("&Straighten (Auto)\tS"), ID_ANALYSIS_STRAIGHTEN),
+                  MenuItem(QStringLiteral("&Remove Lateral/Backwall\tR"), ID_ANALYSIS_REMOVE_LATERAL),
+                  MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
+                  MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
         ascanMenu(),
         windowMenu()};
+    r.accelerators = {{QKeySequence(Qt::Key_Return), ID_KEY_ENTER},
+                      {QKeySequence(Qt::Key_Enter), ID_KEY_ENTER},
+                      {QKeySequence(Qt::Key_Escape), ID_KEY_ESCAPE}};
     r.toolbar = {ID_FILE_NEW,
                  ID_FILE_OPEN,
                  ID_FILE_SAVE,
@@ -177,6 +193,11 @@ MenuResource tofdResource() {
                  0,
                  ID_SCAN_STOP,
                  ID_SCAN_PAUSE,
+                 0,
+                 ID_VIEW_ZOOM_AREA,
+                 ID_ANALYSIS_STRAIGHTEN,
+                 ID_ANALYSIS_REMOVE_LATERAL,
+                 ID_ANALYSIS_NORMALIZE,
                  0,
                  ID_JOIN_SCANS};
     return r;

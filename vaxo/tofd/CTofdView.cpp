@@ -4,6 +4,7 @@
 #include "CTofdAscanSlice.h"
 #include "CTofdColourSwatch.h"
 #include "CTofdDoc.h"
+#include "CToolDialog.h"
 #include "TofdDocRules.h"
 #include "TofdImageRules.h"
 #include "TofdLayoutRules.h"
@@ -59,7 +60,6 @@ constexpr UINT kScrollBars = 0x3;
 constexpr int kFirstToolItem = 1000;
 constexpr int kLastToolItem = 1070;
 
-const std::vector<UINT> kDefaultIndicators{0, IDS_PANE_POS, IDS_PANE_AMP};
 const std::vector<UINT> kScanIndicators{0, IDS_PANE_SCAN_POS, IDS_PANE_POS, IDS_PANE_AMP};
 
 CRect g_sharedSelection;
@@ -123,6 +123,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
         if (!HasScanThread())
             OnPartialSave();
     });
+    registerToolCommands();
 }
 
 CTofdView::~CTofdView() {
@@ -167,7 +168,7 @@ void CTofdView::OnInitialUpdate() {
     // The process list offers no task lookup yet, so the groove command stays
     // unavailable.
     m_bGrooveAvailable = FALSE;
-    InstallIndicators(kDefaultIndicators);
+    InstallIndicators(kTofdDefaultIndicators);
     m_ThreadComm.SetWnd(this);
 
     m_nChannel = short(tofddoc::chooseChannel(*context));
@@ -442,7 +443,7 @@ LRESULT CTofdView::OnScanTerm(WPARAM wParam, LPARAM) {
         m_bReverseShown = FALSE;
         m_Plot.SetDrawMode(0);
         m_Plot.ScaleToFit();
-        InstallIndicators(kDefaultIndicators);
+        InstallIndicators(kTofdDefaultIndicators);
         if (CVunScale* scale = m_Plot.GetHorzScaleCtrl())
             scale->Marker(FALSE);
     }
@@ -596,11 +597,6 @@ BOOL CTofdView::OnFileSaveAs() {
         return FALSE;
     doc->SetFileObject(nullptr);
     return TRUE;
-}
-
-void CTofdView::OnPartialSave() {
-    if (hasScan())
-        PartialSave(visibleDataRect());
 }
 
 BOOL CTofdView::PartialSave(const CRect& area) {
@@ -1039,9 +1035,7 @@ void CTofdView::CalcFrameMargins() {
 CRect* CTofdView::GetSelectedArea(CRect* rect) {
     CRect* target = rect ? rect : &g_sharedSelection;
     if (CPlotItem* item = m_Plot.GetItemList().GetSelected()) {
-        const CFloatRect& d = item->GetDataRect();
-        *target = CRect(int(std::lround(d.left)), int(std::lround(d.top)), int(std::lround(d.right)),
-                        int(std::lround(d.bottom)));
+        *target = item->GetDataRect().GetRect();
     } else {
         *target = m_Plot.GetViewRect();
     }
@@ -1156,6 +1150,8 @@ void CTofdView::OnDestroy() {
     m_pVertSlice = nullptr;
     delete m_pSwatch;
     m_pSwatch = nullptr;
+    delete m_pTool;
+    m_pTool = nullptr;
     std::free(m_pBackupData);
     m_pBackupData = nullptr;
     if (m_bCursorClipped)

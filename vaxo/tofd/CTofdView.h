@@ -16,11 +16,14 @@
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+class CToolDialog;
 class CTofdAscanSlice;
 class CTofdColourSwatch;
 class CMotor;
@@ -35,6 +38,10 @@ class CVunDIB;
 constexpr UINT IDS_PANE_POS = 62400;
 constexpr UINT IDS_PANE_AMP = 62406;
 constexpr UINT IDS_PANE_SCAN_POS = 62415;
+constexpr UINT IDS_PANE_DIFF = 62409;
+// The view's indicator sets: the default one and, while an area is drawn, the difference one.
+inline const std::vector<UINT> kTofdDefaultIndicators{0, IDS_PANE_POS, IDS_PANE_AMP};
+inline const std::vector<UINT> kTofdDiffIndicators{0, IDS_PANE_POS, IDS_PANE_DIFF, IDS_PANE_AMP};
 // Control ids of the panes.
 constexpr int kTofdPlotId = 500;
 constexpr int kTofdHorzSliceId = 501;
@@ -42,6 +49,12 @@ constexpr int kTofdVertSliceId = 502;
 
 // Commands of the TOFD view.
 constexpr UINT ID_FILE_PARTIAL_SAVE = 32829;
+constexpr UINT ID_VIEW_ZOOM_AREA = 32780;
+constexpr UINT ID_ANALYSIS_STRAIGHTEN = 32814;
+constexpr UINT ID_ANALYSIS_REMOVE_LATERAL = 32838;
+constexpr UINT ID_ANALYSIS_NORMALIZE = 32839;
+constexpr UINT ID_KEY_ENTER = 32791;
+constexpr UINT ID_KEY_ESCAPE = 32822;
 // The commands that free, replace or write the sample buffer or its files: disabled while a scan
 // runs (processing, reversal, split and join, set-up, saving and the exports).
 constexpr UINT kTofdBufferCommands[] = {32814, 32821, 32838, 32839, 32843, 32899, 33044, 32928, 32905, 32913,
@@ -119,7 +132,7 @@ public:
     // File > Save As...: the program's own format or a plug-in's. TRUE when a file was written.
     BOOL OnFileSaveAs();
     std::optional<BOOL> SaveDocumentFile() override { return OnFileSave(); }
-    // File > Partial Save: the area picked (until the area tools exist, the visible data area).
+    // File > Partial Save: the area picked in two corners on the B-scan.
     void OnPartialSave();
     // Asks for a file ("Partial Save As"), replaces the scan by the area (A-scans left ... right - 1,
     // samples top ... bottom - 1) and saves it there. FALSE when cancelled or refused (the scan then
@@ -145,6 +158,35 @@ public:
     int GetEndChoice() const { return m_nEndChoice; }
     // Refreshes of the current scan that brought new columns.
     int GetColumnRefreshes() const { return m_nColumnRefreshes; }
+
+    // Analysis tools. EndTool ends the active tool unless keep answers TRUE for it; TRUE when one
+    // was ended.
+    BOOL EndTool(bool (*keep)(const CToolDialog*));
+    void OnZoomArea();
+    void OnStraighten();
+    void OnRemoveLateral();
+    void OnNormalizeAmplitude();
+    // Enter: a left click without a position. Esc: Stop/Abort while scanning, else a right click.
+    void OnKeyEnter();
+    void OnKeyEscape();
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    // The selected item follows the mouse inside the plot.
+    void OnMouseMove(UINT flags, CPoint point);
+    // The sample row where the lateral wave (TRUE) or the back wall starts; -1 when none is found.
+    int FindSignalOnset(BOOL lateral);
+    // Keeps the undo copy of the sample buffer; FALSE when it cannot be allocated (no copy then).
+    BOOL BackupData();
+    // Puts the undo copy back and rebuilds the image; FALSE without a copy.
+    BOOL RestoreBackup();
+    // Double or halve the sample rate of the whole buffer; FALSE (nothing changed) when the new
+    // buffer cannot be allocated.
+    BOOL DoubleSampleRate();
+    BOOL HalveSampleRate();
+    // Scrolls the cell into view and puts the mouse cursor (and the selected item) on it; a negative
+    // column or row keeps the view's centre on that axis.
+    void MoveCursorToData(int column, int row);
+    void MoveCursorBy(int columns, int rows);
 
     // TofdPaneHost
     CUTTofd* GetTofdRecord() const override { return m_pTofd; }
@@ -197,6 +239,10 @@ public:
     BOOL m_bDeltaShift = TRUE;
     BOOL m_bGrooveAvailable = FALSE;
     BOOL m_bCursorMemDC = TRUE;
+    // The active analysis tool, owned by the view; null when none.
+    CToolDialog* m_pTool = nullptr;
+    // A tool's processing runs (tool commands wait until it is done).
+    BOOL m_bProcessing = FALSE;
 
     // Acquisition: the scan thread, the window it posts to, the motor axis and
     // target, the view's lock and the pause, running and stop flags.
@@ -217,6 +263,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
     // The record holds a scan to show (a buffer of M x N samples, both at least
@@ -244,6 +292,31 @@ private:
     CRect visibleDataRect() const;
     CUTScanAxis* fastAxis() const;
     CMotor* scanMotor() const;
+
+    void registerToolCommands();
+    // The tool command skeleton up to the step: ends a tool that is not mine, creates one with make
+    // when none is active; the state the step returns, or -1 when the command stops here.
+    int stepTool(bool (*mine)(const CToolDialog*), CToolDialog* (*make)(CTofdView*, int), int arg = 0);
+    // Deletes the tool's items and the tool, releases the cursor and restores the indicators and help.
+    void toolTeardown(std::initializer_list<int> items);
+    // A new selected full cross-hair item.
+    void addToolItem(int id, COLORREF colour, bool horizontalOnly);
+    // Item id to rectangle form, invalidating the plot.
+    void toolItemToRect(int id);
+    void deselectToolItem(int id);
+    // The data cell under the mouse cursor.
+    CPoint cursorCell();
+    // Keeps the undo copy (refusing with a message when it cannot) and runs work under the lock.
+    bool runProcessing(const std::function<void()>& work);
+    // The plot shows the record's image bits again after a change of the samples.
+    void finishProcessing();
+    // Records a processing step: processed name, flag, modified document and report text.
+    void markProcessed(uint32_t flag);
+    // The pick actions shared by straightening, removal and normalisation.
+    void trainingEffectPick(int state, bool straighten);
+    void applyStraighten();
+    void applyRemoval();
+    void applyNormalise();
 
     CQuibo* m_pScanHw = nullptr;
     CMotor* m_pScanMotor = nullptr;

@@ -50,7 +50,8 @@ QApplication* const app = [] {
 // A TOFD set-up: channel 1 at 100 MHz with its TOFD gate 1 over 0 ... 6 us (600 samples); scan
 // axis 0 from 0 to 12 mm in 0.5 mm steps (24 A-scans) on a simulated manipulator axis 0, so that
 // every record the hardware delivers takes the next A-scan.
-CUTContext makeContext(float step = 0.5f, float end = 12.0f, int drive = DRIVE_SIMULATE) {
+CUTContext makeContext(float step = 0.5f, float end = 12.0f, int drive = DRIVE_SIMULATE, float gateStart = 0.0f,
+                       float gateWidth = 6.0f) {
     CUTContext ctx;
     ctx.SetupDefaults(UT_TOFD);
     while (ctx.GetNumChannels() > 0)
@@ -61,8 +62,8 @@ CUTContext makeContext(float step = 0.5f, float end = 12.0f, int drive = DRIVE_S
     ch.SetUnits(GATE_US);
     CUTGate* g = ch.AddGate(1);
     g->SetGateType(GATE_TOFD);
-    g->SetGateStart(0.0f);
-    g->SetGateWidth(6.0f);
+    g->SetGateStart(gateStart);
+    g->SetGateWidth(gateWidth);
     ch.CreateTofdInfo();
     ctx.SetChannelInfo(1, ch);
     UTFn15* manip = ctx.GetManip();
@@ -127,6 +128,10 @@ protected:
     // Processes events until done answers true, for at most ms, blocking between events.
     template <class Done> bool processUntil(Done done, int ms) { return waitUntil(done, ms); }
 
+    // The fixture's simulator started and the pod hardware connected to it; null when either failed.
+    CQuibo* startSimulator();
+
+    SimokapoProcess ownSim;
     std::unique_ptr<CHwNet> net;
     std::unique_ptr<CMotor> motor;
     std::unique_ptr<CTofdDoc> doc;
@@ -143,6 +148,10 @@ CQuibo* connect(const SimokapoProcess& sim, std::unique_ptr<CHwNet>& net) {
         return nullptr;
     net.reset(createNet());
     return net->Init(0) ? net->GetHw(0) : nullptr;
+}
+
+CQuibo* TofdScanTest::startSimulator() {
+    return ownSim.start() ? connect(ownSim, net) : nullptr;
 }
 
 TEST_F(TofdScanTest, TheViewAcquiresEveryAscanFromTheSimulatorAndEndsTheScan) {
@@ -284,6 +293,39 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
     EXPECT_EQ(dialogs, 0);
     setFileDialogResponder({});
     EXPECT_FALSE(systemawake::IsHeld()) << "the hold ends with the scan";
+}
+
+TEST_F(TofdScanTest, TheOnsetSearchFindsTheEchoesOfAnAcquiredScanAtTheirRows) {
+    CQuibo* hw = startSimulator();
+    ASSERT_NE(hw, nullptr);
+    // The gate over 10 ... 30 us: the simulator's first echo at 15 us (row 500, 0.5 us long) stands
+    // for the lateral wave, its back-wall echo at 25 us (row 1500, 1 us long) for the back wall.
+    startView(makeContext(0.5f, 12.0f, DRIVE_SIMULATE, 10.0f, 20.0f), hw);
+    ASSERT_TRUE(view->HasScanThread());
+    ASSERT_TRUE(processUntil([&] { return view->GetEndChoice() != 0; }, 30000)) << "the scan did not end";
+    ASSERT_EQ(view->GetTofdRecord()->m_NumSamples, 2000);
+    const int lateral = view->FindSignalOnset(TRUE);
+    const int back = view->FindSignalOnset(FALSE);
+    EXPECT_NEAR(lateral, 475, 60);
+    EXPECT_NEAR(back, 1450, 60);
+}
+
+TEST_F(TofdScanTest, EscStopsARunningScanAndTheToolsWaitForItsEnd) {
+    CQuibo* hw = startSimulator();
+    ASSERT_NE(hw, nullptr);
+    ASSERT_TRUE(startMotorAtScanStart(hw));
+    startView(makeContext(0.5f, 10000.0f, DRIVE_MOTOR), hw, motor.get());
+    ASSERT_TRUE(view->HasScanThread()) << qPrintable(firstMessage());
+    // Posted anyway (they skip the menu's update), the tools start nothing while the scan runs.
+    for (UINT id : {ID_ANALYSIS_STRAIGHTEN, ID_ANALYSIS_REMOVE_LATERAL, ID_ANALYSIS_NORMALIZE})
+        postMessage(view.get(), WM_COMMAND, id);
+    setMessageBoxResponder([](const MessageBoxCall&) { return IDYES; });
+    postMessage(view.get(), WM_COMMAND, ID_KEY_ESCAPE);
+    ASSERT_TRUE(processUntil([&] { return view->GetEndChoice() != 0; }, 30000)) << "Esc did not stop the scan";
+    ASSERT_FALSE(messageBoxCalls().empty());
+    EXPECT_EQ(messageBoxCalls()[0].text, QStringLiteral("Do you really want to stop/abort the scan ?"));
+    EXPECT_EQ(view->m_pTool, nullptr);
+    EXPECT_FALSE(view->HasScanThread());
 }
 
 TEST_F(TofdScanTest, DecliningToResumeAPauseTrimsAndEndsTheScan) {

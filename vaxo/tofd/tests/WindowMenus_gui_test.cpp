@@ -188,8 +188,8 @@ TEST_F(WindowMenusTest, TheWindowsCommandsReachTheirOwnHandlers) {
     EXPECT_EQ(entryFor(*frame, ID_FILE_PRINT_DIRECT), nullptr);
     EXPECT_EQ(entryFor(*frame, ID_EDIT_COPY)->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
 
-    // In the TOFD view: Start is always disabled, Stop/Abort (Esc) and Pause (P) need a scan, Save
-    // and Partial Save are the view's.
+    // In the TOFD view: Start is always disabled, Stop/Abort and Pause (P) need a scan (Esc is the
+    // view's own key, which stops a running scan), Save and Partial Save are the view's.
     frame->MDIActivate(tofd->GetParentFrame());
     settle();
     struct Case {
@@ -198,11 +198,15 @@ TEST_F(WindowMenusTest, TheWindowsCommandsReachTheirOwnHandlers) {
         bool enabled;
     };
     for (const Case& c : std::vector<Case>{{ID_SCAN_START, "Ctrl+A", false},
-                                           {ID_SCAN_STOP, "Esc", false},
+                                           {ID_SCAN_STOP, "", false},
                                            {ID_SCAN_PAUSE, "P", false},
                                            {ID_FILE_SAVE, "Ctrl+S", true},
                                            {ID_FILE_PARTIAL_SAVE, "", true},
-                                           {ID_JOIN_SCANS, "J", true}}) {
+                                           {ID_JOIN_SCANS, "J", true},
+                                           {ID_VIEW_ZOOM_AREA, "Z", true},
+                                           {ID_ANALYSIS_STRAIGHTEN, "S", true},
+                                           {ID_ANALYSIS_REMOVE_LATERAL, "R", true},
+                                           {ID_ANALYSIS_NORMALIZE, "N", true}}) {
         QAction* entry = entryFor(*frame, c.id);
         ASSERT_NE(entry, nullptr) << c.id;
         EXPECT_EQ(entry->shortcut(), QKeySequence(QString::fromLatin1(c.key))) << c.id;
