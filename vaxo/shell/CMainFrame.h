@@ -12,6 +12,7 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -92,6 +93,10 @@ private:
     View* ScanningView(UINT id) const;
     // Starts a scan exactly as Scan > Start does.
     void StartScan();
+    // The application's help for data and command.
+    static void Help(uintptr_t data, UINT command);
+    // The resource id of the active window's template, else the main window's.
+    UINT ActiveResourceId() const;
 
     UINT m_nResourceId = 0;
     CMainFrameJoinTool* m_pJoinTool = nullptr;

@@ -1,4 +1,5 @@
 #include "shell/HardwareDetection.h"
+#include "shell/PingHost.h"
 
 #include "testsupport/PrivateProfileTest.h"
 
@@ -235,6 +236,27 @@ TEST_F(DetectionTest, ThePodAddressesAreProfileKeysWithDefaults) {
     EXPECT_EQ(pinged, (std::vector<QString>{defaults[0], defaults[0], defaults[0], "127.0.0.1"}));
     EXPECT_EQ(text(0), "Vaxo hardware detected (ID=127.0.0.1) but system currently not configured correctly "
                        "(using ID=-1)\n\nDo you wish to configure system to use the detected hardware ?");
+}
+
+TEST_F(DetectionTest, TheProgramsOwnSeamsFindThePodOnTheLoopBackAndNoCardWithoutItsModule) {
+    DetectionSeams system = hwdetect::systemSeams();
+    int restarted = 0;
+    system.restart = [&] { ++restarted; };
+    system.appName = QStringLiteral("Vaxo");
+    // Without a card module and with the address "-1": already set up for simulation.
+    configure("MIREL", "-1");
+    hwdetect::DetectCard(system);
+    EXPECT_EQ(shown(), std::vector<UINT>{62520});
+
+    if (!systemEchoChannel()->open())
+        GTEST_SKIP() << "neither a datagram nor a raw ICMP socket opens for this user";
+    clearMessageBoxCalls();
+    Profile::writeString("Hardware", "PodAddress1", "127.0.0.1");
+    configure("OKAPO", "127.0.0.1");
+    hwdetect::DetectPod(system);
+    EXPECT_EQ(shown(), std::vector<UINT>{62522});
+    EXPECT_EQ(text(0), "Vaxo hardware detected (ID=127.0.0.1) and system already correctly configured");
+    EXPECT_EQ(restarted, 0);
 }
 
 } // namespace

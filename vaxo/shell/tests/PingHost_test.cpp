@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <vector>
 
 namespace {
@@ -76,19 +71,8 @@ TEST(PingHostTest, AHostThatIsNotADottedAddressIsNotFoundAndAClosedChannelFindsN
     EXPECT_TRUE(closed.addresses.empty());
 }
 
-bool icmpSocketOpens() {
-    for (int type : {SOCK_DGRAM, SOCK_RAW}) {
-        const int fd = socket(AF_INET, type, IPPROTO_ICMP);
-        if (fd >= 0) {
-            close(fd);
-            return true;
-        }
-    }
-    return false;
-}
-
 TEST(PingHostTest, TheLoopBackAnswersTheSystemsEchoRequests) {
-    if (!icmpSocketOpens())
+    if (!systemEchoChannel()->open())
         GTEST_SKIP() << "neither a datagram nor a raw ICMP socket opens for this user";
     QString error;
     EXPECT_EQ(PingHost("127.0.0.1", 1, &error), 1);
