@@ -14,6 +14,7 @@
 #include "platform/DocTemplate.h"
 #include "platform/Document.h"
 #include "platform/Profile.h"
+#include "platform/SleepWatcher.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
 
@@ -150,6 +151,9 @@ int CMainFrame::OnCreate() {
     // Without a runtime folder, or with another instance serving, the program runs without partners.
     if (!m_Link.IsListening() && !m_Link.Listen())
         qWarning("The partner command interface is not available");
+    if (!m_pSleepWatcher)
+        m_pSleepWatcher =
+            std::make_unique<SleepWatcher>([this] { WindowProc(WM_POWERBROADCAST, PBT_APMSUSPEND, 0); });
     return 0;
 }
 
@@ -159,6 +163,7 @@ void CMainFrame::OnDestroy() {
     if (CMfcStatusBar* bar = GetStatusBar())
         bar->SaveStateToINI();
     m_Link.Close();
+    m_pSleepWatcher.reset();
     CCfgMainFrame::OnDestroy();
 }
 

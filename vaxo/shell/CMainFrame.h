@@ -2,8 +2,8 @@
 // CMainFrame: the main program's main window on the configuration library's main frame: its menus,
 // toolbar and title, the floating information window, the window tabs, the Join Scans driver,
 // menu initialisation forwarded to the active view, the capture link's request to load the
-// capture set-up and scan, and the partner command server with its replies and the program's own
-// message to the partner.
+// capture set-up and scan, the partner command server with its replies and the program's own
+// message to the partner, the help commands, and the computer's sleep as a suspend broadcast.
 #include "shell/PartnerCommands.h"
 #include "shell/PartnerLink.h"
 #include "shell/ScanStart.h"
@@ -18,6 +18,7 @@
 
 class QMenu;
 class QWidget;
+class SleepWatcher;
 
 // Commands of the main frame.
 constexpr UINT ID_FLOATING_INFO = 32832;
@@ -104,4 +105,6 @@ private:
     std::unique_ptr<PartnerHost> m_pPartnerHost;
     PartnerCommands m_Partner;
     PartnerLink m_Link;
+    // The computer's sleep reaches the frame as a suspend broadcast.
+    std::unique_ptr<SleepWatcher> m_pSleepWatcher;
 };
