@@ -11,13 +11,13 @@
 #include "platform/MessageBox.h"
 #include "platform/PrintDialog.h"
 #include "platform/Profile.h"
+#include "testsupport/DemoProfile.h"
 #include "testsupport/QtTestSupport.h"
 #include "testsupport/SimokapoProcess.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,11 +38,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(sim.start());
-        QProcess demo;
-        demo.start(QStringLiteral(VAXO_MAKE_DEMO), {dir.filePath(QStringLiteral("demo"))});
-        ASSERT_TRUE(demo.waitForFinished(30000));
-        ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
-        Profile::setPath(QString::fromLocal8Bit(demo.readAllStandardOutput()).trimmed());
+        QString error;
+        const QString profile = writeDemoProfile(dir.filePath(QStringLiteral("demo")), &error);
+        ASSERT_FALSE(profile.isEmpty()) << error.toStdString();
+        Profile::setPath(profile);
         Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Port"), sim.port());
         setMessageBoxResponder([this](const MessageBoxCall& c) {
             shown << c.text;

@@ -26,6 +26,7 @@
 #include "outside/corvat/CUTTofd.h"
 #include "outside/quibo/CMotor.h"
 #include "outside/quibo/CQuibo.h"
+#include "testsupport/DemoProfile.h"
 #include "testsupport/SimokapoProcess.h"
 #include "platform/CommandRouting.h"
 #include "platform/DocTemplate.h"
@@ -131,12 +132,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(sim.start());
         // The demo as the run command writes it, pointed at this test's simulator.
-        QProcess demo;
-        demo.start(QStringLiteral(VAXO_MAKE_DEMO), {dir.filePath(QStringLiteral("demo"))});
-        ASSERT_TRUE(demo.waitForFinished(30000));
-        ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
-        profile = QString::fromLocal8Bit(demo.readAllStandardOutput()).trimmed();
-        ASSERT_TRUE(QFile::exists(profile)) << profile.toStdString();
+        QString error;
+        profile = writeDemoProfile(dir.filePath(QStringLiteral("demo")), &error);
+        ASSERT_FALSE(profile.isEmpty()) << error.toStdString();
         Profile::setPath(profile);
         Profile::writeInt(QStringLiteral("Hw0"), QStringLiteral("Port"), sim.port());
         setMessageBoxResponder([this](const MessageBoxCall& c) {
