@@ -277,6 +277,13 @@ void CVAXOApp::OnDetectCard() {
 void CVAXOApp::OnDetectPod() {
     DetectionSeams seams = hwdetect::systemSeams();
     seams.restart = [this] { RestartApplication(); };
+    // The probes take up to about two seconds: the pointer says so while they run.
+    seams.ping = [ping = seams.ping](const QString& host, int count, QString* error) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const int replies = ping(host, count, error);
+        QGuiApplication::restoreOverrideCursor();
+        return replies;
+    };
     hwdetect::DetectPod(seams);
 }
 
