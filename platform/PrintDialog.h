@@ -18,6 +18,9 @@ constexpr DWORD PD_PAGENUMS = 0x2;
 constexpr DWORD PD_NOSELECTION = 0x4;
 constexpr DWORD PD_NOPAGENUMS = 0x8;
 constexpr DWORD PD_RANGEMASK = PD_SELECTION | PD_PAGENUMS;
+// Accepted and kept in the flags word; printing to a file stays offered, as it is how a PDF is made.
+constexpr DWORD PD_USEDEVMODECOPIESANDCOLLATE = 0x40000;
+constexpr DWORD PD_HIDEPRINTTOFILE = 0x100000;
 
 struct PrintDialogCall {
     QString title;

@@ -1,6 +1,8 @@
 #include "CMainFrame.h"
 
+#include "shell/AppCommandRules.h"
 #include "shell/CDocManagerEx.h"
+#include "shell/CVAXOApp.h"
 #include "shell/VaxoMenus.h"
 
 #include "setora/devices/K9ZTComs.h"
@@ -9,7 +11,10 @@
 #include "outside/widgora/CMfcStatusBar.h"
 
 #include "platform/ChildFrame.h"
+#include "platform/DocTemplate.h"
+#include "platform/Document.h"
 #include "platform/Profile.h"
+#include "platform/SleepWatcher.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
 
@@ -104,6 +109,23 @@ void CMainFrame::registerCommands() {
     onCommandRange(ID_TAB_ACTIVATE_VIEW, ID_TAB_HIDE, [](UINT) {});
     onUpdateCommandUI(ID_TAB_TOP, [](CmdUI*) {});
     onUpdateCommandUI(ID_TAB_BOTTOM, [](CmdUI*) {});
+    // Help: the contents, or the page of the active window's resource.
+    onCommand(ID_HELP_FINDER, [] { Help(0, HELP_FINDER); });
+    onCommand(ID_HELP_INDEX, [] { Help(0, HELP_INDEX); });
+    for (UINT id : {ID_HELP, ID_CONTEXT_HELP, ID_DEFAULT_HELP})
+        onCommand(id, [this] { Help(HID_BASE_RESOURCE + ActiveResourceId(), HELP_CONTEXT); });
+}
+
+void CMainFrame::Help(uintptr_t data, UINT command) {
+    if (CVAXOApp* app = CVAXOApp::GetVAXOApp())
+        app->WinHelp(data, command);
+}
+
+UINT CMainFrame::ActiveResourceId() const {
+    View* view = CCfgApp::GetActiveView();
+    Document* doc = view ? view->GetDocument() : nullptr;
+    DocTemplate* tmpl = doc ? doc->GetDocTemplate() : nullptr;
+    return tmpl ? tmpl->GetResourceId() : m_nResourceId;
 }
 
 BOOL CMainFrame::LoadFrame(UINT resourceId) {
@@ -129,6 +151,9 @@ int CMainFrame::OnCreate() {
     // Without a runtime folder, or with another instance serving, the program runs without partners.
     if (!m_Link.IsListening() && !m_Link.Listen())
         qWarning("The partner command interface is not available");
+    if (!m_pSleepWatcher)
+        m_pSleepWatcher =
+            std::make_unique<SleepWatcher>([this] { WindowProc(WM_POWERBROADCAST, PBT_APMSUSPEND, 0); });
     return 0;
 }
 
@@ -138,6 +163,7 @@ void CMainFrame::OnDestroy() {
     if (CMfcStatusBar* bar = GetStatusBar())
         bar->SaveStateToINI();
     m_Link.Close();
+    m_pSleepWatcher.reset();
     CCfgMainFrame::OnDestroy();
 }
 

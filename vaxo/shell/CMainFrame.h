@@ -2,8 +2,8 @@
 // CMainFrame: the main program's main window on the configuration library's main frame: its menus,
 // toolbar and title, the floating information window, the window tabs, the Join Scans driver,
 // menu initialisation forwarded to the active view, the capture link's request to load the
-// capture set-up and scan, and the partner command server with its replies and the program's own
-// message to the partner.
+// capture set-up and scan, the partner command server with its replies and the program's own
+// message to the partner, the help commands, and the computer's sleep as a suspend broadcast.
 #include "shell/PartnerCommands.h"
 #include "shell/PartnerLink.h"
 #include "shell/ScanStart.h"
@@ -12,11 +12,13 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 class QMenu;
 class QWidget;
+class SleepWatcher;
 
 // Commands of the main frame.
 constexpr UINT ID_FLOATING_INFO = 32832;
@@ -92,6 +94,10 @@ private:
     View* ScanningView(UINT id) const;
     // Starts a scan exactly as Scan > Start does.
     void StartScan();
+    // The application's help for data and command.
+    static void Help(uintptr_t data, UINT command);
+    // The resource id of the active window's template, else the main window's.
+    UINT ActiveResourceId() const;
 
     UINT m_nResourceId = 0;
     CMainFrameJoinTool* m_pJoinTool = nullptr;
@@ -99,4 +105,6 @@ private:
     std::unique_ptr<PartnerHost> m_pPartnerHost;
     PartnerCommands m_Partner;
     PartnerLink m_Link;
+    // The computer's sleep reaches the frame as a suspend broadcast.
+    std::unique_ptr<SleepWatcher> m_pSleepWatcher;
 };

@@ -1,7 +1,9 @@
 #include "CVAXOApp.h"
 
+#include "shell/AppCommandRules.h"
 #include "shell/C3DDoc.h"
 #include "shell/C3DView.h"
+#include "shell/CAboutDlg.h"
 #include "shell/CBrowseView.h"
 #include "shell/CCfgViewEx.h"
 #include "shell/CChartView.h"
@@ -9,6 +11,8 @@
 #include "shell/CDocManagerEx.h"
 #include "shell/CMainFrame.h"
 #include "shell/CVAXODocTemplate.h"
+#include "shell/CVAXOView.h"
+#include "shell/HardwareDetection.h"
 #include "shell/ScanStart.h"
 #include "shell/ShellFileTypes.h"
 
@@ -22,15 +26,26 @@
 #include "setora/devices/K9ZTComs.h"
 #include "setora/dialogs/CDlgMasterMenu.h"
 
+#include "outside/quibo/CHwNet.h"
+
+#include "platform/ChildFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/PluginLoader.h"
+#include "platform/PrintDialog.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPrinter>
 #include <QProcess>
 #include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
 
 namespace {
 
@@ -46,7 +61,12 @@ StringTableRegistrar g_strings{
      "Explorer. Therefore, if you are installing this just as a trial/evaluation, it is recommended you "
      "select NO "
      "so as not to effect your existing association."},
-    {IDS_DEFAULT_SETUP, "DefaultSetup"}};
+    {IDS_DEFAULT_SETUP, "DefaultSetup"},
+    {IDS_BROWSE_ERROR, "Error creating Browse View"},
+    {IDS_BATCH_CLOSES_FILES,
+     "Batch Printing/Processing must close all open scan files\n\nDo you wish to continue ?"},
+    {IDS_NO_HELP, "Online Help is not installed with this version of the software\n\nThe full version comes "
+                  "complete with comprehensive online help"}};
 
 const QString kSettings = QStringLiteral("Settings");
 // A set-up file of this size or smaller is not reopened at start.
@@ -58,12 +78,237 @@ using Out32Fn = void (*)(short, short);
 Inp32Fn g_pInp32 = nullptr;
 Out32Fn g_pOut32 = nullptr;
 
+const QString kPowerSave = QStringLiteral("PowerSave");
+
+std::map<UINT, CVAXOApp::BatchDialog>& batchDialogs() {
+    static std::map<UINT, CVAXOApp::BatchDialog> dialogs;
+    return dialogs;
+}
+
+CVAXOApp::HelpOpener& helpOpener() {
+    static CVAXOApp::HelpOpener opener = [](const QUrl& url) {
+        if (qEnvironmentVariableIntValue("VAXO_NONINTERACTIVE") != 0 ||
+            !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            fprintf(stderr, "[help] %s\n", qPrintable(url.toLocalFile()));
+            fflush(stderr);
+            return true;
+        }
+        return QDesktopServices::openUrl(url);
+    };
+    return opener;
+}
+
+// The printer settings a job takes from the printer Print Setup chose.
+void copyPrinter(const QPrinter& from, QPrinter& to) {
+    to.setOutputFormat(from.outputFormat());
+    if (from.outputFormat() == QPrinter::NativeFormat)
+        to.setPrinterName(from.printerName());
+    to.setOutputFileName(from.outputFileName());
+    to.setPageLayout(from.pageLayout());
+    to.setCopyCount(from.copyCount());
+    to.setCollateCopies(from.collateCopies());
+    to.setColorMode(from.colorMode());
+    to.setDuplex(from.duplex());
+}
+
 } // namespace
 
 CVAXOApp::CVAXOApp() : CProApp(QStringLiteral("Vaxo")) {
     onUpdateCommandUI(ID_FILE_NEW, [this](CmdUI* ui) { ui->Enable(IsOffline() ? FALSE : TRUE); });
     onCommand(ID_SCAN_START, [this] { OnScan(); });
     onUpdateCommandUI(ID_SCAN_START, [this](CmdUI* ui) { OnUpdateScan(ui); });
+    onCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    onCommand(ID_TOGGLE_MAXVIEW, [this] { OnToggleMaxView(); });
+    onUpdateCommandUI(ID_TOGGLE_MAXVIEW, [this](CmdUI* ui) { ui->SetCheck(m_nMaxView ? 1 : 0); });
+    onCommand(ID_FILE_BROWSE, [this] { OnFileBrowse(); });
+    onCommand(ID_FILE_PRINT_MULTIPLE, [this] { OnFilePrintMultiple(); });
+    onCommand(ID_OFFICE_XP_MENU, [] {});
+    onUpdateCommandUI(ID_OFFICE_XP_MENU, [](CmdUI* ui) {
+        ui->Enable(FALSE);
+        ui->SetCheck(0);
+    });
+    onCommand(ID_FILE_FORMAT_LIBS, [this] { OnFileFormatLibs(); });
+    onCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    onCommand(ID_DETECT_CARD, [this] { OnDetectCard(); });
+    onCommand(ID_POWER_SAVE, [this] { OnPowerSave(); });
+    onUpdateCommandUI(ID_POWER_SAVE, [this](CmdUI* ui) { OnUpdatePowerSave(ui); });
+    onCommand(ID_BATCH_MINMAX, [this] { OnBatchMinMax(); });
+    onCommand(ID_BATCH_PALETTE, [this] { OnBatchPalette(); });
+    onCommand(ID_BATCH_REPORT_TEXT, [this] { OnBatchReportText(); });
+    onCommand(ID_BATCH_SCAN_TO_BITMAP, [this] { OnBatchScanToBitmap(); });
+    onCommand(ID_DETECT_POD, [this] { OnDetectPod(); });
+    m_strHelpFilePath = QDir(QCoreApplication::applicationDirPath())
+                            .absoluteFilePath(QStringLiteral("../share/vaxo/help/vaxo.hlp"));
+}
+
+void CVAXOApp::OnAppAbout() {
+    SaveRestoreCursorState(TRUE);
+    CAboutDlg dlg(m_pMainWnd);
+    dlg.DoModal();
+    SaveRestoreCursorState(FALSE);
+}
+
+void CVAXOApp::SetHelpOpener(HelpOpener opener) {
+    helpOpener() = std::move(opener);
+}
+
+void CVAXOApp::WinHelp(uintptr_t data, UINT command) {
+    SaveRestoreCursorState(TRUE);
+    auto open = [](const QString& page) {
+        return QFileInfo(page).isFile() && helpOpener() && helpOpener()(QUrl::fromLocalFile(page));
+    };
+    const DWORD context = appcommands::helpContext(data, command);
+    const bool opened = (context != 0 && open(appcommands::helpContextPage(m_strHelpFilePath, context))) ||
+                        open(appcommands::helpDefaultPage(m_strHelpFilePath));
+    if (!opened)
+        messageBox(IDS_NO_HELP, MB_OK | MB_ICONEXCLAMATION);
+    SaveRestoreCursorState(FALSE);
+}
+
+void CVAXOApp::OnToggleMaxView() {
+    m_nMaxView = m_nMaxView ? 0 : 1;
+}
+
+void CVAXOApp::OnFileBrowse() {
+    SaveRestoreCursorState(TRUE);
+    if (m_pBrowseTemplate) {
+        const auto open = m_pBrowseTemplate->documents();
+        for (Document* doc : open)
+            doc->OnCloseDocument();
+        auto* doc = new CVAXODoc;
+        m_pBrowseTemplate->AddDocument(doc);
+        ChildFrame* frame = m_pBrowseTemplate->CreateNewFrame(doc, nullptr);
+        if (!frame) {
+            m_pBrowseTemplate->RemoveDocument(doc);
+            delete doc;
+            messageBox(IDS_BROWSE_ERROR, MB_OK | MB_ICONEXCLAMATION);
+        } else {
+            m_pBrowseTemplate->InitialUpdateFrame(frame, doc, TRUE);
+        }
+    }
+    SaveRestoreCursorState(FALSE);
+}
+
+BOOL CVAXOApp::IsScanning() const {
+    CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame();
+    return frame && frame->GetScanningFlag() ? TRUE : FALSE;
+}
+
+void CVAXOApp::SetBatchDialog(UINT command, BatchDialog dialog) {
+    batchDialogs()[command] = std::move(dialog);
+}
+
+void CVAXOApp::RunBatchCommand(UINT command) {
+    if (IsScanning()) {
+        messageBox(QStringLiteral("Scan already in progress - please wait until this scan has completed"),
+                   MB_ICONEXCLAMATION);
+        return;
+    }
+    SaveRestoreCursorState(TRUE);
+    if (docManager()->GetOpenDocumentCount() > 0) {
+        // Every modified document is offered for saving before anything closes.
+        if (messageBox(IDS_BATCH_CLOSES_FILES, MB_OKCANCEL | MB_ICONQUESTION) != IDOK ||
+            !docManager()->SaveAllModified()) {
+            SaveRestoreCursorState(FALSE);
+            return;
+        }
+        CloseAllDocuments(FALSE);
+    }
+    const auto found = batchDialogs().find(command);
+    if (found != batchDialogs().end() && found->second)
+        found->second();
+    SaveRestoreCursorState(FALSE);
+}
+
+void CVAXOApp::OnFilePrintMultiple() {
+    RunBatchCommand(ID_FILE_PRINT_MULTIPLE);
+}
+void CVAXOApp::OnBatchMinMax() {
+    RunBatchCommand(ID_BATCH_MINMAX);
+}
+void CVAXOApp::OnBatchPalette() {
+    RunBatchCommand(ID_BATCH_PALETTE);
+}
+void CVAXOApp::OnBatchReportText() {
+    RunBatchCommand(ID_BATCH_REPORT_TEXT);
+}
+void CVAXOApp::OnBatchScanToBitmap() {
+    RunBatchCommand(ID_BATCH_SCAN_TO_BITMAP);
+}
+
+void CVAXOApp::OnFileFormatLibs() {
+    CDocManagerEx* manager = CDocManagerEx::GetDocManager();
+    const QString text = manager && manager->ScanFileFormatLibraries(FALSE)
+                             ? appcommands::fileFormatLibraryText(manager->GetFileObjects())
+                             : QString();
+    if (text.isEmpty())
+        messageBox(QStringLiteral("No File Format libraries found !"), MB_OK | MB_ICONEXCLAMATION);
+    else
+        messageBox(text, MB_OK | MB_ICONINFORMATION);
+}
+
+void CVAXOApp::OnFilePrintSetup() {
+    if (!m_pPrinter) {
+        m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        applyPrinterSetup(*m_pPrinter);
+    }
+    PrintDialogCall call;
+    call.title = QStringLiteral("Print Setup");
+    call.Flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIESANDCOLLATE;
+    ApplyPrintOptions(&call.Flags);
+    call.printer = m_pPrinter.get();
+    if (runPrintDialog(call)) {
+        // Every later job starts from the chosen printer.
+        QPrinter* chosen = m_pPrinter.get();
+        setPrinterSetup([chosen](QPrinter& printer) {
+            if (&printer != chosen)
+                copyPrinter(*chosen, printer);
+        });
+    }
+    m_dwPrintOptions = call.Flags;
+}
+
+void CVAXOApp::OnDetectCard() {
+    DetectionSeams seams = hwdetect::systemSeams();
+    seams.restart = [this] { RestartApplication(); };
+    hwdetect::DetectCard(seams);
+}
+
+void CVAXOApp::OnDetectPod() {
+    DetectionSeams seams = hwdetect::systemSeams();
+    seams.restart = [this] { RestartApplication(); };
+    // The probes take up to about two seconds: the pointer says so while they run.
+    seams.ping = [ping = seams.ping](const QString& host, int count, QString* error) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const int replies = ping(host, count, error);
+        QGuiApplication::restoreOverrideCursor();
+        return replies;
+    };
+    hwdetect::DetectPod(seams);
+}
+
+int CVAXOApp::CountAcquisitionDevices() {
+    hwdetect::loadCardModule();
+    return CHwNet::VaxoCountPresent();
+}
+
+void CVAXOApp::OnPowerSave() {
+    const int on = GetProfileInt(kSettings, kPowerSave, 0);
+    WriteProfileInt(kSettings, kPowerSave, on <= 0 ? 1 : 0);
+    ApplyPowerSave();
+}
+
+void CVAXOApp::OnUpdatePowerSave(CmdUI* ui) {
+    const bool present = CountAcquisitionDevices() > 0;
+    ui->Enable(present ? TRUE : FALSE);
+    ui->SetCheck(present && GetProfileInt(kSettings, kPowerSave, 0) != 0 ? 1 : 0);
+}
+
+void CVAXOApp::ApplyPowerSave() {
+    if (CountAcquisitionDevices() <= 0 || GetProfileInt(kSettings, kPowerSave, 0) == 0)
+        return;
+    // The screen saver's activation, time-out and program are the desktop's own settings here, which
+    // no portable interface sets: the option is kept, the system is left as it is.
 }
 
 void CVAXOApp::OnScan() {
@@ -86,7 +331,11 @@ void CVAXOApp::OnFileNew() {
     }
 }
 
-CVAXOApp::~CVAXOApp() = default;
+CVAXOApp::~CVAXOApp() {
+    // Jobs no longer take the printer that goes with this object.
+    if (m_pPrinter)
+        setPrinterSetup({});
+}
 
 CVAXOApp* CVAXOApp::GetVAXOApp() {
     return dynamic_cast<CVAXOApp*>(WinApp::instance());
@@ -183,10 +432,12 @@ BOOL CVAXOApp::InitInstance() {
         if (!failure.isEmpty() || !GetHwNet()) {
             m_bOffline = 1;
             if (!failure.isEmpty())
-                messageBox(failure + QStringLiteral("\n\nThe program runs analysis-only: scans can be opened and "
-                                                    "analysed, but not acquired."),
+                messageBox(failure +
+                               QStringLiteral("\n\nThe program runs analysis-only: scans can be opened and "
+                                              "analysed, but not acquired."),
                            MB_OK | MB_ICONEXCLAMATION);
         } else if (CQuibo* hw = GetHw(0)) {
+            ApplyPowerSave();
             hw->PowerDown();
             if (hw->HasMotorPositions())
                 SetAscanOnIdle(FALSE);

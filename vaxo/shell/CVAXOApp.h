@@ -12,7 +12,16 @@
 #include "outside/flowen/CProApp.h"
 #include "outside/flowen/CProList.h"
 
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
 class CVAXODocTemplate;
+class QPrinter;
+class QUrl;
 class View;
 
 // Strings of the start-up.
@@ -37,6 +46,53 @@ public:
     // File > New Setup: the start-up menu; a technique opens a new settings document for it, Open and
     // Browse are posted to the main window as commands. Enabled in hardware mode only.
     void OnFileNew() override;
+    // Help > About.
+    void OnAppAbout();
+    // The help page of the context of data (for the help-context command), else the default page,
+    // through the help opener; 62503 when neither opens.
+    virtual void WinHelp(uintptr_t data, UINT command);
+    // Edit > Preferences > Maximize Scan Windows.
+    void OnToggleMaxView();
+    // File > Browse: a new thumbnail browser replaces the old one.
+    void OnFileBrowse();
+    // File > Print Multiple and the four batch entries: refused while a scan runs; with documents
+    // open, asks, lets every modified document be saved and closes them all (a Cancel ends the
+    // command with nothing closed); then runs the command's dialog.
+    void OnFilePrintMultiple();
+    void OnBatchMinMax();
+    void OnBatchPalette();
+    void OnBatchReportText();
+    void OnBatchScanToBitmap();
+    // Edit > Configure File Format Libraries: searches the plug-in folder again and lists what loaded.
+    void OnFileFormatLibs();
+    // File > Print Setup: the print dialog on the kept printer, which every later print job takes.
+    void OnFilePrintSetup();
+    // Edit > Detect Hardware > Detect Card / Detect Pod.
+    void OnDetectCard();
+    void OnDetectPod();
+    // Edit > Power Save: toggles "Settings"/"PowerSave".
+    void OnPowerSave();
+    void OnUpdatePowerSave(CmdUI* ui);
+    // The power-save option with an acquisition device present. The system's screen-saver set-up has
+    // no counterpart here, so it changes nothing on the system.
+    void ApplyPowerSave();
+    // Acquisition devices of the program present (the card module is loaded first).
+    static int CountAcquisitionDevices();
+
+    // The dialog a batch command (or Print Multiple) runs; the batch dialogs install theirs.
+    using BatchDialog = std::function<void()>;
+    static void SetBatchDialog(UINT command, BatchDialog dialog);
+    // Opens a help page (file URL); true when it opened. None installed: a page that exists counts as
+    // opened and is named on stderr.
+    using HelpOpener = std::function<bool(const QUrl&)>;
+    static void SetHelpOpener(HelpOpener opener);
+    // The help-file path: <install>/share/vaxo/help/vaxo.hlp beside the program's bin/.
+    const QString& GetHelpFilePath() const { return m_strHelpFilePath; }
+    void SetHelpFilePath(const QString& path) { m_strHelpFilePath = path; }
+    // The printer Print Setup chose, or null before the first Print Setup.
+    QPrinter* GetSetupPrinter() const { return m_pPrinter.get(); }
+    DWORD GetPrintOptions() const { return m_dwPrintOptions; }
+
     // Scan > Start: a new scan document from the active settings view (ScanStart); its update
     // enables it while no scan runs and a document is active.
     void OnScan();
@@ -95,6 +151,10 @@ protected:
     // Loads and opens the hardware network; answers what failed, for the user (empty when it opened or
     // when no hardware is named). A network that does not open is released.
     QString StartHardware();
+    // What Print Multiple and the batch entries share.
+    void RunBatchCommand(UINT command);
+    // The main window's scanning flag.
+    BOOL IsScanning() const;
 
     CVAXODocTemplate* m_pLineRasterTemplate = nullptr;
     CVAXODocTemplate* m_pTofdTemplate = nullptr;
@@ -112,4 +172,6 @@ protected:
     int m_nMaxView = 1;
     BOOL m_bSerialIO = FALSE;
     BOOL m_bShiftAtStart = FALSE;
+    QString m_strHelpFilePath;
+    std::unique_ptr<QPrinter> m_pPrinter;
 };

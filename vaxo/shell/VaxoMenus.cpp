@@ -1,5 +1,6 @@
 #include "VaxoMenus.h"
 
+#include "shell/AppCommandRules.h"
 #include "shell/CMainFrame.h"
 #include "shell/ScanStart.h"
 #include "tofd/CTofdView.h"
@@ -44,6 +45,23 @@ const StringTableRegistrar g_prompts{
     {ID_ASCAN_CURSORS, "Show or hide the A-scan cursors\nA-scan Cursors (F8)"},
     {ID_ASCAN_TEXT, "Show or hide the A-scan text\nA-scan Text (Ctrl+F8)"},
     {ID_ASCAN_INTERPOLATE, "Draw the A-scan interpolated\nInterpolate A-scan"},
+    {ID_APP_ABOUT, "Show the program's name, version and build\nAbout"},
+    {ID_HELP_FINDER, "Show the help contents\nHelp Topics"},
+    {ID_HELP, "Show the help of the active window\nHelp (F1)"},
+    {ID_FILE_BROWSE, "Browse the scan files of a folder as thumbnails\nBrowse (Ctrl+B)"},
+    {ID_FILE_PRINT_MULTIPLE, "Print several scan files\nPrint Multiple (Ctrl+M)"},
+    {ID_FILE_PRINT_SETUP, "Choose the printer and its options\nPrint Setup"},
+    {ID_BATCH_MINMAX, "Find the minimum, maximum and average of several scan files\nBatch Min/Max/Avg"},
+    {ID_BATCH_PALETTE, "Give several scan files another colour palette\nBatch Colour Palette"},
+    {ID_BATCH_REPORT_TEXT, "Change the report text of several scan files\nBatch Report Text"},
+    {ID_BATCH_SCAN_TO_BITMAP, "Save several scan files as bitmaps\nBatch Scan to Bitmap"},
+    {ID_TOGGLE_MAXVIEW, "Open scan windows maximised\nMaximize Scan Windows"},
+    {ID_OFFICE_XP_MENU, "Not available\nOffice XP Menu Style"},
+    {ID_FILE_FORMAT_LIBS, "Search the plug-in folder for file format libraries and list them\nFile Format "
+                          "Libraries"},
+    {ID_DETECT_CARD, "Look for the acquisition card and configure the program for it\nDetect Card"},
+    {ID_DETECT_POD, "Look for the pod and configure the program for it\nDetect Pod"},
+    {ID_POWER_SAVE, "Power the acquisition hardware down when the computer idles\nPower Save"},
 };
 
 struct Icons {
@@ -65,20 +83,31 @@ struct Icons {
         registerCommandIcon(ID_ASCAN_RESET, "zoom-original", QStyle::SP_BrowserReload);
         registerCommandIcon(ID_ASCAN_SCROLL_LEFT, "go-previous", QStyle::SP_ArrowLeft);
         registerCommandIcon(ID_ASCAN_SCROLL_RIGHT, "go-next", QStyle::SP_ArrowRight);
+        registerCommandIcon(ID_APP_ABOUT, "help-about", QStyle::SP_MessageBoxInformation);
+        registerCommandIcon(ID_FILE_BROWSE, "folder-open", QStyle::SP_DirOpenIcon);
+        registerCommandIcon(ID_FILE_PRINT_MULTIPLE, "document-print", QStyle::SP_FileDialogListView);
     }
 };
 
 // The File menu: the application's entries around what a document's window adds.
 MenuItem fileMenu(Items documentEntries, Items printEntries) {
     Items items{MenuItem(QStringLiteral("&New Setup...\tCtrl+N"), ID_FILE_NEW),
-                MenuItem(QStringLiteral("&Open...\tCtrl+O"), ID_FILE_OPEN)};
+                MenuItem(QStringLiteral("&Open...\tCtrl+O"), ID_FILE_OPEN),
+                MenuItem(QStringLiteral("Browse...\tCtrl+B"), ID_FILE_BROWSE)};
     items.insert(items.end(), documentEntries.begin(), documentEntries.end());
     items.push_back(MenuItem());
     items.push_back(MenuItem(QStringLiteral("&Import Setup...\tCtrl+I"), ID_FILE_IMPORT_SETUP));
     items.push_back(MenuItem(QStringLiteral("Diagnostics..."), ID_FILE_DIAGNOSTICS));
     items.push_back(MenuItem());
     items.insert(items.end(), printEntries.begin(), printEntries.end());
+    items.push_back(MenuItem(QStringLiteral("Print Multiple...\tCtrl+M"), ID_FILE_PRINT_MULTIPLE));
+    items.push_back(MenuItem(QStringLiteral("P&rint Setup..."), ID_FILE_PRINT_SETUP));
     items.push_back(MenuItem(QStringLiteral("Pa&ge Setup..."), ID_FILE_REPORT_PAGE_SETUP));
+    items.push_back(MenuItem(QStringLiteral("Batch Process"), 0,
+                             {MenuItem(QStringLiteral("Min/Max/Avg..."), ID_BATCH_MINMAX),
+                              MenuItem(QStringLiteral("Colour Palette..."), ID_BATCH_PALETTE),
+                              MenuItem(QStringLiteral("Report Text..."), ID_BATCH_REPORT_TEXT),
+                              MenuItem(QStringLiteral("Scan to Bitmap..."), ID_BATCH_SCAN_TO_BITMAP)}));
     items.push_back(MenuItem());
     items.push_back(MenuItem(QStringLiteral("Recent File"), ID_FILE_MRU_FILE1));
     items.push_back(MenuItem());
@@ -95,8 +124,16 @@ Items documentFileEntries() {
 MenuItem editMenu(Items entries) {
     if (!entries.empty())
         entries.push_back(MenuItem());
+    entries.push_back(MenuItem(QStringLiteral("Configure File Format Libraries..."), ID_FILE_FORMAT_LIBS));
+    entries.push_back(MenuItem(QStringLiteral("Detect Hardware"), 0,
+                               {MenuItem(QStringLiteral("Detect Card..."), ID_DETECT_CARD),
+                                MenuItem(QStringLiteral("Detect Pod..."), ID_DETECT_POD)}));
+    entries.push_back(MenuItem(QStringLiteral("Power Save"), ID_POWER_SAVE));
+    entries.push_back(MenuItem());
     entries.push_back(MenuItem(QStringLiteral("Preferences"), 0,
-                               {MenuItem(QStringLiteral("Floating Information"), ID_FLOATING_INFO),
+                               {MenuItem(QStringLiteral("Maximize Scan Windows"), ID_TOGGLE_MAXVIEW),
+                                MenuItem(QStringLiteral("Office XP Menu Style"), ID_OFFICE_XP_MENU),
+                                MenuItem(QStringLiteral("Floating Information"), ID_FLOATING_INFO),
                                 MenuItem(QStringLiteral("MDI Window Tabs"), ID_MDI_TABS)}));
     return MenuItem(QStringLiteral("&Edit"), 0, std::move(entries));
 }
@@ -133,6 +170,12 @@ MenuItem ascanMenu() {
                      MenuItem(QStringLiteral("Interpolate"), ID_ASCAN_INTERPOLATE)});
 }
 
+MenuItem helpMenu() {
+    return MenuItem(QStringLiteral("&Help"), 0,
+                    {MenuItem(QStringLiteral("&Help Topics"), ID_HELP_FINDER), MenuItem(),
+                     MenuItem(QStringLiteral("&About..."), ID_APP_ABOUT)});
+}
+
 MenuItem windowMenu() {
     return MenuItem(QStringLiteral("&Window"), 0,
                     {MenuItem(QStringLiteral("&Cascade"), ID_WINDOW_CASCADE),
@@ -141,8 +184,10 @@ MenuItem windowMenu() {
 
 MenuResource mainResource() {
     MenuResource r;
-    r.menu = {fileMenu({}, {}), editMenu({}), viewMenu({}), scanMenu(false), ascanMenu(), windowMenu()};
-    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_SCAN_START, 0, ID_VIEW_ASCAN_BAR};
+    r.menu = {fileMenu({}, {}), editMenu({}), viewMenu({}), scanMenu(false),
+              ascanMenu(),      windowMenu(), helpMenu()};
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_BROWSE, 0, ID_SCAN_START, 0, ID_VIEW_ASCAN_BAR,
+                 0,           ID_APP_ABOUT};
     return r;
 }
 
@@ -155,7 +200,8 @@ MenuResource settingsResource() {
         viewMenu({}),
         scanMenu(false),
         ascanMenu(),
-        windowMenu()};
+        windowMenu(),
+        helpMenu()};
     r.toolbar = {ID_FILE_NEW,           ID_FILE_OPEN,
                  ID_FILE_SAVE,          0,
                  ID_EDIT_COPY,          ID_FILE_PRINT,
@@ -180,7 +226,8 @@ MenuResource tofdResource() {
                   MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
                   MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
         ascanMenu(),
-        windowMenu()};
+        windowMenu(),
+        helpMenu()};
     r.accelerators = {{QKeySequence(Qt::Key_Return), ID_KEY_ENTER},
                       {QKeySequence(Qt::Key_Enter), ID_KEY_ENTER},
                       {QKeySequence(Qt::Key_Escape), ID_KEY_ESCAPE}};
@@ -226,8 +273,15 @@ MenuResource scanResource() {
               viewMenu({}),
               scanMenu(true),
               ascanMenu(),
-              windowMenu()};
+              windowMenu(),
+              helpMenu()};
     r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY_IMAGE};
+    return r;
+}
+
+// F1 asks for the help of the active window in every window.
+MenuResource withHelpKey(MenuResource r) {
+    r.accelerators.push_back({QKeySequence(Qt::Key_F1), ID_HELP});
     return r;
 }
 
@@ -235,10 +289,10 @@ MenuResource scanResource() {
 
 void RegisterVaxoMenus() {
     static const Icons icons;
-    registerMenuResource(IDR_MAINFRAME, mainResource());
-    registerMenuResource(IDR_SETTINGS, settingsResource());
-    registerMenuResource(IDR_TOFD, tofdResource());
-    registerMenuResource(IDR_PULSE_ECHO, pulseEchoResource());
-    registerMenuResource(IDR_LINE, scanResource());
-    registerMenuResource(IDR_3D, scanResource());
+    registerMenuResource(IDR_MAINFRAME, withHelpKey(mainResource()));
+    registerMenuResource(IDR_SETTINGS, withHelpKey(settingsResource()));
+    registerMenuResource(IDR_TOFD, withHelpKey(tofdResource()));
+    registerMenuResource(IDR_PULSE_ECHO, withHelpKey(pulseEchoResource()));
+    registerMenuResource(IDR_LINE, withHelpKey(scanResource()));
+    registerMenuResource(IDR_3D, withHelpKey(scanResource()));
 }

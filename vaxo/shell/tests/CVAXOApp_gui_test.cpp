@@ -1,5 +1,8 @@
 #include "shell/CVAXOApp.h"
 
+#include "shell/AppCommandRules.h"
+#include "shell/CAboutDlg.h"
+
 #include "shell/CChildFrame.h"
 #include "shell/CDocManagerExRules.h"
 #include "shell/CMainFrame.h"
@@ -12,10 +15,14 @@
 #include "outside/widgora/CMfcStatusBar.h"
 #include "parsova/ShellRegistry.h"
 #include "platform/CursorClip.h"
+#include "platform/DocManager.h"
+#include "platform/DocTemplate.h"
+#include "platform/Document.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
 #include "platform/PluginLoader.h"
 #include "platform/PrintDialog.h"
+#include "platform/PrintInfo.h"
 #include "platform/PrintPreview.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
@@ -24,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
@@ -31,6 +39,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -678,6 +687,271 @@ TEST_F(VaxoAppTest, CursorStateIsFreedAroundADialogAndRestoredAfterwards) {
     EXPECT_EQ(cursorclip::getCapture(), &owner);
     cursorclip::releaseCapture();
     cursorclip::clipCursor(nullptr);
+}
+
+// The state an update handler gives a command through the main window's route.
+CmdUI updated(QWidget* main, UINT id) {
+    CmdUI ui(id);
+    ui.DoUpdate(dynamic_cast<CmdTarget*>(main), TRUE);
+    return ui;
+}
+
+TEST_F(VaxoAppTest, TheApplicationsCommandsAreEnabledAndCheckedAsTheirRulesSay) {
+    struct Case {
+        UINT id;
+        bool enabledOffline;
+        bool enabledHardware;
+        int check;
+    } cases[] = {
+        {ID_APP_ABOUT, true, true, 0},
+        {ID_FILE_NEW, false, true, 0},
+        {ID_TOGGLE_MAXVIEW, true, true, 1},
+        {ID_FILE_BROWSE, true, true, 0},
+        {ID_FILE_PRINT_MULTIPLE, true, true, 0},
+        {ID_OFFICE_XP_MENU, false, false, 0},
+        {ID_FILE_IMPORT_SETUP, true, true, 0},
+        {ID_FILE_FORMAT_LIBS, true, true, 0},
+        {ID_FILE_PRINT_SETUP, true, true, 0},
+        {ID_DETECT_CARD, true, true, 0},
+        {ID_DETECT_POD, true, true, 0},
+        {ID_BATCH_MINMAX, true, true, 0},
+        {ID_BATCH_PALETTE, true, true, 0},
+        {ID_BATCH_REPORT_TEXT, true, true, 0},
+        {ID_BATCH_SCAN_TO_BITMAP, true, true, 0},
+        // No acquisition device is present here (the stub network lists none, no card module).
+        {ID_POWER_SAVE, false, false, 0},
+    };
+    Profile::writeInt("Settings", "PowerSave", 1);
+    for (bool offline : {true, false}) {
+        if (!offline)
+            hardware();
+        ASSERT_TRUE(start(offline ? QStringList{"/offline"} : QStringList{}).InitInstance());
+        ASSERT_EQ(app->IsOffline() != 0, offline);
+        for (const Case& c : cases) {
+            const CmdUI ui = updated(app->GetMainWnd(), c.id);
+            EXPECT_EQ(ui.m_bEnabled != 0, offline ? c.enabledOffline : c.enabledHardware)
+                << c.id << (offline ? " offline" : " hardware");
+            EXPECT_EQ(ui.m_nCheck, c.check) << c.id;
+        }
+        app->OnToggleMaxView();
+        EXPECT_EQ(updated(app->GetMainWnd(), ID_TOGGLE_MAXVIEW).m_nCheck, 0);
+        close();
+    }
+}
+
+TEST_F(VaxoAppTest, BatchCommandsCloseTheOpenFilesOnlyWhenEveryQuestionAgrees) {
+    ASSERT_TRUE(start({"/offline"}).InitInstance());
+    std::map<UINT, int> runs;
+    for (UINT id : {ID_FILE_PRINT_MULTIPLE, ID_BATCH_MINMAX, ID_BATCH_PALETTE, ID_BATCH_REPORT_TEXT,
+                    ID_BATCH_SCAN_TO_BITMAP})
+        CVAXOApp::SetBatchDialog(id, [&runs, id] { ++runs[id]; });
+    const QString setup = settingsFile(QStringLiteral("batch.set"));
+    struct Case {
+        UINT id;
+        bool documentOpen;
+        bool modified;
+        int closeAnswer; // to the closing question
+        int saveAnswer;  // to a save prompt
+        bool scanning;
+        bool closed;
+        bool dialogRuns;
+        size_t boxes;
+    } cases[] = {
+        {ID_FILE_PRINT_MULTIPLE, true, false, IDCANCEL, IDNO, false, false, false, 1},
+        {ID_FILE_PRINT_MULTIPLE, true, false, IDOK, IDNO, false, true, true, 1},
+        {ID_FILE_PRINT_MULTIPLE, false, false, IDOK, IDNO, false, true, true, 0},
+        {ID_BATCH_MINMAX, true, true, IDOK, IDCANCEL, false, false, false, 2},
+        {ID_BATCH_PALETTE, true, true, IDOK, IDNO, false, true, true, 2},
+        {ID_BATCH_REPORT_TEXT, true, false, IDCANCEL, IDNO, false, false, false, 1},
+        {ID_BATCH_SCAN_TO_BITMAP, false, false, IDOK, IDNO, false, true, true, 0},
+        // While a scan runs nothing is asked, closed or run.
+        {ID_BATCH_SCAN_TO_BITMAP, true, false, IDOK, IDNO, true, false, false, 1},
+    };
+    auto* frame = dynamic_cast<CMainFrame*>(app->GetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    int index = 0;
+    for (const Case& c : cases) {
+        Document* doc = nullptr;
+        if (!c.documentOpen) {
+            if (Document* left = app->GetSettingsTemplate()->documents().value(0))
+                left->SetModifiedFlag(FALSE);
+            app->CloseAllDocuments(FALSE);
+        }
+        if (c.documentOpen && app->docManager()->GetOpenDocumentCount() == 0)
+            doc = app->OpenDocumentFile(setup);
+        else if (c.documentOpen)
+            doc = app->GetSettingsTemplate()->documents().value(0);
+        if (c.documentOpen) {
+            ASSERT_NE(doc, nullptr) << index;
+            doc->SetModifiedFlag(c.modified ? TRUE : FALSE);
+        }
+        frame->SetScanningFlag(c.scanning ? TRUE : FALSE);
+        runs.clear();
+        clearMessageBoxCalls();
+        setMessageBoxResponder([&](const MessageBoxCall& call) {
+            return call.text == loadString(IDS_BATCH_CLOSES_FILES) ? c.closeAnswer : c.saveAnswer;
+        });
+        frame->OnCmdMsg(c.id, CN_COMMAND, nullptr);
+        frame->SetScanningFlag(FALSE);
+        const auto calls = messageBoxCalls();
+        EXPECT_EQ(calls.size(), c.boxes) << index;
+        if (c.documentOpen && !calls.empty()) {
+            EXPECT_EQ(calls[0].text, c.scanning
+                                         ? QStringLiteral("Scan already in progress - please wait until "
+                                                          "this scan has completed")
+                                         : loadString(IDS_BATCH_CLOSES_FILES))
+                << index;
+        }
+        EXPECT_EQ(app->docManager()->GetOpenDocumentCount() == 0, c.closed) << index;
+        EXPECT_EQ(runs[c.id], c.dialogRuns ? 1 : 0) << index;
+        ++index;
+    }
+    for (UINT id : {ID_FILE_PRINT_MULTIPLE, ID_BATCH_MINMAX, ID_BATCH_PALETTE, ID_BATCH_REPORT_TEXT,
+                    ID_BATCH_SCAN_TO_BITMAP})
+        CVAXOApp::SetBatchDialog(id, {});
+}
+
+TEST_F(VaxoAppTest, HelpOpensTheContextsPageElseTheDefaultPageElseSaysItIsNotInstalled) {
+    ASSERT_TRUE(start({"/offline"}).InitInstance());
+    const QString folder = workFile(QStringLiteral("Help.D"));
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    app->SetHelpFilePath(folder + QStringLiteral("/VAXO.HLP"));
+    std::vector<QString> opened;
+    CVAXOApp::SetHelpOpener([&](const QUrl& url) {
+        opened.push_back(QFileInfo(url.toLocalFile()).fileName());
+        return true;
+    });
+    auto write = [&](const char* name) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html></html>");
+    };
+    // Nothing installed.
+    app->WinHelp(0x10064, HELP_CONTEXT);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(shown(IDS_NO_HELP));
+    clearMessageBoxCalls();
+
+    write("VAXO.html");
+    write("VAXO-100.html");
+    struct Case {
+        uintptr_t data;
+        UINT command;
+        const char* page;
+    } cases[] = {
+        {0x10064, HELP_CONTEXT, "VAXO-100.html"},
+        {0x10065, HELP_CONTEXT, "VAXO.html"},
+        {0x10064, HELP_FINDER, "VAXO.html"},
+    };
+    for (const Case& c : cases) {
+        opened.clear();
+        app->WinHelp(c.data, c.command);
+        EXPECT_EQ(opened, std::vector<QString>{c.page}) << c.data;
+    }
+    EXPECT_TRUE(messageBoxCalls().empty());
+
+    // The Help menu's entry and F1 reach the same pages.
+    opened.clear();
+    dynamic_cast<CmdTarget*>(app->GetMainWnd())->OnCmdMsg(ID_HELP_FINDER, CN_COMMAND, nullptr);
+    dynamic_cast<CmdTarget*>(app->GetMainWnd())->OnCmdMsg(ID_HELP, CN_COMMAND, nullptr);
+    EXPECT_EQ(opened, (std::vector<QString>{"VAXO.html", "VAXO.html"}));
+    CVAXOApp::SetHelpOpener({});
+}
+
+TEST_F(VaxoAppTest, PrintSetupOffersTheFirstOptionsAndEveryLaterJobTakesTheChosenPrinter) {
+    ASSERT_TRUE(start({"/offline"}).InitInstance());
+    const QString pdf = workFile(QStringLiteral("setup.pdf"));
+    std::vector<DWORD> offered;
+    setPrintDialogResponder([&](PrintDialogCall& call) {
+        offered.push_back(call.Flags);
+        call.printer->setOutputFormat(QPrinter::PdfFormat);
+        call.printer->setOutputFileName(pdf);
+        call.printer->setPageOrientation(QPageLayout::Landscape);
+        return true;
+    });
+    dynamic_cast<CmdTarget*>(app->GetMainWnd())->OnCmdMsg(ID_FILE_PRINT_SETUP, CN_COMMAND, nullptr);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], PD_SELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIESANDCOLLATE)
+        << "selection set, page numbers disabled, selection offered";
+    EXPECT_EQ(app->GetPrintOptions(), offered[0]);
+
+    CPrintInfo job;
+    QPrinter* printer = job.GetPrinter();
+    EXPECT_EQ(printer->outputFileName(), pdf);
+    EXPECT_EQ(printer->pageLayout().orientation(), QPageLayout::Landscape);
+
+    // The second set-up starts from the remembered options.
+    dynamic_cast<CmdTarget*>(app->GetMainWnd())->OnCmdMsg(ID_FILE_PRINT_SETUP, CN_COMMAND, nullptr);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1], (offered[0] & ~DWORD(0x7F)) | (offered[0] & 0x3F));
+    setPrintDialogResponder({});
+}
+
+TEST_F(VaxoAppTest, TheAboutBoxNamesTheProgramItsSystemNumberAndVersion) {
+    Profile::writeInt("Hardware", "SystemSerial", 4711);
+    ASSERT_TRUE(start({"/offline"}).InitInstance());
+    CAboutDlg dlg;
+    dlg.OnInitDialog();
+    EXPECT_EQ(dlg.text(CAboutDlg::IDC_APP_NAME), "Vaxo  -  Serial Number 4711");
+    EXPECT_TRUE(dlg.text(CAboutDlg::IDC_VERSION).startsWith("Version ")) << dlg.text(1061).toStdString();
+    EXPECT_TRUE(dlg.text(CAboutDlg::IDC_VERSION).contains(" (Build "));
+}
+
+TEST_F(VaxoAppTest, TheFileFormatLibraryListNamesEachPluginOfThePluginFolder) {
+    ASSERT_TRUE(start({"/offline"}).InitInstance());
+    dynamic_cast<CmdTarget*>(app->GetMainWnd())->OnCmdMsg(ID_FILE_FORMAT_LIBS, CN_COMMAND, nullptr);
+    const auto calls = messageBoxCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(
+        calls[0].text.startsWith("The following File Format libraries were found & configured:-\n   "))
+        << calls[0].text.toStdString();
+    EXPECT_TRUE(calls[0].text.contains("\t ")) << calls[0].text.toStdString();
+    EXPECT_EQ(calls[0].type & MB_ICONMASK, MB_ICONINFORMATION);
+    EXPECT_FALSE(Profile::getString("Settings", "Import").isEmpty()) << "the search is remembered";
+}
+
+TEST_F(VaxoAppTest, TheMainWindowsMenusCarryTheApplicationsEntriesAndBrowseOpensABrowser) {
+    ASSERT_TRUE(start({"/offline"}).InitInstance());
+    QMenuBar* bar = app->GetMainWnd()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    // Every entry of a menu, with its path, by command.
+    std::map<UINT, QString> entries;
+    std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& path) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                walk(a->menu(), path + a->text() + " > ");
+            else if (a->data().toUInt())
+                entries[a->data().toUInt()] = path + a->text();
+        }
+    };
+    for (QAction* top : bar->actions())
+        if (top->menu())
+            walk(top->menu(), top->text() + " > ");
+    const std::map<UINT, QString> expected = {
+        {ID_APP_ABOUT, "&Help > &About..."},
+        {ID_FILE_BROWSE, "&File > Browse..."},
+        {ID_FILE_PRINT_MULTIPLE, "&File > Print Multiple..."},
+        {ID_FILE_PRINT_SETUP, "&File > P&rint Setup..."},
+        {ID_BATCH_MINMAX, "&File > Batch Process > Min/Max/Avg..."},
+        {ID_BATCH_PALETTE, "&File > Batch Process > Colour Palette..."},
+        {ID_BATCH_REPORT_TEXT, "&File > Batch Process > Report Text..."},
+        {ID_BATCH_SCAN_TO_BITMAP, "&File > Batch Process > Scan to Bitmap..."},
+        {ID_TOGGLE_MAXVIEW, "&Edit > Preferences > Maximize Scan Windows"},
+        {ID_OFFICE_XP_MENU, "&Edit > Preferences > Office XP Menu Style"},
+        {ID_FILE_FORMAT_LIBS, "&Edit > Configure File Format Libraries..."},
+        {ID_DETECT_CARD, "&Edit > Detect Hardware > Detect Card..."},
+        {ID_DETECT_POD, "&Edit > Detect Hardware > Detect Pod..."},
+        {ID_POWER_SAVE, "&Edit > Power Save"},
+    };
+    for (const auto& [id, path] : expected)
+        EXPECT_EQ(entries[id], path) << id;
+
+    // Browse twice: one browser, the old one replaced.
+    for (int i = 0; i < 2; ++i)
+        dynamic_cast<CmdTarget*>(app->GetMainWnd())->OnCmdMsg(ID_FILE_BROWSE, CN_COMMAND, nullptr);
+    ASSERT_EQ(app->GetBrowseTemplate()->documents().size(), 1);
+    EXPECT_FALSE(shown(IDS_BROWSE_ERROR));
 }
 
 } // namespace

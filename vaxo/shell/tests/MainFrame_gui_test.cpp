@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "platform/View.h"
+#include "testsupport/PrivateSystemBus.h"
 #include "testsupport/QtTestSupport.h"
 
 #include "PartnerTestPeer.h"
@@ -323,6 +324,32 @@ TEST_F(MainFrameTest, JoiningIsDisabledWhileAScanRuns) {
         ASSERT_TRUE(frame->OnCmdMsg(ID_JOIN_SCANS, CN_UPDATE_COMMAND_UI, &ui));
         EXPECT_EQ(ui.m_bEnabled, !scanning) << scanning;
     }
+}
+
+TEST_F(MainFrameTest, TheComputersSleepPowersTheHardwareDownBeforeTheSystemMaySleep) {
+    PrivateSystemBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "dbus-daemon does not start here";
+    ASSERT_TRUE(bus.startLogind());
+    app->useTestHardware(TRUE);
+    ASSERT_NE(app->GetHw(0), nullptr);
+    ASSERT_FALSE(app->GetHw(0)->IsBusy());
+    // A main window made while the bus runs watches it.
+    app->m_pMainWnd = nullptr;
+    frame.reset();
+    frame = std::make_unique<TestFrame>();
+    app->m_pMainWnd = frame.get();
+    ASSERT_EQ(frame->OnCreate(), 0);
+    TestLogind& logind = bus.logind();
+    ASSERT_TRUE(waitUntil([&] { return logind.inhibitors().size() == 1 && logind.held(0); }));
+    EXPECT_EQ(logind.inhibitors()[0].args.value(3), "delay");
+
+    ASSERT_TRUE(bus.announceSleep(true));
+    ASSERT_TRUE(waitUntil([&] { return !logind.held(0); }));
+    EXPECT_TRUE(app->GetHw(0)->IsBusy()) << "the stub hardware is busy once powered down";
+    app->m_pMainWnd = nullptr;
+    frame.reset();
+    app->useTestHardware(FALSE);
 }
 
 } // namespace

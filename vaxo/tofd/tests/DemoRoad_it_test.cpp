@@ -29,6 +29,7 @@
 #include "outside/quibo/CQuibo.h"
 #include "outside/quibo/card/tests/SimmirelProcess.h"
 #include "outside/quibo/motor/SimAxisTable.h"
+#include "testsupport/DemoProfile.h"
 #include "testsupport/SimokapoProcess.h"
 #include "platform/CommandRouting.h"
 #include "platform/DocTemplate.h"
@@ -147,12 +148,9 @@ protected:
         for (int axis = 0; axis < SimAxisTable::AxisCount; ++axis)
             SimAxisTable::instance().setPosition(axis, 0);
         // The demo as the run command writes it, pointed at this test's simulator.
-        QProcess demo;
-        demo.start(QStringLiteral(VAXO_MAKE_DEMO), {dir.filePath(QStringLiteral("demo"))});
-        ASSERT_TRUE(demo.waitForFinished(30000));
-        ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
-        profile = QString::fromLocal8Bit(demo.readAllStandardOutput()).trimmed();
-        ASSERT_TRUE(QFile::exists(profile)) << profile.toStdString();
+        QString error;
+        profile = writeDemoProfile(dir.filePath(QStringLiteral("demo")), &error);
+        ASSERT_FALSE(profile.isEmpty()) << error.toStdString();
         Profile::setPath(profile);
         if (card())
             Profile::writeString(QStringLiteral("Hardware"), QStringLiteral("Hw"), QStringLiteral("MIREL"));
