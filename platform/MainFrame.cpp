@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -526,12 +527,13 @@ void MainFrame::keepOnScreen() {
     const QSize decoration = frameGeometry().size() - geometry().size();
     const QSize available = s->availableGeometry().size() - decoration.expandedTo(QSize(0, 0));
     const QSize bounded = boundedFrameSize(size(), available);
-    if (bounded == size())
-        return;
+    const QSize least = layout() ? layout()->minimumSize() : QSize();
     // Tiling makes the MDI area ask for room for every window at its minimum size; the frame keeps to
     // the screen and the area shows what fits.
-    m_mdiArea->setMinimumSize(0, 0);
-    resize(bounded);
+    if (bounded != size() || boundedFrameSize(least, available) != least)
+        m_mdiArea->setMinimumSize(0, 0);
+    if (bounded != size())
+        resize(bounded);
 }
 
 bool MainFrame::event(QEvent* e) {

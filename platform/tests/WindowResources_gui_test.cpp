@@ -324,7 +324,17 @@ TEST_F(WindowResources, TilingBesideAFixedSizeWindowKeepsTheFrameOnTheScreen) {
         settle();
     EXPECT_LE(main->frameGeometry().width(), available.width());
     EXPECT_LE(main->frameGeometry().height(), available.height());
+    // The status bar lies inside the window, its right-hand end included.
     EXPECT_TRUE(main->statusBar()->isVisible());
+    EXPECT_LE(main->statusBar()->geometry().right(), main->rect().right());
+    EXPECT_LE(main->statusBar()->geometry().bottom(), main->rect().bottom());
+    // A fixed-size window as high as the screen beside another: the frame's panes stay within it too.
+    fixed->setFixedSize(available.width() / 3, available.height());
+    main->routeCommand(ID_WINDOW_TILE_HORZ);
+    for (int i = 0; i < 5; ++i)
+        settle();
+    EXPECT_LE(main->frameGeometry().height(), available.height());
+    EXPECT_LE(main->statusBar()->geometry().bottom(), main->rect().bottom());
 }
 
 TEST(FrameSizeRule, TheFrameNeverGrowsBeyondTheAvailableScreen) {
