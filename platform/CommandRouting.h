@@ -32,6 +32,9 @@ constexpr UINT ID_WINDOW_ARRANGE = 0xE131;
 constexpr UINT ID_WINDOW_CASCADE = 0xE132;
 constexpr UINT ID_WINDOW_TILE_HORZ = 0xE133;
 constexpr UINT ID_WINDOW_TILE_VERT = 0xE134;
+// The Window menu's numbered list of open child windows.
+constexpr UINT ID_WINDOW_FIRST_CHILD = 0xFF00;
+constexpr UINT ID_WINDOW_LAST_CHILD = 0xFF08;
 constexpr UINT ID_APP_ABOUT = 0xE140;
 constexpr UINT ID_APP_EXIT = 0xE141;
 constexpr UINT ID_INDICATOR_CAPS = 0xE701; // 59137

@@ -10,9 +10,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -57,6 +59,22 @@ MainFrame::MainFrame(QWidget* parent)
     onCommand(ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
     onCommand(ID_WINDOW_TILE_VERT, [this] { m_mdiArea->tileSubWindows(); });
     onCommand(ID_WINDOW_ARRANGE, [this] { m_mdiArea->tileSubWindows(); });
+    onCommandRange(ID_WINDOW_FIRST_CHILD, ID_WINDOW_LAST_CHILD, [this](UINT id) {
+        const QList<ChildFrame*> frames = childFrames();
+        const int index = int(id - ID_WINDOW_FIRST_CHILD);
+        if (index < frames.size()) {
+            ChildFrame* frame = frames.at(index);
+            if (frame->isMinimized())
+                frame->showNormal();
+            MDIActivate(frame);
+        }
+    });
+    onUpdateCommandUIRange(ID_WINDOW_FIRST_CHILD, ID_WINDOW_LAST_CHILD, [this](CmdUI* ui) {
+        const QList<ChildFrame*> frames = childFrames();
+        const int index = int(ui->m_nID - ID_WINDOW_FIRST_CHILD);
+        ui->Enable(index < frames.size());
+        ui->SetCheck(index < frames.size() && frames.at(index) == MDIGetActive() ? 1 : 0);
+    });
     onCommand(ID_VIEW_TOOLBAR, [this] { toolBar()->setVisible(!toolBar()->isVisible()); });
     onUpdateCommandUI(ID_VIEW_TOOLBAR,
                       [this](CmdUI* ui) { ui->SetCheck(m_pToolBar && !m_pToolBar->isHidden() ? 1 : 0); });
@@ -274,6 +292,7 @@ void MainFrame::updateCommandUI(CmdUI& ui) {
 void MainFrame::buildMenuBar(const std::vector<MenuItem>& table) {
     dropActions(m_menuActions);
     dropActions(m_recentActions);
+    dropActions(m_windowActions);
     QMenuBar* bar = new QMenuBar(this);
     for (const MenuItem& top : table) {
         QMenu* menu = bar->addMenu(top.text);
@@ -289,6 +308,12 @@ void MainFrame::buildMenuBar(const std::vector<MenuItem>& table) {
 void MainFrame::addMenuItems(QMenu* menu, const std::vector<MenuItem>& items, bool top) {
     if (top)
         QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { OnInitMenu(menu); });
+    // The menu with the window arrangement commands lists the open windows, as the Window menu.
+    const bool windowMenu = top && std::any_of(items.cbegin(), items.cend(), [](const MenuItem& item) {
+        return item.id >= ID_WINDOW_NEW && item.id <= ID_WINDOW_TILE_VERT;
+    });
+    if (windowMenu)
+        QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillWindowList(menu); });
     QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateActions(menu->actions()); });
     for (const MenuItem& item : items) {
         if (!item.children.empty()) {
@@ -329,6 +354,24 @@ void MainFrame::fillRecentFiles(QMenu* menu, QAction* anchor) {
         QAction* a = makeAction(ID_FILE_MRU_FILE1 + UINT(i), QStringLiteral("&%1 %2").arg(i + 1).arg(label));
         menu->insertAction(anchor, a);
         m_recentActions.append(a);
+    }
+}
+
+void MainFrame::fillWindowList(QMenu* menu) {
+    for (QAction* a : std::as_const(m_windowActions))
+        menu->removeAction(a);
+    dropActions(m_windowActions);
+    const QList<ChildFrame*> frames = childFrames();
+    if (frames.isEmpty())
+        return;
+    m_windowActions.append(menu->addSeparator());
+    for (int i = 0; i < frames.size() && i <= int(ID_WINDOW_LAST_CHILD - ID_WINDOW_FIRST_CHILD); ++i) {
+        QString label = frames.at(i)->windowTitle();
+        label.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction* a = makeAction(ID_WINDOW_FIRST_CHILD + UINT(i), QStringLiteral("&%1 %2").arg(i + 1).arg(label));
+        a->setCheckable(true);
+        menu->addAction(a);
+        m_windowActions.append(a);
     }
 }
 
@@ -470,7 +513,32 @@ void MainFrame::DestroyWindow() {
     deleteLater();
 }
 
+QSize MainFrame::boundedFrameSize(const QSize& wanted, const QSize& available) {
+    if (!available.isValid() || available.isEmpty())
+        return wanted;
+    return wanted.boundedTo(available);
+}
+
+void MainFrame::keepOnScreen() {
+    const QScreen* s = screen();
+    if (m_bDestroyed || !s || isMaximized() || isFullScreen())
+        return;
+    // The window's decorations take their share of the available area.
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    const QSize available = s->availableGeometry().size() - decoration.expandedTo(QSize(0, 0));
+    const QSize bounded = boundedFrameSize(size(), available);
+    const QSize least = layout() ? layout()->minimumSize() : QSize();
+    // Tiling makes the MDI area ask for room for every window at its minimum size; the frame keeps to
+    // the screen and the area shows what fits.
+    if (bounded != size() || boundedFrameSize(least, available) != least)
+        m_mdiArea->setMinimumSize(0, 0);
+    if (bounded != size())
+        resize(bounded);
+}
+
 bool MainFrame::event(QEvent* e) {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, [this] { keepOnScreen(); });
     if (handleWindowEvent(e))
         return true;
     return QMainWindow::event(e);

@@ -98,6 +98,9 @@ public:
     QString paneText(int index) const;
     void SetMessageText(const QString& text) { SetPaneText(0, text); }
 
+    // The size the frame may take for wanted within the screen's available area: never larger.
+    static QSize boundedFrameSize(const QSize& wanted, const QSize& available);
+
     // Title: the frame's title, with " - " and the active document's title while its child is maximised.
     void SetTitle(const QString& title);
     const QString& GetTitle() const { return m_strTitle; }
@@ -123,6 +126,10 @@ private:
     QAction* makeAction(UINT id, const QString& text);
     // The application's recent files as numbered entries before anchor ("Recent File" while none).
     void fillRecentFiles(QMenu* menu, QAction* anchor);
+    // The open child windows as numbered entries at the end of the Window menu, the active one checked.
+    void fillWindowList(QMenu* menu);
+    // Keeps the frame within the available screen area when its layout asks for more.
+    void keepOnScreen();
     void updateActions(const QList<QAction*>& actions);
     void onSubWindowActivated(ChildFrame* frame);
 
@@ -132,6 +139,7 @@ private:
     QHash<UINT, QList<QAction*>> m_actions;
     QList<QAction*> m_accelActions;
     QList<QAction*> m_recentActions;
+    QList<QAction*> m_windowActions;
     QList<QAction*> m_menuActions;
     QList<QAction*> m_toolActions;
     QToolBar* m_pToolBar = nullptr;

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -262,6 +264,91 @@ TEST_F(WindowResources, PanesAreAsWideAsTheirTemplateAndTakeTheirTextFromUpdateU
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(bar->GetIndicators(), (std::vector<UINT>{0, kPane, ID_INDICATOR_CAPS}));
     EXPECT_EQ(bar->GetPaneText(0), "Reading the scan");
+}
+
+TEST_F(WindowResources, TheWindowMenuListsTheOpenWindowsAndActivatesTheChosenOne) {
+    constexpr UINT kWindowRes = 7005;
+    registerMenuResource(kWindowRes, {{MenuItem("&Window", 0,
+                                                {MenuItem("&Cascade", ID_WINDOW_CASCADE),
+                                                 MenuItem("&Tile", ID_WINDOW_TILE_HORZ)})},
+                                      {},
+                                      {}});
+    ASSERT_TRUE(main->LoadMenuResource(kWindowRes));
+    QMenu* window = main->menuBar()->actions().front()->menu();
+    ASSERT_NE(window, nullptr);
+    auto listed = [&] {
+        emit window->aboutToShow();
+        QStringList entries;
+        for (QAction* a : window->actions()) {
+            const UINT id = a->data().toUInt();
+            if (id >= ID_WINDOW_FIRST_CHILD && id <= ID_WINDOW_LAST_CHILD)
+                entries << (a->isChecked() ? "[x] " : "[ ] ") + a->text();
+        }
+        return entries;
+    };
+    EXPECT_EQ(listed(), QStringList()) << "no window, no list";
+    std::vector<ChildFrame*> frames;
+    for (const char* title : {"Alpha", "B&C", "Gamma"}) {
+        frames.push_back(open(2));
+        ASSERT_NE(frames.back(), nullptr);
+        frames.back()->GetActiveDocument()->SetTitle(title);
+        frames.back()->OnUpdateFrameTitle(TRUE);
+    }
+    settle();
+    EXPECT_EQ(listed(), (QStringList{"[ ] &1 Alpha", "[ ] &2 B&&C", "[x] &3 Gamma"}));
+    // Choosing an entry activates its window, which the list then checks; opening it again
+    // does not repeat the entries.
+    for (QAction* a : window->actions()) {
+        if (a->data().toUInt() == ID_WINDOW_FIRST_CHILD)
+            a->trigger();
+    }
+    settle();
+    EXPECT_EQ(main->MDIGetActive(), frames[0]);
+    EXPECT_EQ(listed(), (QStringList{"[x] &1 Alpha", "[ ] &2 B&&C", "[ ] &3 Gamma"}));
+    frames[1]->GetActiveDocument()->OnCloseDocument();
+    settle();
+    EXPECT_EQ(listed(), (QStringList{"[x] &1 Alpha", "[ ] &2 Gamma"}));
+}
+
+TEST_F(WindowResources, TilingBesideAFixedSizeWindowKeepsTheFrameOnTheScreen) {
+    const QSize available = main->screen()->availableGeometry().size();
+    main->resize(available.width() / 2, available.height() / 2);
+    ChildFrame* fixed = open(2);
+    ChildFrame* other = open(2);
+    ASSERT_TRUE(fixed && other);
+    // Wider than the screen's half: side by side the two need more than the screen.
+    fixed->setFixedSize(available.width() * 3 / 4, available.height() / 3);
+    settle();
+    main->routeCommand(ID_WINDOW_TILE_HORZ);
+    for (int i = 0; i < 5; ++i)
+        settle();
+    EXPECT_LE(main->frameGeometry().width(), available.width());
+    EXPECT_LE(main->frameGeometry().height(), available.height());
+    // The status bar lies inside the window, its right-hand end included.
+    EXPECT_TRUE(main->statusBar()->isVisible());
+    EXPECT_LE(main->statusBar()->geometry().right(), main->rect().right());
+    EXPECT_LE(main->statusBar()->geometry().bottom(), main->rect().bottom());
+    // A fixed-size window as high as the screen beside another: the frame's panes stay within it too.
+    fixed->setFixedSize(available.width() / 3, available.height());
+    main->routeCommand(ID_WINDOW_TILE_HORZ);
+    for (int i = 0; i < 5; ++i)
+        settle();
+    EXPECT_LE(main->frameGeometry().height(), available.height());
+    EXPECT_LE(main->statusBar()->geometry().bottom(), main->rect().bottom());
+}
+
+TEST(FrameSizeRule, TheFrameNeverGrowsBeyondTheAvailableScreen) {
+    const struct {
+        QSize wanted, available, bounded;
+    } cases[] = {
+        {{800, 600}, {1920, 1040}, {800, 600}},   // fits: unchanged
+        {{2600, 600}, {1920, 1040}, {1920, 600}}, // too wide
+        {{800, 1500}, {1920, 1040}, {800, 1040}}, // too high
+        {{3000, 2000}, {1920, 1040}, {1920, 1040}},
+        {{800, 600}, {}, {800, 600}}, // no screen known: left alone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MainFrame::boundedFrameSize(c.wanted, c.available), c.bounded) << c.wanted.width();
 }
 
 TEST(MenuResourceRules, KeysComeFromTheMenuFirstThenTheTable) {

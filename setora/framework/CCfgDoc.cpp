@@ -191,7 +191,7 @@ BOOL CCfgDoc::OnSaveDocument(const QString& path) {
 BOOL CCfgDoc::SaveModified() {
     if (!IsChanged())
         return TRUE;
-    const QString text = loadString(IDS_SAVE_CHANGES).replace(QLatin1String("%1"), GetTitle());
+    const QString text = loadString(IDS_SAVE_CHANGES).replace(QLatin1String("%1"), GetPlainTitle());
     switch (messageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDCANCEL:
         return FALSE;

@@ -86,6 +86,8 @@ public:
     // for a name when it has none) and answers TRUE only when it no longer counts as changed; No
     // answers TRUE; Cancel FALSE.
     BOOL SaveModified() override;
+    // The title without any mark the document adds to it (the name the save question gives).
+    virtual QString GetPlainTitle() const { return GetTitle(); }
 
     // Replaces how the document reaches hardware object 0 and its application (tests; an
     // application without the configuration base). Empty functions restore the defaults.

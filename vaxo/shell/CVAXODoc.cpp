@@ -213,6 +213,10 @@ void CVAXODoc::SetTitle(const QString& title) {
     CCfgDoc::SetTitle(scandoc::markedTitle(title, IsModified() != FALSE));
 }
 
+QString CVAXODoc::GetPlainTitle() const {
+    return scandoc::unmarkedTitle(GetTitle());
+}
+
 void CVAXODoc::SetPathName(const QString& path, BOOL addToRecent) {
     CCfgApp* app = CCfgApp::GetApp();
     CCfgDoc::SetPathName(path, app && app->IsReporting() ? FALSE : addToRecent);

@@ -57,6 +57,7 @@ public:
     virtual BOOL FillReportVelocities();
 
     void SetTitle(const QString& title) override;
+    QString GetPlainTitle() const override;
     void SetPathName(const QString& path, BOOL addToRecent = TRUE) override;
     // Sets the modified flag when it differs; with refreshTitle the title is set again.
     void SetModified(BOOL modified, BOOL refreshTitle);

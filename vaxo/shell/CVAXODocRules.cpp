@@ -33,6 +33,10 @@ QString markedTitle(const QString& text, bool modified) {
     return text;
 }
 
+QString unmarkedTitle(const QString& text) {
+    return text.endsWith(QLatin1Char('*')) ? text.chopped(1) : text;
+}
+
 QString unsupportedFileSuffix(const QByteArray& start) {
     QString shown;
     for (int i = 0; i < start.size() && i < 79; ++i) {

@@ -12,6 +12,8 @@ QString techniqueName(int technique);
 // The title a document shows: text with one "*" appended when modified, unless text is empty or already
 // ends in "*".
 QString markedTitle(const QString& text, bool modified);
+// text without the one "*" markedTitle appends.
+QString unmarkedTitle(const QString& text);
 
 // The suffix of "Import library(s) do not support the specified file type%s" for a file that starts with
 // start: "\n\n[Header: " + the printable characters of its first 79 bytes + "]", or empty. Line feed,

@@ -362,8 +362,10 @@ TEST_F(ScanDocument, TheEndOfTheProgramRecordsTheSetup) {
 TEST_F(ScanDocument, AtTheEndAnUnnamedScanHoldingDataIsAskedAbout) {
     app->shuttingDown = TRUE;
     int questions = 0;
+    QString question;
     setMessageBoxResponder([&](const MessageBoxCall& c) {
         questions += (c.type & MB_TYPEMASK) == MB_YESNOCANCEL;
+        question = c.text;
         return IDCANCEL;
     });
     CVAXODoc setup;
@@ -375,10 +377,13 @@ TEST_F(ScanDocument, AtTheEndAnUnnamedScanHoldingDataIsAskedAbout) {
 
     CVAXODoc scan;
     fill(scan, 0);
-    scan.SetModifiedFlag(TRUE);
+    scan.SetTitle("Scan1");
+    scan.SetModified(TRUE, TRUE);
+    ASSERT_EQ(scan.GetTitle(), "Scan1*");
     EXPECT_TRUE(scan.HoldsScanData());
     EXPECT_FALSE(scan.SaveModified()) << "Cancel keeps the program open";
     EXPECT_EQ(questions, 1);
+    EXPECT_EQ(question, "Do you wish to save the changes to Scan1?") << "the title's mark is no part of the name";
     app->shuttingDown = FALSE;
 }
 

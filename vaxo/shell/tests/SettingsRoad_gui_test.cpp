@@ -9,6 +9,7 @@
 #include "shell/ScanStart.h"
 
 #include "setora/controls/CfgWindow.h"
+#include "setora/framework/CAscanDlgBar.h"
 #include "setora/framework/CCfgMainFrame.h"
 #include "setora/framework/CCfgPropertySheet.h"
 #include "setora/pages/CCfgChanPanPage.h"
@@ -23,6 +24,7 @@
 #include "platform/PrintDialog.h"
 #include "platform/Profile.h"
 #include "platform/RegisteredMessage.h"
+#include "testsupport/QtTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,6 +37,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +298,41 @@ protected:
     int replaceAnswer = IDNO;
     std::unique_ptr<CVAXOApp> app;
 };
+
+TEST_F(SetupSaveRoad, TheMainWindowsKeysActFromTheSettingsPagesWhileTypingStillEdits) {
+    CVAXODoc* doc = newSetup();
+    ASSERT_NE(doc, nullptr);
+    auto* main = dynamic_cast<CCfgMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return main->isActiveWindow(); }));
+    CCfgPropertySheet* sheet = viewOf(doc)->GetSheet();
+    CCfgChanPanPage* page = channelPage(sheet);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(sheet->SetActivePage(page));
+    auto* edit = byId<QLineEdit>(page, kGain);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return edit->hasFocus(); }));
+    if (!main->IsAscanBarVisible())
+        main->OnViewAscanBar();
+    ASSERT_TRUE(waitUntil([&] { return main->IsAscanBarVisible() != FALSE; }));
+    app->OnIdle(0);
+    CAscanDlgBar* bar = main->GetAscanDlgBar();
+    ASSERT_TRUE(bar->IsDocked());
+    // F7 docks and floats the live A-scan bar, as from anywhere else in the window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    EXPECT_TRUE(waitUntil([&] { return bar->IsDocked() == FALSE; })) << "F7 reached the bar";
+    app->OnIdle(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    EXPECT_TRUE(waitUntil([&] { return bar->IsDocked() != FALSE; }));
+    // Typing into the page's edit still edits it.
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("42"));
+    EXPECT_EQ(edit->text(), QStringLiteral("42"));
+}
 
 TEST_F(SetupSaveRoad, SaveAsWritesWhatTheOperatorMeant) {
     const QString setup = QStringLiteral("Setup");

@@ -90,6 +90,9 @@ TEST(ScanDocRules, ModifiedMark) {
     EXPECT_EQ(markedTitle("Scan1*", false), "Scan1*");
     EXPECT_EQ(markedTitle("Scan1", false), "Scan1");
     EXPECT_EQ(markedTitle("", true), "");
+    EXPECT_EQ(unmarkedTitle("Scan1*"), "Scan1");
+    EXPECT_EQ(unmarkedTitle("Scan1"), "Scan1");
+    EXPECT_EQ(unmarkedTitle(""), "");
 }
 
 TEST(ScanDocRules, HeaderSuffixOfAnUnreadableFile) {
