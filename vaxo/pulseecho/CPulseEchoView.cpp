@@ -525,19 +525,12 @@ void CPulseEchoView::CalcIdealSize() {
     int w = 0;
     int h = ((m_pDepthSwatch ? 1 : 0) + (m_pAmpSwatch ? 1 : 0)) *
             (pelayout::kSwatchHeight + pelayout::kSwatchGap);
-    auto add = [&](CVunScrollPlot& p) {
-        w += p.GetCtrlRect().Width() - p.GetPlotRect().Width() + 1;
-        h += p.GetCtrlRect().Height() - p.GetPlotRect().Height() + 1;
-    };
-    add(m_CscanPlot);
+    AddPlotDecoration(m_CscanPlot, w, h);
     if (m_pBscanPane)
-        add(*m_pBscanPane);
+        AddPlotDecoration(*m_pBscanPane, w, h);
     if (m_pDscanPane)
-        add(*m_pDscanPane);
-    if (ChildFrame* frame = GetParentFrame()) {
-        w += frame->frameGeometry().width() - frame->geometry().width() + frame->width() - width();
-        h += frame->frameGeometry().height() - frame->geometry().height() + frame->height() - height();
-    }
+        AddPlotDecoration(*m_pDscanPane, w, h);
+    AddFrameDecoration(w, h);
     m_nExtraWidth = w;
     m_nExtraHeight = h;
 }

@@ -1,6 +1,8 @@
 #include "CVAXOView.h"
 
 #include "outside/vunlib/CVunDIB.h"
+#include "vungraph/CVunScrollPlot.h"
+#include "platform/ChildFrame.h"
 #include "outside/widgora/CMfcStatusBar.h"
 #include "platform/CursorClip.h"
 #include "platform/StringTable.h"
@@ -107,4 +109,16 @@ void SaveRestoreCursorState(BOOL save) {
     if (g_cursor.capture)
         cursorclip::setCapture(g_cursor.capture);
     cursorclip::setCursorPos(g_cursor.position);
+}
+
+void CVAXOView::AddPlotDecoration(CVunScrollPlot& plot, int& w, int& h) {
+    w += plot.GetCtrlRect().Width() - plot.GetPlotRect().Width() + 1;
+    h += plot.GetCtrlRect().Height() - plot.GetPlotRect().Height() + 1;
+}
+
+void CVAXOView::AddFrameDecoration(int& w, int& h) {
+    if (ChildFrame* frame = GetParentFrame()) {
+        w += frame->frameGeometry().width() - frame->geometry().width() + frame->width() - width();
+        h += frame->frameGeometry().height() - frame->geometry().height() + frame->height() - height();
+    }
 }

@@ -7,6 +7,7 @@
 #include "outside/vunlib/VunBitmapInfo.h"
 
 class CVunDIB;
+class CVunScrollPlot;
 class CPrintInfo;
 class QPainter;
 
@@ -37,6 +38,11 @@ public:
     BOOL IsMirrorHidden() const { return m_bMirrorHidden; }
 
 protected:
+    // What a plot's rulers and scroll bars add to its data area, added to w and h.
+    static void AddPlotDecoration(CVunScrollPlot& plot, int& w, int& h);
+    // What the child frame's border and caption add to this view, added to w and h.
+    void AddFrameDecoration(int& w, int& h);
+
     CPalette m_Palette;
     int m_nContrast = 0;
     int m_nBrightness = 0;

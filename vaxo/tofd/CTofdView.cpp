@@ -1014,20 +1014,12 @@ void CTofdView::UpdateScaleColours() {
 
 void CTofdView::CalcFrameMargins() {
     int w = 0, h = m_pSwatch ? tofdlayout::kSwatchHeight + tofdlayout::kSwatchGap : 0;
-    auto add = [&](CVunScrollPlot& p) {
-        w += p.GetCtrlRect().Width() - p.GetPlotRect().Width() + 1;
-        h += p.GetCtrlRect().Height() - p.GetPlotRect().Height() + 1;
-    };
-    add(m_Plot);
+    AddPlotDecoration(m_Plot, w, h);
     if (m_pHorzSlice)
-        add(*m_pHorzSlice);
+        AddPlotDecoration(*m_pHorzSlice, w, h);
     if (m_pVertSlice)
-        add(*m_pVertSlice);
-    // The frame's border and caption.
-    if (ChildFrame* frame = GetParentFrame()) {
-        w += frame->frameGeometry().width() - frame->geometry().width() + frame->width() - width();
-        h += frame->frameGeometry().height() - frame->geometry().height() + frame->height() - height();
-    }
+        AddPlotDecoration(*m_pVertSlice, w, h);
+    AddFrameDecoration(w, h);
     m_nExtraWidth = w;
     m_nExtraHeight = h;
 }
