@@ -7,6 +7,7 @@
 #include "tofd/CTofdView.h"
 
 #include "shell/CDlgEndOfScan.h"
+#include "shell/VaxoMessages.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTTofd.h"
@@ -125,6 +126,9 @@ struct ScanRun {
     double wallSeconds = 0;
     double guiCpuSeconds = 0;
     int refreshes = 0;
+    // The GUI thread's work at the end of the scan, and what rebuilding the whole image takes after it.
+    double endCpuSeconds = 0;
+    double rebuildCpuSeconds = 0;
     const char* error = nullptr;
 };
 
@@ -139,6 +143,13 @@ ScanRun scan(CQuibo* hw, int ascans) {
     view->resize(kViewWidth, kViewHeight);
     view->setDocument(doc.get());
     view->SetScanHardware(hw, nullptr);
+    CTofdView* v = view.get();
+    view->onMessage(vaxomsg::TofdTerm, [v, &run](WPARAM w, LPARAM l) {
+        const double c0 = benchrig::threadCpuSeconds();
+        const LRESULT result = v->OnScanTerm(w, l);
+        run.endCpuSeconds = benchrig::threadCpuSeconds() - c0;
+        return result;
+    });
     view->show();
     QCoreApplication::processEvents();
 
@@ -174,6 +185,9 @@ ScanRun scan(CQuibo* hw, int ascans) {
         for (int a = 0; a < ascans && !run.error; ++a, s += kSamples)
             if (std::none_of(s, s + kSamples, [](int8_t v) { return v != 0; }))
                 run.error = "an A-scan of the scan is empty";
+        const double c0 = benchrig::threadCpuSeconds();
+        view->BuildImage(FALSE);
+        run.rebuildCpuSeconds = benchrig::threadCpuSeconds() - c0;
     }
     view.reset();
     doc.reset();
@@ -188,7 +202,7 @@ void BM_TofdAcquire(benchmark::State& state) {
         return;
     }
     const int ascans = int(state.range(0));
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, end = 0, rebuild = 0;
     int refreshes = 0;
     for (auto _ : state) {
         const ScanRun run = scan(r.hw, ascans);
@@ -199,9 +213,13 @@ void BM_TofdAcquire(benchmark::State& state) {
         state.SetIterationTime(run.wallSeconds);
         wall += run.wallSeconds;
         cpu += run.guiCpuSeconds;
+        end += run.endCpuSeconds;
+        rebuild += run.rebuildCpuSeconds;
         refreshes += run.refreshes;
     }
     const double scans = double(state.iterations());
+    state.counters["end_gui_ms"] = end * 1000.0 / scans;
+    state.counters["whole_rebuild_ms"] = rebuild * 1000.0 / scans;
     state.counters["ascans_per_s"] = wall > 0 ? scans * ascans / wall : 0.0;
     state.counters["gui_cpu_fraction"] = wall > 0 ? cpu / wall : 0.0;
     state.counters["refreshes"] = refreshes / scans;
@@ -210,5 +228,6 @@ void BM_TofdAcquire(benchmark::State& state) {
 
 } // namespace
 
-// A short scan, where the start and end dominate, and a long one of 20,000 A-scans.
-BENCHMARK(BM_TofdAcquire)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A short scan, where the start and end dominate, a long one of 20,000 A-scans, and one of 80,000 whose
+// end of scan (end_gui_ms) must stay within a frame.
+BENCHMARK(BM_TofdAcquire)->Arg(2000)->Arg(20000)->Arg(80000)->UseManualTime()->Unit(benchmark::kMillisecond);
