@@ -13,6 +13,10 @@
 #include "outside/corvat/CUTTofd.h"
 #include "outside/quibo/CHwNet.h"
 #include "outside/quibo/CQuibo.h"
+#include "outside/quibo/instrument/PodChannelConfig.h"
+#include "outside/quibo/instrument/PodWire.h"
+#include "outside/quibo/pod/PodCommands.h"
+#include "outside/quibo/pod/PodSession.h"
 #include "platform/PluginLoader.h"
 #include "platform/Profile.h"
 #include "testsupport/SimokapoProcess.h"
@@ -30,6 +34,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <ctime>
 #include <memory>
 
@@ -226,7 +232,130 @@ void BM_TofdAcquire(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(scans * ascans * kSamples));
 }
 
+// One TOFD channel of kSamples stored 8-bit samples, as the pod takes it, for the direct readers below.
+struct PodChannelSetup {
+    PodLayout layout;
+    std::vector<std::vector<uint8_t>> configs;
+    PodChannelSetup() {
+        PodChannelConfig c;
+        c.index = 0;
+        c.channelId = 1;
+        c.gainHundredths = 2000;
+        PodChannelConfig::Gate g;
+        g.layout.kind = PodGate::Sampled;
+        g.layout.gateId = 1;
+        g.layout.stored = true;
+        g.layout.length = kSamples;
+        c.gates.push_back(g);
+        layout.channels[0] = c.layout();
+        configs.push_back(c.encode());
+    }
+};
+
+// A second simulator, with a runtime folder of its own so that its single-instance guard lets it run
+// beside the first.
+bool startBeside(SimokapoProcess& sim) {
+    static QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray was = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const bool started = sim.start();
+    qputenv("XDG_RUNTIME_DIR", was);
+    return started;
+}
+
+// A session of its own, on a simulator of its own, configured for the channel above.
+struct DirectRig {
+    SimokapoProcess sim;
+    PodSession session;
+    PodChannelSetup setup;
+    const char* error = nullptr;
+    DirectRig() {
+        if (rig().error)
+            error = rig().error;
+        else if (!startBeside(sim))
+            error = "the simulator did not start";
+        else if (!session.connect("127.0.0.1", sim.port()))
+            error = "the session did not connect";
+        else if (!session.configure(setup.layout, setup.configs, 0xF, std::vector<uint8_t>(16, 0), false))
+            error = "the pod refused the channel";
+    }
+};
+
+// The simulator served to a plain client: fetches back to back, the record count read, nothing decoded.
+void BM_SimulatorPlainClient(benchmark::State& state) {
+    DirectRig r;
+    if (r.error) {
+        state.SkipWithError(r.error);
+        return;
+    }
+    const int ascans = int(state.range(0));
+    PodWriter req;
+    req.u32(PodSession::FetchBytes);
+    for (auto _ : state) {
+        int got = 0;
+        while (got < ascans) {
+            std::vector<uint8_t> reply;
+            if (!r.session.command(PodCmd::SyncRecord, req.bytes(), &reply) || reply.size() < 4) {
+                state.SkipWithError("a fetch failed");
+                return;
+            }
+            got += int(PodReader(reply.data(), 4).u32());
+        }
+    }
+    state.counters["ascans_per_s"] =
+        benchmark::Counter(double(ascans) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(int64_t(state.iterations()) * ascans * kSamples);
+}
+
+// The pod plug-in's session without the view: its reader fetches and decodes, this thread takes blocks.
+void BM_SessionReader(benchmark::State& state) {
+    DirectRig r;
+    if (r.error) {
+        state.SkipWithError(r.error);
+        return;
+    }
+    const int ascans = int(state.range(0));
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool waiting = false;
+    r.session.setDataHook([&](bool any) {
+        std::lock_guard lock(mutex);
+        waiting = any;
+        ready.notify_all();
+    });
+    for (auto _ : state) {
+        if (!r.session.start(0, 0)) {
+            state.SkipWithError("the session did not start");
+            break;
+        }
+        int got = 0;
+        while (got < ascans) {
+            PodSession::Block block;
+            if (!r.session.takeBlock(1 << 20, block)) {
+                std::unique_lock lock(mutex);
+                if (!ready.wait_for(lock, std::chrono::seconds(5), [&] { return waiting; })) {
+                    state.SkipWithError("no blocks came");
+                    break;
+                }
+                continue;
+            }
+            for (const PodRecord& rec : block.records)
+                got += rec.type == PodRecord::Ascan;
+        }
+        r.session.stop(false);
+    }
+    r.session.setDataHook({});
+    state.counters["ascans_per_s"] =
+        benchmark::Counter(double(ascans) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(int64_t(state.iterations()) * ascans * kSamples);
+}
+
 } // namespace
+
+// Side by side: the simulator to a plain client, the plug-in's session alone, and the whole road.
+BENCHMARK(BM_SimulatorPlainClient)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SessionReader)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A short scan, where the start and end dominate, a long one of 20,000 A-scans, and one of 80,000 whose
 // end of scan (end_gui_ms) must stay within a frame.
