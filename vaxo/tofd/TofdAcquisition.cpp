@@ -248,6 +248,15 @@ unsigned TofdAcquisition::ScanThread() {
                 std::unique_ptr<CQuiboBlock> block(raw);
                 read = true;
                 m_bGotData = true;
+                // The image columns of consecutive A-scans are painted together, row by row, once
+                // their samples are in: one column at a time would touch one cache line per sample.
+                int runFirst = 0, runEnd = 0;
+                auto paintRun = [&] {
+                    if (runEnd > runFirst && m_cfg.pixels)
+                        tofdimage::buildImage(record->m_pData + int64_t(runFirst) * N, runEnd - runFirst, N,
+                                              m_cfg.pixels + runFirst, m_cfg.stride);
+                    runFirst = runEnd = 0;
+                };
                 short channel = 0;
                 int second = 0;
                 BYTE* payload = nullptr;
@@ -265,8 +274,13 @@ unsigned TofdAcquisition::ScanThread() {
                     }
                     if (type == QUIBO_REC_ASCAN && index >= 0) {
                         if (index < M) {
+                            if (index != runEnd || runEnd == runFirst) {
+                                paintRun();
+                                runFirst = index;
+                            }
+                            runEnd = index + 1;
                             CopyAscan(payload, block->GetPayloadSize(), record->m_pData + int64_t(index) * N,
-                                      N, m_cfg.pixels, m_cfg.stride, index);
+                                      N, nullptr, m_cfg.stride, index);
                             if (m_cfg.pixels)
                                 m_painted[size_t(index)] = 1;
                             m_nLowest = std::min(m_nLowest, index);
@@ -278,6 +292,7 @@ unsigned TofdAcquisition::ScanThread() {
                     if (m_bStop)
                         break;
                 }
+                paintRun();
             }
         }
         if (!read && !simulate) {
