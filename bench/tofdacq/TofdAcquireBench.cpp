@@ -354,8 +354,8 @@ void BM_SessionReader(benchmark::State& state) {
 } // namespace
 
 // Side by side: the simulator to a plain client, the plug-in's session alone, and the whole road.
-BENCHMARK(BM_SimulatorPlainClient)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SessionReader)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulatorPlainClient)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SessionReader)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A short scan, where the start and end dominate, a long one of 20,000 A-scans, and one of 80,000 whose
 // end of scan (end_gui_ms) must stay within a frame.

@@ -341,9 +341,13 @@ short CTofdView::StartScan() {
     // not yet acquired show the ramp's end (the record is still empty: nothing to build from it).
     delete m_pImage;
     m_pImage = new CVunDIB;
-    if (!m_pImage->Create(plan.numAscans, plan.numSamples) || !m_pImage->GetBitsAddress())
+    // Made in the ramp's end at once rather than filled again (the rebuild's background comes back).
+    const BYTE background = m_pImage->GetBackground();
+    m_pImage->SetBackground(BYTE(tofdimage::kRampLast));
+    const BOOL made = m_pImage->Create(plan.numAscans, plan.numSamples);
+    m_pImage->SetBackground(background);
+    if (!made || !m_pImage->GetBitsAddress())
         return 2;
-    m_pImage->Fill(BYTE(tofdimage::kRampLast));
     BuildPalette(m_pImage, 0, 0);
     m_Plot.SetDrawMode(CVunScrollPlot::ColumnPerPixel);
     SetReadOut(IDS_PANE_SCAN_POS, QString()); // not the last scan's
