@@ -81,6 +81,9 @@ public:
     // (Re)creates the image from the record: a row stride of exactly M bytes, or
     // the DIB's padded row length; FALSE when the image could not be made.
     BOOL BuildImage(BOOL padded);
+    // At the end of a scan: keeps the image the worker painted, building only the columns it never
+    // wrote; FALSE, nothing changed, when the image no longer matches the record (a trim).
+    BOOL CompleteScanImage();
     // Deletes the image and builds a new one; the channel is not used.
     void CreateImage(short channel, BOOL padded);
     // The TOFD image's colour table with contrast and brightness (percent); FALSE
@@ -326,6 +329,8 @@ private:
     int m_nEndChoice = 0;
     int m_nColumnRefreshes = 0;
     BOOL m_bTrimAtEnd = FALSE;
+    // The next rebuild keeps the scan's painted image (CompleteScanImage).
+    BOOL m_bKeepScanImage = FALSE;
     // The system is kept from sleeping while this view scans.
     bool m_bAwakeHeld = false;
     void holdAwake(bool on);
