@@ -2,6 +2,7 @@
 
 #include "shell/AppCommandRules.h"
 #include "shell/C3DView.h"
+#include "shell/CBrowseView.h"
 #include "shell/CMainFrame.h"
 #include "shell/ScanStart.h"
 #include "tofd/CTofdView.h"
@@ -107,6 +108,7 @@ struct Icons {
         registerCommandIcon(ID_VIEW_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
         registerCommandIcon(ID_VIEW_FILLED, "format-fill-color", QStyle::SP_DialogApplyButton);
         registerCommandIcon(ID_VIEW_AUTO_SPIN, "view-refresh", QStyle::SP_BrowserReload);
+        registerCommandIcon(ID_EDIT_ADD_TO_BATCH_PRINT, "list-add", QStyle::SP_FileDialogNewFolder);
     }
 };
 
@@ -321,6 +323,28 @@ MenuResource threeDResource() {
     return r;
 }
 
+// The browse window: the thumbnail sizes, the log and the batch-print list.
+MenuResource browseResource() {
+    MenuResource r = scanResource();
+    r.menu[1] = editMenu({MenuItem(QStringLiteral("Add to &Batch Print"), ID_EDIT_ADD_TO_BATCH_PRINT)});
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("&Small Thumbnails"), ID_VIEW_SMALL_THUMBNAILS),
+                          MenuItem(QStringLiteral("&Medium Thumbnails"), ID_VIEW_MEDIUM_THUMBNAILS),
+                          MenuItem(QStringLiteral("&Large Thumbnails"), ID_VIEW_LARGE_THUMBNAILS), MenuItem(),
+                          MenuItem(QStringLiteral("View &Log"), ID_VIEW_VIEW_LOG), MenuItem()});
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_BROWSE, 0, ID_EDIT_ADD_TO_BATCH_PRINT, ID_FILE_PRINT_MULTIPLE};
+    return r;
+}
+
+// The chart window: printing the chart.
+MenuResource chartResource() {
+    MenuResource r = scanResource();
+    r.menu[0] = fileMenu(documentFileEntries(), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                                 MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)});
+    r.menu[1] = editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY)});
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_EDIT_COPY, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW};
+    return r;
+}
+
 // F1 asks for the help of the active window in every window.
 MenuResource withHelpKey(MenuResource r) {
     r.accelerators.push_back({QKeySequence(Qt::Key_F1), ID_HELP});
@@ -337,4 +361,6 @@ void RegisterVaxoMenus() {
     registerMenuResource(IDR_PULSE_ECHO, withHelpKey(pulseEchoResource()));
     registerMenuResource(IDR_LINE, withHelpKey(scanResource()));
     registerMenuResource(IDR_3D, withHelpKey(threeDResource()));
+    registerMenuResource(IDR_BROWSE, withHelpKey(browseResource()));
+    registerMenuResource(IDR_CHART, withHelpKey(chartResource()));
 }
