@@ -45,10 +45,12 @@ void CCfgEncScanPage::build() {
     type->addWidget(new QLabel(QStringLiteral("Scanner Type"), this));
     type->addWidget(m_comboScannerType, 1);
     layout->addLayout(type);
-    layout->addWidget(m_x.Build(this, QStringLiteral("Horizontal (X)"), QStringLiteral("Finish"),
-                                {IDC_X_START, IDC_X_FINISH, IDC_X_STEP, IDC_X_AXIS, 220, 211, 214}));
-    layout->addWidget(m_y.Build(this, QStringLiteral("Vertical (Y)"), QStringLiteral("Finish"),
-                                {IDC_Y_START, IDC_Y_FINISH, IDC_Y_STEP, IDC_Y_AXIS, 224, 212, 216}));
+    auto* axes = new QHBoxLayout;
+    axes->addWidget(m_x.Build(this, QStringLiteral("Horizontal (X)"), QStringLiteral("Finish"),
+                              {IDC_X_START, IDC_X_FINISH, IDC_X_STEP, IDC_X_AXIS, 220, 211, 214}));
+    axes->addWidget(m_y.Build(this, QStringLiteral("Vertical (Y)"), QStringLiteral("Finish"),
+                              {IDC_Y_START, IDC_Y_FINISH, IDC_Y_STEP, IDC_Y_AXIS, 224, 212, 216}));
+    layout->addLayout(axes);
     m_checkAscan = makeControl<QCheckBox>(QStringLiteral("A-scan during Scan"), this, IDC_ASCAN_DURING_SCAN);
     m_checkAscan->setLayoutDirection(Qt::RightToLeft);
     m_checkAscan->setToolTip(QString::fromLatin1(kAscanHelp));
