@@ -124,6 +124,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
             OnPartialSave();
     });
     registerToolCommands();
+    registerCursorCommands();
 }
 
 CTofdView::~CTofdView() {
