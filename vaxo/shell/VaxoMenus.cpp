@@ -91,6 +91,8 @@ struct Icons {
         registerCommandIcon(ID_VIEW_ZOOM_AREA, "zoom-fit-best", QStyle::SP_FileDialogContentsView);
         registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill", QStyle::SP_ToolBarHorizontalExtensionButton);
         registerCommandIcon(ID_ANALYSIS_REMOVE_LATERAL, "edit-clear", QStyle::SP_DialogDiscardButton);
+        registerCommandIcon(ID_ANALYSIS_CROSSHAIR, "crosshairs", QStyle::SP_DialogApplyButton);
+        registerCommandIcon(ID_ANALYSIS_HYPERBOLIC, "draw-bezier-curves", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_ANALYSIS_NORMALIZE, "view-statistics", QStyle::SP_FileDialogDetailedView);
         registerCommandIcon(ID_ASCAN_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_ASCAN_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
@@ -247,6 +249,8 @@ MenuResource tofdResource() {
                  {MenuItem(QStringLiteral("&Straighten (Auto)\tS"), ID_ANALYSIS_STRAIGHTEN),
                   MenuItem(QStringLiteral("&Remove Lateral/Backwall\tR"), ID_ANALYSIS_REMOVE_LATERAL),
                   MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
+                  MenuItem(QStringLiteral("Normal &Cursor\tC"), ID_ANALYSIS_CROSSHAIR),
+                  MenuItem(QStringLiteral("Hyper&bolic Cursors...\tB"), ID_ANALYSIS_HYPERBOLIC), MenuItem(),
                   MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
         ascanMenu(),
         windowMenu(),
@@ -268,6 +272,9 @@ MenuResource tofdResource() {
                  ID_ANALYSIS_STRAIGHTEN,
                  ID_ANALYSIS_REMOVE_LATERAL,
                  ID_ANALYSIS_NORMALIZE,
+                 0,
+                 ID_ANALYSIS_CROSSHAIR,
+                 ID_ANALYSIS_HYPERBOLIC,
                  0,
                  ID_JOIN_SCANS};
     return r;

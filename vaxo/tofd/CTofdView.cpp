@@ -125,6 +125,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
             OnPartialSave();
     });
     registerToolCommands();
+    registerCursorCommands();
 }
 
 CTofdView::~CTofdView() {

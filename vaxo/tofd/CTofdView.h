@@ -39,6 +39,14 @@ constexpr UINT IDS_PANE_POS = 62400;
 constexpr UINT IDS_PANE_AMP = 62406;
 constexpr UINT IDS_PANE_SCAN_POS = 62415;
 constexpr UINT IDS_PANE_DIFF = 62409;
+// The hyperbolic cursors' panes.
+constexpr UINT IDS_PANE_POS1 = 62401;
+constexpr UINT IDS_PANE_POS2 = 62402;
+constexpr UINT IDS_PANE_AMP1 = 62407;
+constexpr UINT IDS_PANE_AMP2 = 62408;
+constexpr UINT IDS_PANE_AREA = 62410;
+inline const std::vector<UINT> kTofdHyperbolicIndicators{0,          IDS_PANE_POS1, IDS_PANE_AMP1, IDS_PANE_POS2,
+                                                         IDS_PANE_AMP2, IDS_PANE_DIFF, IDS_PANE_AREA};
 // The view's indicator sets: the default one and, while an area is drawn, the difference one.
 inline const std::vector<UINT> kTofdDefaultIndicators{0, IDS_PANE_POS, IDS_PANE_AMP};
 inline const std::vector<UINT> kTofdDiffIndicators{0, IDS_PANE_POS, IDS_PANE_DIFF, IDS_PANE_AMP};
@@ -53,6 +61,10 @@ constexpr UINT ID_VIEW_ZOOM_AREA = 32780;
 constexpr UINT ID_ANALYSIS_STRAIGHTEN = 32814;
 constexpr UINT ID_ANALYSIS_REMOVE_LATERAL = 32838;
 constexpr UINT ID_ANALYSIS_NORMALIZE = 32839;
+constexpr UINT ID_ANALYSIS_CROSSHAIR = 32788;
+constexpr UINT ID_ANALYSIS_HYPERBOLIC = 32789;
+// Posted by the tools: shows or removes the cross-hair of a time pick.
+constexpr UINT ID_CROSSHAIR_TOGGLE = 32790;
 constexpr UINT ID_KEY_ENTER = 32791;
 constexpr UINT ID_KEY_ESCAPE = 32822;
 // The commands that free, replace or write the sample buffer or its files: disabled while a scan
@@ -174,8 +186,20 @@ public:
     void OnKeyEscape();
     void OnLButtonDown(UINT flags, CPoint point);
     void OnRButtonDown(UINT flags, CPoint point);
-    // The selected item follows the mouse inside the plot.
+    // Drags the selected item, scrolls at the plot's edge while the cursor is confined, writes the
+    // read-outs and keeps the slices on the cell under the mouse.
     void OnMouseMove(UINT flags, CPoint point);
+    // The mouse cursor's shape at a point of the view (WM_SETCURSOR).
+    void OnSetCursor(CPoint point);
+    // Time in µs of a screen row, and the screen row of a time, through the data row of the view.
+    float ScreenYToTime(int y);
+    int TimeToScreenY(float time);
+    // The read-outs of the indicator set in use.
+    void UpdateCursorStatus();
+    // Analysis > Normal Cursor (32788) and the posted 32790: the cross-hair is shown or removed.
+    void OnCrosshairCursor();
+    // Analysis > Hyperbolic Cursors... (32789): the parameter tool, its time picks and the cursors.
+    void OnHyperbolicCursors();
     // The sample row where the lateral wave (TRUE) or the back wall starts; -1 when none is found.
     int FindSignalOnset(BOOL lateral);
     // Keeps the undo copy of the sample buffer; FALSE when it cannot be allocated (no copy then).
@@ -297,6 +321,11 @@ private:
     CMotor* scanMotor() const;
 
     void registerToolCommands();
+    void registerCursorCommands();
+    // A click while both hyperbolic cursors exist swaps the dragged one; TRUE when it did.
+    bool swapHyperbolicCursors();
+    // The screen point MoveCursorToData last aimed the mouse cursor at.
+    CPoint m_CursorAim;
     // The tool command skeleton up to the step: ends a tool that is not mine, creates one with make
     // when none is active; the state the step returns, or -1 when the command stops here.
     int stepTool(bool (*mine)(const CToolDialog*), CToolDialog* (*make)(CTofdView*, int), int arg = 0);
