@@ -86,6 +86,8 @@ struct Icons {
         registerCommandIcon(ID_APP_ABOUT, "help-about", QStyle::SP_MessageBoxInformation);
         registerCommandIcon(ID_FILE_BROWSE, "folder-open", QStyle::SP_DirOpenIcon);
         registerCommandIcon(ID_FILE_PRINT_MULTIPLE, "document-print", QStyle::SP_FileDialogListView);
+        registerCommandIcon(ID_VIEW_OVERLAYS, "insert-text", QStyle::SP_FileDialogInfoView);
+        registerCommandIcon(ID_ANALYSIS_ADD_OVERLAY, "draw-text", QStyle::SP_FileDialogNewFolder);
     }
 };
 
@@ -218,13 +220,16 @@ MenuResource tofdResource() {
     r.menu = {
         fileMenu(std::move(file), {}),
         editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
-        viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA), MenuItem()}),
+        viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA),
+                  MenuItem(QStringLiteral("Text/Line &Overlays\tO"), ID_VIEW_OVERLAYS), MenuItem()}),
         scanMenu(true, false),
         MenuItem(QStringLiteral("&Analysis"), 0,
                  {MenuItem(QStringLiteral("&Straighten (Auto)\tS"), ID_ANALYSIS_STRAIGHTEN),
                   MenuItem(QStringLiteral("&Remove Lateral/Backwall\tR"), ID_ANALYSIS_REMOVE_LATERAL),
                   MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
-                  MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
+                  MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS),
+                  MenuItem(QStringLiteral("Spli&t Scan..."), ID_ANALYSIS_SPLIT_SCAN), MenuItem(),
+                  MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY)}),
         ascanMenu(),
         windowMenu(),
         helpMenu()};
@@ -246,7 +251,20 @@ MenuResource tofdResource() {
                  ID_ANALYSIS_REMOVE_LATERAL,
                  ID_ANALYSIS_NORMALIZE,
                  0,
-                 ID_JOIN_SCANS};
+                 ID_JOIN_SCANS,
+                 0,
+                 ID_VIEW_OVERLAYS,
+                 ID_ANALYSIS_ADD_OVERLAY};
+    return r;
+}
+
+// The TOFD view's pop-up menu over an overlay.
+MenuResource overlayPopupResource() {
+    MenuResource r;
+    r.menu = {MenuItem(QStringLiteral("Overlay"), 0,
+                       {MenuItem(QStringLiteral("&Move"), ID_OVERLAY_MOVE),
+                        MenuItem(QStringLiteral("&Delete"), ID_OVERLAY_DELETE),
+                        MenuItem(QStringLiteral("&Properties..."), ID_OVERLAY_PROPERTIES)})};
     return r;
 }
 
@@ -295,4 +313,5 @@ void RegisterVaxoMenus() {
     registerMenuResource(IDR_PULSE_ECHO, withHelpKey(pulseEchoResource()));
     registerMenuResource(IDR_LINE, withHelpKey(scanResource()));
     registerMenuResource(IDR_3D, withHelpKey(scanResource()));
+    registerMenuResource(IDR_OVERLAY_POPUP, overlayPopupResource());
 }

@@ -124,6 +124,8 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
             OnPartialSave();
     });
     registerToolCommands();
+    registerOverlayCommands();
+    registerJoinSplitCommands();
 }
 
 CTofdView::~CTofdView() {
