@@ -18,6 +18,7 @@ CDlgOverlayLine::CDlgOverlayLine(QWidget* parent) : CCfgDialog(IDD, parent) {
     auto* form = new QFormLayout;
     m_pColour = Cfg::makeControl<CColorButton>(this, IDC_COLOUR);
     m_pColour->SetDialogTitle(QStringLiteral("Line Colour"));
+    m_pColour->SetDefaultColor(CItemTofdOverlay::kNoColour, QStringLiteral("Automatic"));
     form->addRow(QStringLiteral("Line &Colour"), m_pColour);
     layout->addLayout(form);
     auto* arrows = new QGroupBox(QStringLiteral("Arrow Heads"), this);

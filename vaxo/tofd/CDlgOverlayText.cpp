@@ -26,10 +26,11 @@ CDlgOverlayText::CDlgOverlayText(QWidget* parent) : CCfgDialog(IDD, parent) {
     form->addRow(QStringLiteral("&Text"), m_pText);
     m_pTextColour = Cfg::makeControl<CColorButton>(this, IDC_TEXT_COLOUR);
     m_pTextColour->SetDialogTitle(QStringLiteral("Text Colour"));
+    m_pTextColour->SetDefaultColor(CItemTofdOverlay::kNoColour, QStringLiteral("Automatic"));
     form->addRow(QStringLiteral("Text &Colour"), m_pTextColour);
     m_pBackColour = Cfg::makeControl<CColorButton>(this, IDC_BACK_COLOUR);
     m_pBackColour->SetDialogTitle(QStringLiteral("Background Colour"));
-    m_pBackColour->setText(QStringLiteral("No Fill"));
+    m_pBackColour->SetDefaultColor(CItemTofdOverlay::kNoColour, QStringLiteral("No Fill"));
     form->addRow(QStringLiteral("&Background"), m_pBackColour);
     m_pSize = Cfg::makeControl<QComboBox>(this, IDC_SIZE);
     for (const char* s : kSizes)

@@ -256,6 +256,13 @@ void CItemTofdOverlay::DrawArrowHead(CDC* dc, const CPoint& tail, const CPoint& 
 void CItemTofdOverlay::Draw(CDC* dc) {
     if (!dc || !GetVisible())
         return;
+    // The pen goes back as it was: the plot draws its frame with it after the items.
+    const COLORREF oldPen = dc->GetPenColour();
+    drawShape(dc);
+    dc->SetPen(oldPen, 1);
+}
+
+void CItemTofdOverlay::drawShape(CDC* dc) {
     const CPoint at(m_scrnRect.left, m_scrnRect.top);
     const COLORREF colour = DrawColour();
     switch (m_nKind) {

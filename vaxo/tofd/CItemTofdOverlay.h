@@ -95,6 +95,7 @@ private:
     void restorePixel(CDC* dc, int x, int y) const;
     void restoreCross(CDC* dc, const CPoint& p, int half) const;
     void drawCross(CDC* dc, const CPoint& p, int half, COLORREF colour) const;
+    void drawShape(CDC* dc);
     const QFont& font();
 
     std::unique_ptr<QFont> m_pFont;

@@ -283,6 +283,7 @@ TEST_F(TofdOverlays, TheToolPlacesTextAndLinesCancelsAndSavesThemWithTheScan) {
     EXPECT_EQ(text->GetComment(), QStringLiteral("Crack"));
     EXPECT_EQ(text->GetFlags(), 0x000C0004u);
     EXPECT_EQ(text->GetForeColour(), 0x0000FFu);
+    EXPECT_EQ(text->GetBackColour(), 0xFF000000u) << "no fill";
     EXPECT_NEAR(text->GetUnitX(), 10.0f, 0.5f);
     EXPECT_NEAR(text->GetUnitY(), 5.0f, 0.5f);
     EXPECT_TRUE(view->GetDocument()->IsModified());
