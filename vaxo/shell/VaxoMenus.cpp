@@ -111,6 +111,8 @@ struct Icons {
         registerCommandIcon(ID_VIEW_FILLED, "format-fill-color", QStyle::SP_DialogApplyButton);
         registerCommandIcon(ID_VIEW_AUTO_SPIN, "view-refresh", QStyle::SP_BrowserReload);
         registerCommandIcon(ID_EDIT_ADD_TO_BATCH_PRINT, "list-add", QStyle::SP_FileDialogNewFolder);
+        registerCommandIcon(ID_VIEW_OVERLAYS, "insert-text", QStyle::SP_FileDialogInfoView);
+        registerCommandIcon(ID_ANALYSIS_ADD_OVERLAY, "draw-text", QStyle::SP_FileDialogNewFolder);
     }
 };
 
@@ -243,7 +245,8 @@ MenuResource tofdResource() {
     r.menu = {
         fileMenu(std::move(file), {}),
         editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
-        viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA), MenuItem()}),
+        viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA),
+                  MenuItem(QStringLiteral("Text/Line &Overlays\tO"), ID_VIEW_OVERLAYS), MenuItem()}),
         scanMenu(true, false),
         MenuItem(QStringLiteral("&Analysis"), 0,
                  {MenuItem(QStringLiteral("&Straighten (Auto)\tS"), ID_ANALYSIS_STRAIGHTEN),
@@ -251,7 +254,9 @@ MenuResource tofdResource() {
                   MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
                   MenuItem(QStringLiteral("Normal &Cursor\tC"), ID_ANALYSIS_CROSSHAIR),
                   MenuItem(QStringLiteral("Hyper&bolic Cursors...\tB"), ID_ANALYSIS_HYPERBOLIC), MenuItem(),
-                  MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
+                  MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS),
+                  MenuItem(QStringLiteral("Spli&t Scan..."), ID_ANALYSIS_SPLIT_SCAN), MenuItem(),
+                  MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY)}),
         ascanMenu(),
         windowMenu(),
         helpMenu()};
@@ -276,7 +281,20 @@ MenuResource tofdResource() {
                  ID_ANALYSIS_CROSSHAIR,
                  ID_ANALYSIS_HYPERBOLIC,
                  0,
-                 ID_JOIN_SCANS};
+                 ID_JOIN_SCANS,
+                 0,
+                 ID_VIEW_OVERLAYS,
+                 ID_ANALYSIS_ADD_OVERLAY};
+    return r;
+}
+
+// The TOFD view's pop-up menu over an overlay.
+MenuResource overlayPopupResource() {
+    MenuResource r;
+    r.menu = {MenuItem(QStringLiteral("Overlay"), 0,
+                       {MenuItem(QStringLiteral("&Move"), ID_OVERLAY_MOVE),
+                        MenuItem(QStringLiteral("&Delete"), ID_OVERLAY_DELETE),
+                        MenuItem(QStringLiteral("&Properties..."), ID_OVERLAY_PROPERTIES)})};
     return r;
 }
 
@@ -370,4 +388,5 @@ void RegisterVaxoMenus() {
     registerMenuResource(IDR_3D, withHelpKey(threeDResource()));
     registerMenuResource(IDR_BROWSE, withHelpKey(browseResource()));
     registerMenuResource(IDR_CHART, withHelpKey(chartResource()));
+    registerMenuResource(IDR_OVERLAY_POPUP, overlayPopupResource());
 }

@@ -126,6 +126,8 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     });
     registerToolCommands();
     registerCursorCommands();
+    registerOverlayCommands();
+    registerJoinSplitCommands();
 }
 
 CTofdView::~CTofdView() {
