@@ -54,6 +54,11 @@ public:
     // The colour (0x00BBGGRR) of a bitmap pixel through the colour table; 0 outside the bitmap.
     COLORREF GetColour(int x, int y) const;
     BYTE GetPixelIndex(int x, int y) const;
+    // Sets one pixel's palette index; nothing outside the bitmap.
+    void SetPixelIndex(int x, int y, BYTE value);
+    // A straight line of one palette index from (x0, y0) to (x1, y1), both ends included, clipped to
+    // the bitmap (ends far outside cost no more than ends inside).
+    void Line(int x0, int y0, int x1, int y1, BYTE value);
 
     // The bitmap as an indexed image over this object's pixels (valid until the bitmap changes).
     QImage Image() const;
