@@ -125,6 +125,9 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
             OnPartialSave();
     });
     registerToolCommands();
+    registerCursorCommands();
+    registerOverlayCommands();
+    registerJoinSplitCommands();
 }
 
 CTofdView::~CTofdView() {
