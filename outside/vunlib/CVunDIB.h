@@ -32,6 +32,10 @@ public:
     virtual void Draw(CDC* dc, int x, int y);
     // Resizes the bitmap (contents become the background value); the colour table is kept.
     virtual BOOL Resize(int width, int height);
+    // Grows the bitmap to |height| rows keeping every byte already there (so rows keep their
+    // contents in either row layout); the added bytes take fill. FALSE, bitmap unchanged, when it
+    // would be too large or is not taller.
+    BOOL Expand(int height, BYTE fill);
 
     int DibWidth() const { return m_width; }
     int DibPixelHeight() const { return m_height; }

@@ -5,6 +5,7 @@
 #include "PodWire.h"
 #include "SimAxisTable.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -325,9 +326,45 @@ bool PodSession::mduExchange(const std::vector<uint8_t>& request, std::vector<ui
     return command(PodCmd::MduData, request, &reply);
 }
 
+void PodSession::stampDrivenCounts(std::vector<PodRecord>& records, uint32_t encoderMask,
+                                   std::chrono::steady_clock::time_point from,
+                                   std::chrono::steady_clock::time_point to) {
+    if (records.empty())
+        return;
+    SimAxisTable& axes = SimAxisTable::instance();
+    int encoder[2] = {-1, -1};
+    int n = 0;
+    for (int e = 0; e < 8 && n < 2; ++e)
+        if (encoderMask & (1u << e))
+            encoder[n++] = axes.isDriven(e) ? e : -1;
+    if (encoder[0] < 0 && encoder[1] < 0)
+        return;
+    if (to < from)
+        from = to;
+    const uint32_t first = records.front().sequence;
+    const double firings = double(records.back().sequence - first) + 1.0;
+    const auto span = to - from;
+    uint32_t seen = first - 1;
+    long at[2] = {0, 0};
+    for (PodRecord& r : records) {
+        if (r.sequence != seen) {
+            seen = r.sequence;
+            const double share = std::clamp((double(r.sequence - first) + 1.0) / firings, 0.0, 1.0);
+            const auto t = from + std::chrono::duration_cast<std::chrono::steady_clock::duration>(span * share);
+            for (int k = 0; k < 2; ++k)
+                if (encoder[k] >= 0)
+                    at[k] = axes.positionAt(encoder[k], t);
+        }
+        for (int k = 0; k < r.countCount && k < 2; ++k)
+            if (encoder[k] >= 0)
+                r.counts[k] = int32_t(at[k]);
+    }
+}
+
 void PodSession::readerLoop() {
     using Clock = std::chrono::steady_clock;
     auto lastMotion = Clock::now() - std::chrono::milliseconds(MotionTickMs);
+    auto lastFetch = SimAxisTable::instance().now();
     PodWriter req;
     req.u32(FetchBytes);
     while (!m_readerStop) {
@@ -356,6 +393,10 @@ void PodSession::readerLoop() {
         std::lock_guard lock(m_stateMutex);
         const bool ok =
             PodDecoder::decodeRecords(reply.data(), reply.size(), m_layout, m_known, m_sequence, *set);
+        const auto fetched = SimAxisTable::instance().now();
+        if (!set->records.empty() && SimAxisTable::instance().anyDriven())
+            stampDrivenCounts(set->records, m_layout.encoderMask, lastFetch, fetched);
+        lastFetch = fetched;
         if (!set->records.empty()) {
             Block b;
             auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(set->bytes));

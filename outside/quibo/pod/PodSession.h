@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -71,6 +72,14 @@ public:
     bool macAddress(std::vector<uint8_t>& mac);
     // Sends one command and checks the reply status; the payload is returned.
     bool command(uint16_t code, const std::vector<uint8_t>& payload, std::vector<uint8_t>* reply = nullptr);
+
+    // Gives the records of one fetch the positions of the motor-driven encoders at their own firing's
+    // time: the fetch's firings (by sequence) are spread evenly over from ... to and each driven
+    // encoder of encoderMask is read from the simulated axis table at that time. Encoders the motor
+    // does not drive keep the pod's counts.
+    static void stampDrivenCounts(std::vector<PodRecord>& records, uint32_t encoderMask,
+                                  std::chrono::steady_clock::time_point from,
+                                  std::chrono::steady_clock::time_point to);
 
 private:
     void readerLoop();
