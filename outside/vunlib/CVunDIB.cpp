@@ -123,6 +123,26 @@ BOOL CVunDIB::Create(int width, int height) {
     return Resize(width, height);
 }
 
+BOOL CVunDIB::Expand(int height, BYTE fill) {
+    if (height < 0)
+        height = -height;
+    if (height <= m_height)
+        return FALSE;
+    if (static_cast<long long>(m_width) * height > kMaxPixels)
+        return FALSE;
+    const long long stride = (static_cast<long long>(m_width) + 3) & ~3LL;
+    try {
+        m_bits.resize(static_cast<size_t>(stride * height), fill);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    m_height = height;
+    ensureInfo();
+    m_info->bmiHeader.biHeight = -height;
+    m_info->bmiHeader.biSizeImage = DWORD(stride * height);
+    return TRUE;
+}
+
 BOOL CVunDIB::Resize(int width, int height) {
     if (height < 0)
         height = -height;

@@ -35,6 +35,10 @@ public:
     // A new bitmap (the caller's) of width x height pixels sampled from this one (nearest pixel), with
     // the same colour table and background; null when this one is empty or the size is not positive.
     CVunDIB* ScaleDib(int width, int height) const;
+    // Grows the bitmap to |height| rows keeping every byte already there (so rows keep their
+    // contents in either row layout); the added bytes take fill. FALSE, bitmap unchanged, when it
+    // would be too large or is not taller.
+    BOOL Expand(int height, BYTE fill);
 
     int DibWidth() const { return m_width; }
     int DibPixelHeight() const { return m_height; }

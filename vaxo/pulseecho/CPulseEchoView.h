@@ -5,6 +5,7 @@
 // pane above and depth and amplitude colour scales at the bottom. It keeps the display block and the
 // axis captions, and owns the acquisition thread while a scan runs.
 #include "pulseecho/PEDISPLAYINFO.h"
+#include "pulseecho/PeAcquisition.h"
 #include "shell/CVAXOView.h"
 
 #include "vungraph/CVunScrollPlot.h"
@@ -21,6 +22,8 @@
 #include <vector>
 
 class CCfgColourSwatch;
+class CMotor;
+class CQuibo;
 class CPeAscanSlice;
 class CPeSlice;
 class CPulseEchoDoc;
@@ -33,7 +36,7 @@ constexpr int kPeBscanId = 501;
 constexpr int kPeDscanId = 502;
 constexpr int kPeAscanId = 503;
 
-class CPulseEchoView : public CVAXOView {
+class CPulseEchoView : public CVAXOView, private PeAcquisitionHost {
 public:
     explicit CPulseEchoView(QWidget* parent = nullptr);
     ~CPulseEchoView() override;
@@ -71,13 +74,25 @@ public:
     // The caption of a value scale and of the colour it is drawn in.
     static QString DrawScaleLabels(int valueMode, int colourMode, const QString* units);
 
-    // The start of a new scan: 0 started, else the reason it did not (posted as the end message).
-    // Without the acquisition of pulse-echo scans nothing starts: 2.
+    // The start of a new scan: 0 the worker exists and waits for the first layout; -1 refused (after
+    // a message or a dialog answer, or silently without hardware or a scan extent); else the error
+    // code of a failed hardware set-up, already reported. A non-zero result is posted as the end
+    // message, which closes the frame.
     short StartScan();
-    // Grows the image to the grid while a scan runs; FALSE when nothing grew.
-    BOOL GrowScanImage();
+    // Extends the grid to a new Y end and the image with it, the added rows empty (the view's lock
+    // held; called by the worker).
+    void GrowScanImage(float yEnd) override;
     // Stops and joins the scan thread, never with the view's lock held.
     void WaitScanThread();
+    // Tests scan with their own hardware object and motor (null motor: none) instead of the
+    // application's.
+    void SetScanHardware(CQuibo* hw, CMotor* motor) {
+        m_pScanHw = hw;
+        m_pScanMotor = motor;
+    }
+    // "Vaxo_PeRefresh": repaints the cells and the pane row the worker changed.
+    LRESULT OnScanRefresh(WPARAM wParam, LPARAM lParam);
+    PeAcquisition& GetAcquisition() { return m_Acq; }
     // Whether a draw may run now (the corrosion threads' draw throttle).
     BOOL DrawAllowed();
     // "PeScan_ScanTerm": the scan ended or (wParam not 0) did not start; the latter closes the frame.
@@ -89,7 +104,7 @@ public:
     // "PeScan_Stats": the thickness statistics of a corrosion map.
     LRESULT OnScanStats(WPARAM wParam, LPARAM lParam);
 
-    BOOL HasScanThread() const { return m_pScanThread ? TRUE : FALSE; }
+    BOOL HasScanThread() const { return (m_pScanThread || m_Acq.HasThread()) ? TRUE : FALSE; }
     BOOL IsActive() const { return m_bActive; }
     int GetExtraWidth() const { return m_nExtraWidth; }
     int GetExtraHeight() const { return m_nExtraHeight; }
@@ -141,6 +156,7 @@ public:
     std::atomic<int> m_bRunning{0};
     std::atomic<int> m_bStop{0};
     CMfcThreadComm m_ThreadComm;
+    PeAcquisition m_Acq{m_Lock};
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -157,10 +173,20 @@ private:
     void loadOverlays();
     // WM_DESTROY: joins the thread, frees the panes, scales and buffers, gives the frame its panes.
     void OnDestroy();
+    CQuibo* scanHardware() const;
+    CMotor* scanMotor() const;
+    // The worker's view of the image and the plot (the view's lock held).
+    CVunDIB* ScanImage() override { return m_pImage; }
+    CRect VisibleCells() override;
+    void holdAwake(bool on);
 
     BOOL m_bActive = FALSE;
     BOOL m_bDestroyed = FALSE;
     BOOL m_bScanStarted = FALSE;
+    BOOL m_bReleasePending = FALSE;
+    BOOL m_bAwakeHeld = FALSE;
+    CQuibo* m_pScanHw = nullptr;
+    CMotor* m_pScanMotor = nullptr;
     int m_nExtraWidth = 0;
     int m_nExtraHeight = 0;
     float m_MaxDepth = 0.0f;
