@@ -1,6 +1,8 @@
 #include "VaxoMenus.h"
 
 #include "shell/AppCommandRules.h"
+#include "shell/C3DView.h"
+#include "shell/CBrowseView.h"
 #include "shell/CMainFrame.h"
 #include "shell/ScanStart.h"
 #include "tofd/CTofdView.h"
@@ -63,6 +65,18 @@ const StringTableRegistrar g_prompts{
     {ID_DETECT_CARD, "Look for the acquisition card and configure the program for it\nDetect Card"},
     {ID_DETECT_POD, "Look for the pod and configure the program for it\nDetect Pod"},
     {ID_POWER_SAVE, "Power the acquisition hardware down when the computer idles\nPower Save"},
+    {ID_VIEW_ROTATE_LEFT, "Turn the surface to the left\nRotate Left (Left)"},
+    {ID_VIEW_ROTATE_RIGHT, "Turn the surface to the right\nRotate Right (Right)"},
+    {ID_VIEW_TILT_BACKWARD, "Tilt the surface backward\nTilt Backward (Up)"},
+    {ID_VIEW_TILT_FORWARD, "Tilt the surface forward\nTilt Forward (Down)"},
+    {ID_VIEW_ZOOM_IN, "Move the surface nearer\nZoom In (+)"},
+    {ID_VIEW_ZOOM_OUT, "Move the surface farther away\nZoom Out (-)"},
+    {ID_VIEW_PAN_LEFT, "Move the surface to the left\nPan Left (Shift+Left)"},
+    {ID_VIEW_PAN_RIGHT, "Move the surface to the right\nPan Right (Shift+Right)"},
+    {ID_VIEW_PAN_UP, "Move the surface up\nPan Up (Shift+Up)"},
+    {ID_VIEW_PAN_DOWN, "Move the surface down\nPan Down (Shift+Down)"},
+    {ID_VIEW_FILLED, "Draw each cell shaded between its corners' heights, or flat\nFilled (F)"},
+    {ID_VIEW_AUTO_SPIN, "Keep the surface turning\nAuto Spin (S)"},
 };
 
 struct Icons {
@@ -78,6 +92,8 @@ struct Icons {
         registerCommandIcon(ID_VIEW_ZOOM_AREA, "zoom-fit-best", QStyle::SP_FileDialogContentsView);
         registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill", QStyle::SP_ToolBarHorizontalExtensionButton);
         registerCommandIcon(ID_ANALYSIS_REMOVE_LATERAL, "edit-clear", QStyle::SP_DialogDiscardButton);
+        registerCommandIcon(ID_ANALYSIS_CROSSHAIR, "crosshairs", QStyle::SP_DialogApplyButton);
+        registerCommandIcon(ID_ANALYSIS_HYPERBOLIC, "draw-bezier-curves", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_ANALYSIS_NORMALIZE, "view-statistics", QStyle::SP_FileDialogDetailedView);
         registerCommandIcon(ID_ASCAN_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_ASCAN_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
@@ -88,6 +104,17 @@ struct Icons {
         registerCommandIcon(ID_FILE_BROWSE, "folder-open", QStyle::SP_DirOpenIcon);
         registerCommandIcon(ID_EXPORT_WORD, "x-office-document", QStyle::SP_FileIcon);
         registerCommandIcon(ID_FILE_PRINT_MULTIPLE, "document-print", QStyle::SP_FileDialogListView);
+        registerCommandIcon(ID_VIEW_ROTATE_LEFT, "object-rotate-left", QStyle::SP_ArrowLeft);
+        registerCommandIcon(ID_VIEW_ROTATE_RIGHT, "object-rotate-right", QStyle::SP_ArrowRight);
+        registerCommandIcon(ID_VIEW_TILT_BACKWARD, "go-up", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_VIEW_TILT_FORWARD, "go-down", QStyle::SP_ArrowDown);
+        registerCommandIcon(ID_VIEW_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_VIEW_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
+        registerCommandIcon(ID_VIEW_FILLED, "format-fill-color", QStyle::SP_DialogApplyButton);
+        registerCommandIcon(ID_VIEW_AUTO_SPIN, "view-refresh", QStyle::SP_BrowserReload);
+        registerCommandIcon(ID_EDIT_ADD_TO_BATCH_PRINT, "list-add", QStyle::SP_FileDialogNewFolder);
+        registerCommandIcon(ID_VIEW_OVERLAYS, "insert-text", QStyle::SP_FileDialogInfoView);
+        registerCommandIcon(ID_ANALYSIS_ADD_OVERLAY, "draw-text", QStyle::SP_FileDialogNewFolder);
     }
 };
 
@@ -220,13 +247,18 @@ MenuResource tofdResource() {
     r.menu = {
         fileMenu(std::move(file), {}),
         editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
-        viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA), MenuItem()}),
+        viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA),
+                  MenuItem(QStringLiteral("Text/Line &Overlays\tO"), ID_VIEW_OVERLAYS), MenuItem()}),
         scanMenu(true, false),
         MenuItem(QStringLiteral("&Analysis"), 0,
                  {MenuItem(QStringLiteral("&Straighten (Auto)\tS"), ID_ANALYSIS_STRAIGHTEN),
                   MenuItem(QStringLiteral("&Remove Lateral/Backwall\tR"), ID_ANALYSIS_REMOVE_LATERAL),
                   MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
-                  MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
+                  MenuItem(QStringLiteral("Normal &Cursor\tC"), ID_ANALYSIS_CROSSHAIR),
+                  MenuItem(QStringLiteral("Hyper&bolic Cursors...\tB"), ID_ANALYSIS_HYPERBOLIC), MenuItem(),
+                  MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS),
+                  MenuItem(QStringLiteral("Spli&t Scan..."), ID_ANALYSIS_SPLIT_SCAN), MenuItem(),
+                  MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY)}),
         ascanMenu(),
         windowMenu(),
         helpMenu()};
@@ -248,7 +280,23 @@ MenuResource tofdResource() {
                  ID_ANALYSIS_REMOVE_LATERAL,
                  ID_ANALYSIS_NORMALIZE,
                  0,
-                 ID_JOIN_SCANS};
+                 ID_ANALYSIS_CROSSHAIR,
+                 ID_ANALYSIS_HYPERBOLIC,
+                 0,
+                 ID_JOIN_SCANS,
+                 0,
+                 ID_VIEW_OVERLAYS,
+                 ID_ANALYSIS_ADD_OVERLAY};
+    return r;
+}
+
+// The TOFD view's pop-up menu over an overlay.
+MenuResource overlayPopupResource() {
+    MenuResource r;
+    r.menu = {MenuItem(QStringLiteral("Overlay"), 0,
+                       {MenuItem(QStringLiteral("&Move"), ID_OVERLAY_MOVE),
+                        MenuItem(QStringLiteral("&Delete"), ID_OVERLAY_DELETE),
+                        MenuItem(QStringLiteral("&Properties..."), ID_OVERLAY_PROPERTIES)})};
     return r;
 }
 
@@ -285,6 +333,49 @@ MenuResource scanResource() {
     return r;
 }
 
+// The 3-D window: the line-scan window's menu with the view's turns, zoom, pans and spin.
+MenuResource threeDResource() {
+    MenuResource r = scanResource();
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("Rotate &Left\tLeft"), ID_VIEW_ROTATE_LEFT),
+                          MenuItem(QStringLiteral("Rotate &Right\tRight"), ID_VIEW_ROTATE_RIGHT),
+                          MenuItem(QStringLiteral("Tilt &Backward\tUp"), ID_VIEW_TILT_BACKWARD),
+                          MenuItem(QStringLiteral("Tilt &Forward\tDown"), ID_VIEW_TILT_FORWARD), MenuItem(),
+                          MenuItem(QStringLiteral("Zoom &In\t+"), ID_VIEW_ZOOM_IN),
+                          MenuItem(QStringLiteral("Zoom &Out\t-"), ID_VIEW_ZOOM_OUT), MenuItem(),
+                          MenuItem(QStringLiteral("Pan Left\tShift+Left"), ID_VIEW_PAN_LEFT),
+                          MenuItem(QStringLiteral("Pan Right\tShift+Right"), ID_VIEW_PAN_RIGHT),
+                          MenuItem(QStringLiteral("Pan Up\tShift+Up"), ID_VIEW_PAN_UP),
+                          MenuItem(QStringLiteral("Pan Down\tShift+Down"), ID_VIEW_PAN_DOWN), MenuItem(),
+                          MenuItem(QStringLiteral("Fille&d\tF"), ID_VIEW_FILLED),
+                          MenuItem(QStringLiteral("Auto &Spin\tS"), ID_VIEW_AUTO_SPIN), MenuItem()});
+    r.toolbar.insert(r.toolbar.end(), {0, ID_VIEW_ROTATE_LEFT, ID_VIEW_ROTATE_RIGHT, ID_VIEW_TILT_BACKWARD,
+                                       ID_VIEW_TILT_FORWARD, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, 0,
+                                       ID_VIEW_FILLED, ID_VIEW_AUTO_SPIN});
+    return r;
+}
+
+// The browse window: the thumbnail sizes, the log and the batch-print list.
+MenuResource browseResource() {
+    MenuResource r = scanResource();
+    r.menu[1] = editMenu({MenuItem(QStringLiteral("Add to &Batch Print"), ID_EDIT_ADD_TO_BATCH_PRINT)});
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("&Small Thumbnails"), ID_VIEW_SMALL_THUMBNAILS),
+                          MenuItem(QStringLiteral("&Medium Thumbnails"), ID_VIEW_MEDIUM_THUMBNAILS),
+                          MenuItem(QStringLiteral("&Large Thumbnails"), ID_VIEW_LARGE_THUMBNAILS), MenuItem(),
+                          MenuItem(QStringLiteral("View &Log"), ID_VIEW_VIEW_LOG), MenuItem()});
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_BROWSE, 0, ID_EDIT_ADD_TO_BATCH_PRINT, ID_FILE_PRINT_MULTIPLE};
+    return r;
+}
+
+// The chart window: printing the chart.
+MenuResource chartResource() {
+    MenuResource r = scanResource();
+    r.menu[0] = fileMenu(documentFileEntries(), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                                 MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)});
+    r.menu[1] = editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY)});
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_EDIT_COPY, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW};
+    return r;
+}
+
 // F1 asks for the help of the active window in every window.
 MenuResource withHelpKey(MenuResource r) {
     r.accelerators.push_back({QKeySequence(Qt::Key_F1), ID_HELP});
@@ -300,5 +391,8 @@ void RegisterVaxoMenus() {
     registerMenuResource(IDR_TOFD, withHelpKey(tofdResource()));
     registerMenuResource(IDR_PULSE_ECHO, withHelpKey(pulseEchoResource()));
     registerMenuResource(IDR_LINE, withHelpKey(scanResource()));
-    registerMenuResource(IDR_3D, withHelpKey(scanResource()));
+    registerMenuResource(IDR_3D, withHelpKey(threeDResource()));
+    registerMenuResource(IDR_BROWSE, withHelpKey(browseResource()));
+    registerMenuResource(IDR_CHART, withHelpKey(chartResource()));
+    registerMenuResource(IDR_OVERLAY_POPUP, overlayPopupResource());
 }
