@@ -97,6 +97,7 @@ CPulseEchoView::CPulseEchoView(QWidget* parent) : CVAXOView(parent) {
     };
     onUpdateCommandUI(ID_FILE_SAVE, notWhileScanning);
     onUpdateCommandUI(ID_FILE_SAVE_AS, notWhileScanning);
+    registerPrintCommands();
 }
 
 CPulseEchoView::~CPulseEchoView() {

@@ -24,6 +24,7 @@
 class CCfgColourSwatch;
 class CMotor;
 class CQuibo;
+class CPrintHeader;
 class CPeAscanSlice;
 class CPeSlice;
 class CPulseEchoDoc;
@@ -53,6 +54,25 @@ public:
     void OnActivateView(BOOL activate, View* activateView, View* deactiveView) override;
     // The extra width and height the view needs around its plot areas.
     void CalcIdealSize();
+
+    // Printing: the remembered print options go into the dialog; all pages start from the whole
+    // grid, the selection prints the view as it stands on one page; a preview hides the MDI tabs.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(QPainter* dc, CPrintInfo* info) override;
+    // Low-English mapping, and whether the job goes on to the current page.
+    void OnPrepareDC(QPainter* dc, CPrintInfo* info) override;
+    // One page: header, C-scan, panes and colour scales; page k of all pages shows the k-th block
+    // of rows.
+    void OnPrint(QPainter* dc, CPrintInfo* info) override;
+    void OnEndPrinting(QPainter* dc, CPrintInfo* info) override;
+    // Writes one report page into the RTF file at path (pageNumber: the page-number text, 0 for
+    // none; page: the block of rows, 0 for the view as it stands). FALSE when it failed, or when
+    // page > 1 and the page before already reached the last row (nothing written or sent then).
+    BOOL ExportRtf(const QString& path, int pageNumber, int page);
+    // File > Export > Scan to Word.
+    void OnExportWord();
+    // The report command: the command-line report's pages, or a copy of the view without a name.
+    void OnReportCommand();
 
     // Writes the C-scan palette into the image's colour table; FALSE without an image or a document.
     BOOL BuildColourTable(CVunDIB* image);
@@ -170,6 +190,12 @@ private:
     CPeSlice* createPane(int orientation, int type, const CRect& rect);
     void createAscanPane(const CRect& rect);
     void updateScaleColours();
+    void registerPrintCommands();
+    // Draws a page's picture into r below the header (y upwards when printing, else a report
+    // picture): strips, C-scan, panes and scales. page 0 keeps the view rectangle; with paging
+    // the C-scan shows block page of the grid, and the panes follow it.
+    void drawPicture(CDC& dc, CPrintInfo* info, const CRect& r, CPrintHeader* header, int page,
+                     bool printing);
     void loadOverlays();
     // WM_DESTROY: joins the thread, frees the panes, scales and buffers, gives the frame its panes.
     void OnDestroy();
@@ -192,4 +218,10 @@ private:
     float m_MaxDepth = 0.0f;
     COLORREF m_HorzScaleColour = 0;
     COLORREF m_VertScaleColour = 0;
+    // Rows a printed or reported page shows (found on its first page) and the screen's view
+    // rectangle before the print job.
+    int m_nPageRows = 0;
+    int m_nPrintedBottom = -1;
+    CRect m_ViewBeforePrint;
+    BOOL m_bTabsHidden = FALSE;
 };

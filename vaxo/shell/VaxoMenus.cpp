@@ -51,6 +51,7 @@ const StringTableRegistrar g_prompts{
     {ID_HELP_FINDER, "Show the help contents\nHelp Topics"},
     {ID_HELP, "Show the help of the active window\nHelp (F1)"},
     {ID_FILE_BROWSE, "Browse the scan files of a folder as thumbnails\nBrowse (Ctrl+B)"},
+    {ID_EXPORT_WORD, "Export the scan as a report page to a word processor file (RTF)\nScan to Word (Ctrl+W)"},
     {ID_FILE_PRINT_MULTIPLE, "Print several scan files\nPrint Multiple (Ctrl+M)"},
     {ID_FILE_PRINT_SETUP, "Choose the printer and its options\nPrint Setup"},
     {ID_BATCH_MINMAX, "Find the minimum, maximum and average of several scan files\nBatch Min/Max/Avg"},
@@ -101,6 +102,7 @@ struct Icons {
         registerCommandIcon(ID_ASCAN_SCROLL_RIGHT, "go-next", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_APP_ABOUT, "help-about", QStyle::SP_MessageBoxInformation);
         registerCommandIcon(ID_FILE_BROWSE, "folder-open", QStyle::SP_DirOpenIcon);
+        registerCommandIcon(ID_EXPORT_WORD, "x-office-document", QStyle::SP_FileIcon);
         registerCommandIcon(ID_FILE_PRINT_MULTIPLE, "document-print", QStyle::SP_FileDialogListView);
         registerCommandIcon(ID_VIEW_ROTATE_LEFT, "object-rotate-left", QStyle::SP_ArrowLeft);
         registerCommandIcon(ID_VIEW_ROTATE_RIGHT, "object-rotate-right", QStyle::SP_ArrowRight);
@@ -301,15 +303,19 @@ MenuResource overlayPopupResource() {
 // The pulse-echo window: its scan control and the document's commands.
 MenuResource pulseEchoResource() {
     MenuResource r;
-    r.menu = {fileMenu(documentFileEntries(), {}),
+    Items file = documentFileEntries();
+    file.push_back(MenuItem(QStringLiteral("Export"), 0,
+                            {MenuItem(QStringLiteral("Scan to Word\tCtrl+W"), ID_EXPORT_WORD)}));
+    r.menu = {fileMenu(std::move(file), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                         MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
               editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
                         MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
               viewMenu({}),
               scanMenu(true),
               ascanMenu(),
               windowMenu()};
-    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE,
-                 0, ID_SCAN_STOP, ID_SCAN_PAUSE};
+    r.toolbar = {ID_FILE_NEW,   ID_FILE_OPEN,  ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE, 0,
+                 ID_SCAN_STOP,  ID_SCAN_PAUSE, 0,            ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EXPORT_WORD};
     return r;
 }
 
