@@ -79,6 +79,7 @@ struct Icons {
         registerCommandIcon(ID_ANALYSIS_REMOVE_LATERAL, "edit-clear", QStyle::SP_DialogDiscardButton);
         registerCommandIcon(ID_ANALYSIS_CROSSHAIR, "crosshairs", QStyle::SP_DialogApplyButton);
         registerCommandIcon(ID_ANALYSIS_HYPERBOLIC, "draw-bezier-curves", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_ANALYSIS_SAFT, "view-focus", QStyle::SP_DesktopIcon);
         registerCommandIcon(ID_ANALYSIS_NORMALIZE, "view-statistics", QStyle::SP_FileDialogDetailedView);
         registerCommandIcon(ID_ASCAN_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_ASCAN_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
@@ -228,6 +229,8 @@ MenuResource tofdResource() {
                   MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
                   MenuItem(QStringLiteral("Normal &Cursor\tC"), ID_ANALYSIS_CROSSHAIR),
                   MenuItem(QStringLiteral("Hyper&bolic Cursors...\tB"), ID_ANALYSIS_HYPERBOLIC), MenuItem(),
+                  MenuItem(QStringLiteral("Reverse Scan"), ID_ANALYSIS_REVERSE),
+                  MenuItem(QStringLiteral("SAFT..."), ID_ANALYSIS_SAFT), MenuItem(),
                   MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
         ascanMenu(),
         windowMenu(),
@@ -252,6 +255,7 @@ MenuResource tofdResource() {
                  0,
                  ID_ANALYSIS_CROSSHAIR,
                  ID_ANALYSIS_HYPERBOLIC,
+                 ID_ANALYSIS_SAFT,
                  0,
                  ID_JOIN_SCANS};
     return r;

@@ -125,6 +125,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     });
     registerToolCommands();
     registerCursorCommands();
+    registerProcessingCommands();
 }
 
 CTofdView::~CTofdView() {
