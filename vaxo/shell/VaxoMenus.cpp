@@ -94,6 +94,7 @@ struct Icons {
         registerCommandIcon(ID_ANALYSIS_REMOVE_LATERAL, "edit-clear", QStyle::SP_DialogDiscardButton);
         registerCommandIcon(ID_ANALYSIS_CROSSHAIR, "crosshairs", QStyle::SP_DialogApplyButton);
         registerCommandIcon(ID_ANALYSIS_HYPERBOLIC, "draw-bezier-curves", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_ANALYSIS_SAFT, "view-focus", QStyle::SP_DesktopIcon);
         registerCommandIcon(ID_ANALYSIS_NORMALIZE, "view-statistics", QStyle::SP_FileDialogDetailedView);
         registerCommandIcon(ID_ASCAN_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_ASCAN_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
@@ -256,9 +257,11 @@ MenuResource tofdResource() {
                   MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
                   MenuItem(QStringLiteral("Normal &Cursor\tC"), ID_ANALYSIS_CROSSHAIR),
                   MenuItem(QStringLiteral("Hyper&bolic Cursors...\tB"), ID_ANALYSIS_HYPERBOLIC), MenuItem(),
-                  MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS),
+                  MenuItem(QStringLiteral("Reverse Scan"), ID_ANALYSIS_REVERSE),
+                  MenuItem(QStringLiteral("SAFT..."), ID_ANALYSIS_SAFT), MenuItem(),
+                  MenuItem(QStringLiteral("&Join Scans	J"), ID_JOIN_SCANS),
                   MenuItem(QStringLiteral("Spli&t Scan..."), ID_ANALYSIS_SPLIT_SCAN), MenuItem(),
-                  MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY)}),
+                  MenuItem(QStringLiteral("&Add Text/Line Overlays...	A"), ID_ANALYSIS_ADD_OVERLAY)}),
         ascanMenu(),
         windowMenu(),
         helpMenu()};
@@ -282,6 +285,7 @@ MenuResource tofdResource() {
                  0,
                  ID_ANALYSIS_CROSSHAIR,
                  ID_ANALYSIS_HYPERBOLIC,
+                 ID_ANALYSIS_SAFT,
                  0,
                  ID_JOIN_SCANS,
                  0,

@@ -128,6 +128,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerCursorCommands();
     registerOverlayCommands();
     registerJoinSplitCommands();
+    registerProcessingCommands();
 }
 
 CTofdView::~CTofdView() {

@@ -68,6 +68,10 @@ constexpr UINT ID_ANALYSIS_HYPERBOLIC = 32789;
 // Posted by the tools: shows or removes the cross-hair of a time pick.
 constexpr UINT ID_CROSSHAIR_TOGGLE = 32790;
 constexpr UINT ID_KEY_ENTER = 32791;
+constexpr UINT ID_ANALYSIS_MANUAL_STRAIGHTEN = 32821;
+constexpr UINT ID_ANALYSIS_LINEARIZE = 32843;
+constexpr UINT ID_ANALYSIS_SAFT = 32899;
+constexpr UINT ID_ANALYSIS_REVERSE = 32928;
 constexpr UINT ID_KEY_ESCAPE = 32822;
 // Overlays, join and split.
 constexpr UINT ID_VIEW_OVERLAYS = 32916;
@@ -213,6 +217,11 @@ public:
     void OnCrosshairCursor();
     // Analysis > Hyperbolic Cursors... (32789): the parameter tool, its time picks and the cursors.
     void OnHyperbolicCursors();
+    // Analysis > SAFT... (32899), Reverse Scan (32928), Straighten (Manual) (32821), Linearize (32843).
+    void OnSaft();
+    void OnReverse();
+    void OnManualStraighten();
+    void OnLinearize();
     // The sample row where the lateral wave (TRUE) or the back wall starts; -1 when none is found.
     int FindSignalOnset(BOOL lateral);
     // Keeps the undo copy of the sample buffer; FALSE when it cannot be allocated (no copy then).
@@ -351,6 +360,10 @@ private:
 
     void registerToolCommands();
     void registerCursorCommands();
+    void registerProcessingCommands();
+    // The time picks of a tool that is or holds a parameter tool: the cursor to the onset row of the
+    // lateral wave (1007) or the back wall (1009), the pick's cross-hair posted.
+    void startTimePick(int state);
     // A click while both hyperbolic cursors exist swaps the dragged one; TRUE when it did.
     bool swapHyperbolicCursors();
     // The screen point MoveCursorToData last aimed the mouse cursor at.

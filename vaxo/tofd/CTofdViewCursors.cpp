@@ -304,6 +304,13 @@ void CTofdView::OnCrosshairCursor() {
 
 // ---- the hyperbolic cursors
 
+void CTofdView::startTimePick(int state) {
+    MoveCursorToData(-1, FindSignalOnset(state == CDlgTofd2of4::IDC_LATERAL_CURSOR ? TRUE : FALSE));
+    m_Plot.InvalidatePlot();
+    update();
+    postMessage(this, WM_COMMAND, ID_CROSSHAIR_TOGGLE, 0);
+}
+
 bool CTofdView::swapHyperbolicCursors() {
     auto* c1 = dynamic_cast<CItemParabolic*>(m_Plot.GetItemList().Get(kHyperbolic1));
     auto* c2 = dynamic_cast<CItemParabolic*>(m_Plot.GetItemList().Get(kHyperbolic2));
@@ -378,9 +385,7 @@ void CTofdView::OnHyperbolicCursors() {
     }
     case CDlgTofd2of4::IDC_LATERAL_CURSOR:
     case CDlgTofd2of4::IDC_BACKWALL_CURSOR:
-        MoveCursorToData(-1, FindSignalOnset(result == CDlgTofd2of4::IDC_LATERAL_CURSOR ? TRUE : FALSE));
-        update();
-        postMessage(this, WM_COMMAND, ID_CROSSHAIR_TOGGLE, 0);
+        startTimePick(result);
         return;
     default:
         for (UINT pane : {IDS_PANE_POS1, IDS_PANE_AMP1, IDS_PANE_POS2, IDS_PANE_AMP2})

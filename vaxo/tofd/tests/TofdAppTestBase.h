@@ -6,9 +6,13 @@
 
 #include "shell/CVAXOApp.h"
 
+#include "testsupport/QtTestSupport.h"
+
+#include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class TofdAppTestBase : public PrivateProfileTest {
 protected:
@@ -21,4 +25,20 @@ protected:
         PrivateProfileTest::TearDown();
     }
     std::unique_ptr<CVAXOApp> app;
+};
+
+// The same, with the application set up for tests of its windows and every message box recorded
+// (and given its default answer).
+class TofdProgramTest : public TofdAppTestBase {
+protected:
+    void SetUp() override {
+        testQtApp();
+        PrivateProfileTest::SetUp();
+        Profile::writeInt("Settings", "RegisterFileTypes", 0);
+        setMessageBoxResponder([this](const MessageBoxCall& c) {
+            boxes.push_back(c.text);
+            return messageBoxDefaultAnswer(c.type);
+        });
+    }
+    std::vector<QString> boxes;
 };

@@ -35,17 +35,8 @@ namespace {
 
 constexpr int M = 400, N = 1000;
 
-class TofdCursors : public TofdAppTestBase {
+class TofdCursors : public TofdProgramTest {
 protected:
-    void SetUp() override {
-        testQtApp();
-        PrivateProfileTest::SetUp();
-        Profile::writeInt("Settings", "RegisterFileTypes", 0);
-        setMessageBoxResponder([this](const MessageBoxCall& c) {
-            boxes.push_back(c.text);
-            return messageBoxDefaultAnswer(c.type);
-        });
-    }
     // A scan of M x N samples at 50 MHz from 2 µs, 60 mm separation, 20 mm thick, 0.5 mm per A-scan,
     // with a lateral wave at 15 µs and a back wall at 17.0185 µs (velocity 6000, delay 5).
     static CUTContext scan(int parallel = 0, float separation = 60.0f) {
@@ -77,25 +68,12 @@ protected:
     void open(const CUTContext& context) {
         ASSERT_TRUE(tofdtest::openInProgram(context, path("weld.scn"), 1000, 800, app, frame, view));
     }
-    // Runs command with act run on the parameter dialog while it is open (once per opening, in turn).
+    // Runs command with each act run on the parameter dialog while it is open (once per opening).
     void withDialog(UINT command, std::vector<std::function<void(CDlgTofd2of4&)>> acts) {
-        auto pending = std::make_shared<std::vector<std::function<void(CDlgTofd2of4&)>>>(std::move(acts));
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [pending, poll] {
-            auto* dialog = dynamic_cast<CDlgTofd2of4*>(QApplication::activeModalWidget());
-            if (dialog && !pending->empty()) {
-                auto act = pending->front();
-                pending->erase(pending->begin());
-                act(*dialog);
-            }
-            if (!pending->empty())
-                QTimer::singleShot(5, *poll);
-        };
-        QTimer::singleShot(0, *poll);
-        frame->routeCommand(command);
-        waitUntil([&] { return pending->empty() && !QApplication::activeModalWidget(); }, 3000);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        std::vector<tofdtest::DialogAct> typed;
+        for (auto& act : acts)
+            typed.push_back(tofdtest::on<CDlgTofd2of4>(act));
+        tofdtest::runWithDialogs(*frame, command, std::move(typed));
     }
     void moveTo(int column, int row) {
         CRect screen;
@@ -116,7 +94,6 @@ protected:
 
     MainFrame* frame = nullptr;
     CTofdView* view = nullptr;
-    std::vector<QString> boxes;
 };
 
 TEST_F(TofdCursors, PicksOfBothTimesSolveTheParametersAndShowTheCursorsWithTheirReadOuts) {
