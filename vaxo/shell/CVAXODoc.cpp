@@ -116,11 +116,10 @@ QString CVAXODoc::DefaultSetupPath() {
 }
 
 BOOL CVAXODoc::SaveFile(const QString& path) {
-    const DWORD remembered = m_dwCRC;
-    const BOOL ok = scanfile::save(
-        path, [this](const QString& temp) { return CCfgDoc::SaveFile(temp); }, m_Peaks, m_Ascans);
-    // The settings part went to the temporary file: only a whole save counts as saved.
-    m_dwCRC = ok ? m_Context.CRC() : remembered;
+    // Only a whole save counts as saved.
+    const BOOL ok = scanfile::save(path, m_Context.SaveToBytes(), m_Peaks, m_Ascans);
+    if (ok)
+        m_dwCRC = m_Context.CRC();
     return ok;
 }
 

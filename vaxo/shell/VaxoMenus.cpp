@@ -1,6 +1,7 @@
 #include "VaxoMenus.h"
 
 #include "shell/AppCommandRules.h"
+#include "shell/C3DView.h"
 #include "shell/CMainFrame.h"
 #include "shell/ScanStart.h"
 #include "tofd/CTofdView.h"
@@ -62,6 +63,18 @@ const StringTableRegistrar g_prompts{
     {ID_DETECT_CARD, "Look for the acquisition card and configure the program for it\nDetect Card"},
     {ID_DETECT_POD, "Look for the pod and configure the program for it\nDetect Pod"},
     {ID_POWER_SAVE, "Power the acquisition hardware down when the computer idles\nPower Save"},
+    {ID_VIEW_ROTATE_LEFT, "Turn the surface to the left\nRotate Left (Left)"},
+    {ID_VIEW_ROTATE_RIGHT, "Turn the surface to the right\nRotate Right (Right)"},
+    {ID_VIEW_TILT_BACKWARD, "Tilt the surface backward\nTilt Backward (Up)"},
+    {ID_VIEW_TILT_FORWARD, "Tilt the surface forward\nTilt Forward (Down)"},
+    {ID_VIEW_ZOOM_IN, "Move the surface nearer\nZoom In (+)"},
+    {ID_VIEW_ZOOM_OUT, "Move the surface farther away\nZoom Out (-)"},
+    {ID_VIEW_PAN_LEFT, "Move the surface to the left\nPan Left (Shift+Left)"},
+    {ID_VIEW_PAN_RIGHT, "Move the surface to the right\nPan Right (Shift+Right)"},
+    {ID_VIEW_PAN_UP, "Move the surface up\nPan Up (Shift+Up)"},
+    {ID_VIEW_PAN_DOWN, "Move the surface down\nPan Down (Shift+Down)"},
+    {ID_VIEW_FILLED, "Draw each cell shaded between its corners' heights, or flat\nFilled (F)"},
+    {ID_VIEW_AUTO_SPIN, "Keep the surface turning\nAuto Spin (S)"},
 };
 
 struct Icons {
@@ -88,6 +101,14 @@ struct Icons {
         registerCommandIcon(ID_FILE_PRINT_MULTIPLE, "document-print", QStyle::SP_FileDialogListView);
         registerCommandIcon(ID_VIEW_OVERLAYS, "insert-text", QStyle::SP_FileDialogInfoView);
         registerCommandIcon(ID_ANALYSIS_ADD_OVERLAY, "draw-text", QStyle::SP_FileDialogNewFolder);
+        registerCommandIcon(ID_VIEW_ROTATE_LEFT, "object-rotate-left", QStyle::SP_ArrowLeft);
+        registerCommandIcon(ID_VIEW_ROTATE_RIGHT, "object-rotate-right", QStyle::SP_ArrowRight);
+        registerCommandIcon(ID_VIEW_TILT_BACKWARD, "go-up", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_VIEW_TILT_FORWARD, "go-down", QStyle::SP_ArrowDown);
+        registerCommandIcon(ID_VIEW_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_VIEW_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
+        registerCommandIcon(ID_VIEW_FILLED, "format-fill-color", QStyle::SP_DialogApplyButton);
+        registerCommandIcon(ID_VIEW_AUTO_SPIN, "view-refresh", QStyle::SP_BrowserReload);
     }
 };
 
@@ -297,6 +318,27 @@ MenuResource scanResource() {
     return r;
 }
 
+// The 3-D window: the line-scan window's menu with the view's turns, zoom, pans and spin.
+MenuResource threeDResource() {
+    MenuResource r = scanResource();
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("Rotate &Left\tLeft"), ID_VIEW_ROTATE_LEFT),
+                          MenuItem(QStringLiteral("Rotate &Right\tRight"), ID_VIEW_ROTATE_RIGHT),
+                          MenuItem(QStringLiteral("Tilt &Backward\tUp"), ID_VIEW_TILT_BACKWARD),
+                          MenuItem(QStringLiteral("Tilt &Forward\tDown"), ID_VIEW_TILT_FORWARD), MenuItem(),
+                          MenuItem(QStringLiteral("Zoom &In\t+"), ID_VIEW_ZOOM_IN),
+                          MenuItem(QStringLiteral("Zoom &Out\t-"), ID_VIEW_ZOOM_OUT), MenuItem(),
+                          MenuItem(QStringLiteral("Pan Left\tShift+Left"), ID_VIEW_PAN_LEFT),
+                          MenuItem(QStringLiteral("Pan Right\tShift+Right"), ID_VIEW_PAN_RIGHT),
+                          MenuItem(QStringLiteral("Pan Up\tShift+Up"), ID_VIEW_PAN_UP),
+                          MenuItem(QStringLiteral("Pan Down\tShift+Down"), ID_VIEW_PAN_DOWN), MenuItem(),
+                          MenuItem(QStringLiteral("Fille&d\tF"), ID_VIEW_FILLED),
+                          MenuItem(QStringLiteral("Auto &Spin\tS"), ID_VIEW_AUTO_SPIN), MenuItem()});
+    r.toolbar.insert(r.toolbar.end(), {0, ID_VIEW_ROTATE_LEFT, ID_VIEW_ROTATE_RIGHT, ID_VIEW_TILT_BACKWARD,
+                                       ID_VIEW_TILT_FORWARD, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, 0,
+                                       ID_VIEW_FILLED, ID_VIEW_AUTO_SPIN});
+    return r;
+}
+
 // F1 asks for the help of the active window in every window.
 MenuResource withHelpKey(MenuResource r) {
     r.accelerators.push_back({QKeySequence(Qt::Key_F1), ID_HELP});
@@ -312,6 +354,6 @@ void RegisterVaxoMenus() {
     registerMenuResource(IDR_TOFD, withHelpKey(tofdResource()));
     registerMenuResource(IDR_PULSE_ECHO, withHelpKey(pulseEchoResource()));
     registerMenuResource(IDR_LINE, withHelpKey(scanResource()));
-    registerMenuResource(IDR_3D, withHelpKey(scanResource()));
+    registerMenuResource(IDR_3D, withHelpKey(threeDResource()));
     registerMenuResource(IDR_OVERLAY_POPUP, overlayPopupResource());
 }
