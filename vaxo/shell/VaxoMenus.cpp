@@ -259,9 +259,9 @@ MenuResource tofdResource() {
                   MenuItem(QStringLiteral("Hyper&bolic Cursors...\tB"), ID_ANALYSIS_HYPERBOLIC), MenuItem(),
                   MenuItem(QStringLiteral("Reverse Scan"), ID_ANALYSIS_REVERSE),
                   MenuItem(QStringLiteral("SAFT..."), ID_ANALYSIS_SAFT), MenuItem(),
-                  MenuItem(QStringLiteral("&Join Scans	J"), ID_JOIN_SCANS),
+                  MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS),
                   MenuItem(QStringLiteral("Spli&t Scan..."), ID_ANALYSIS_SPLIT_SCAN), MenuItem(),
-                  MenuItem(QStringLiteral("&Add Text/Line Overlays...	A"), ID_ANALYSIS_ADD_OVERLAY)}),
+                  MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY)}),
         ascanMenu(),
         windowMenu(),
         helpMenu()};
