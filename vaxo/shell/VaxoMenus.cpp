@@ -1,5 +1,6 @@
 #include "VaxoMenus.h"
 
+#include "linescan/CLineView.h"
 #include "shell/AppCommandRules.h"
 #include "shell/CMainFrame.h"
 #include "shell/ScanStart.h"
@@ -29,7 +30,8 @@ const StringTableRegistrar g_prompts{
     {ID_FILE_PARTIAL_SAVE, "Save a picked area of the scan as a new scan file\nPartial Save"},
     {ID_VIEW_ZOOM_AREA, "Zoom to an area picked on the B-scan\nZoom Area (Z)"},
     {ID_ANALYSIS_STRAIGHTEN, "Align every A-scan to a picked reference signal\nStraighten (S)"},
-    {ID_ANALYSIS_REMOVE_LATERAL, "Subtract the averaged lateral wave or back wall\nRemove Lateral/Backwall (R)"},
+    {ID_ANALYSIS_REMOVE_LATERAL,
+     "Subtract the averaged lateral wave or back wall\nRemove Lateral/Backwall (R)"},
     {ID_ANALYSIS_NORMALIZE, "Scale every A-scan to the averaged reference level\nNormalize Amplitude (N)"},
     {ID_EDIT_COPY_IMAGE, "Copy the scan picture to the Clipboard\nCopy Image"},
     {ID_JOIN_SCANS, "Join a second scan onto the end of the active scan\nJoin Scans (J)"},
@@ -75,7 +77,8 @@ struct Icons {
         registerCommandIcon(ID_VIEW_ASCAN_BAR, "utilities-system-monitor", QStyle::SP_ComputerIcon);
         registerCommandIcon(ID_JOIN_SCANS, "list-add", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_VIEW_ZOOM_AREA, "zoom-fit-best", QStyle::SP_FileDialogContentsView);
-        registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill", QStyle::SP_ToolBarHorizontalExtensionButton);
+        registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill",
+                            QStyle::SP_ToolBarHorizontalExtensionButton);
         registerCommandIcon(ID_ANALYSIS_REMOVE_LATERAL, "edit-clear", QStyle::SP_DialogDiscardButton);
         registerCommandIcon(ID_ANALYSIS_NORMALIZE, "view-statistics", QStyle::SP_FileDialogDetailedView);
         registerCommandIcon(ID_ASCAN_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
@@ -215,19 +218,18 @@ MenuResource tofdResource() {
     Items file = documentFileEntries();
     file.push_back(MenuItem(QStringLiteral("Partial Save"), ID_FILE_PARTIAL_SAVE));
     MenuResource r;
-    r.menu = {
-        fileMenu(std::move(file), {}),
-        editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
-        viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA), MenuItem()}),
-        scanMenu(true, false),
-        MenuItem(QStringLiteral("&Analysis"), 0,
-                 {MenuItem(QStringLiteral("&Straighten (Auto)\tS"), ID_ANALYSIS_STRAIGHTEN),
-                  MenuItem(QStringLiteral("&Remove Lateral/Backwall\tR"), ID_ANALYSIS_REMOVE_LATERAL),
-                  MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
-                  MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
-        ascanMenu(),
-        windowMenu(),
-        helpMenu()};
+    r.menu = {fileMenu(std::move(file), {}),
+              editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
+              viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA), MenuItem()}),
+              scanMenu(true, false),
+              MenuItem(QStringLiteral("&Analysis"), 0,
+                       {MenuItem(QStringLiteral("&Straighten (Auto)\tS"), ID_ANALYSIS_STRAIGHTEN),
+                        MenuItem(QStringLiteral("&Remove Lateral/Backwall\tR"), ID_ANALYSIS_REMOVE_LATERAL),
+                        MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE),
+                        MenuItem(), MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
+              ascanMenu(),
+              windowMenu(),
+              helpMenu()};
     r.accelerators = {{QKeySequence(Qt::Key_Return), ID_KEY_ENTER},
                       {QKeySequence(Qt::Key_Enter), ID_KEY_ENTER},
                       {QKeySequence(Qt::Key_Escape), ID_KEY_ESCAPE}};
@@ -261,7 +263,7 @@ MenuResource pulseEchoResource() {
               ascanMenu(),
               windowMenu()};
     r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE,
-                 0, ID_SCAN_STOP, ID_SCAN_PAUSE};
+                 0,           ID_SCAN_STOP, ID_SCAN_PAUSE};
     return r;
 }
 
@@ -279,6 +281,22 @@ MenuResource scanResource() {
     return r;
 }
 
+// The line-scan window: the strip's zoom commands and keys.
+MenuResource lineResource() {
+    MenuResource r = scanResource();
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("Zoom In\t+"), ID_VIEW_ZOOM_IN),
+                          MenuItem(QStringLiteral("Zoom Out\t-"), ID_VIEW_ZOOM_OUT),
+                          MenuItem(QStringLiteral("&Fit to Window\tW"), ID_VIEW_FIT),
+                          MenuItem(QStringLiteral("&1:1 Scale\t1"), ID_VIEW_ONE_TO_ONE), MenuItem()});
+    r.accelerators = {{QKeySequence(Qt::Key_Equal), ID_VIEW_ZOOM_IN},
+                      {QKeySequence(Qt::Key_Minus), ID_VIEW_ZOOM_OUT},
+                      {QKeySequence(Qt::Key_W), ID_VIEW_FIT},
+                      {QKeySequence(Qt::Key_1), ID_VIEW_ONE_TO_ONE}};
+    r.toolbar.insert(r.toolbar.end(),
+                     {0, ID_SCAN_STOP, ID_SCAN_PAUSE, 0, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, ID_VIEW_FIT});
+    return r;
+}
+
 // F1 asks for the help of the active window in every window.
 MenuResource withHelpKey(MenuResource r) {
     r.accelerators.push_back({QKeySequence(Qt::Key_F1), ID_HELP});
@@ -293,6 +311,6 @@ void RegisterVaxoMenus() {
     registerMenuResource(IDR_SETTINGS, withHelpKey(settingsResource()));
     registerMenuResource(IDR_TOFD, withHelpKey(tofdResource()));
     registerMenuResource(IDR_PULSE_ECHO, withHelpKey(pulseEchoResource()));
-    registerMenuResource(IDR_LINE, withHelpKey(scanResource()));
+    registerMenuResource(IDR_LINE, withHelpKey(lineResource()));
     registerMenuResource(IDR_3D, withHelpKey(scanResource()));
 }
