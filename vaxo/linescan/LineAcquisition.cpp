@@ -33,7 +33,6 @@ constexpr int kPauseMs = 100;
 constexpr int kWaitMs = 1000;
 constexpr int kShortWaitMs = 100;
 
-
 int16_t readI16(const BYTE* p) {
     int16_t v;
     std::memcpy(&v, p, sizeof v);

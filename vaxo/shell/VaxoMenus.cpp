@@ -89,6 +89,9 @@ struct Icons {
         registerCommandIcon(ID_APP_ABOUT, "help-about", QStyle::SP_MessageBoxInformation);
         registerCommandIcon(ID_FILE_BROWSE, "folder-open", QStyle::SP_DirOpenIcon);
         registerCommandIcon(ID_FILE_PRINT_MULTIPLE, "document-print", QStyle::SP_FileDialogListView);
+        registerCommandIcon(ID_VIEW_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_VIEW_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
+        registerCommandIcon(ID_VIEW_FIT, "zoom-fit-best", QStyle::SP_TitleBarMaxButton);
     }
 };
 

@@ -6,13 +6,13 @@
 #include "linescan/CLineEchodynamicPlot.h"
 #include "linescan/CLinePeakPlot.h"
 #include "linescan/CLineView.h"
+#include "linescan/tests/LineScriptedHardware.h"
 
 #include "testsupport/PrivateProfileTest.h"
 #include "testsupport/QtTestSupport.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTTofd.h"
-#include "outside/quibo/tests/plugins/StubQuibo.h"
 #include "outside/vunlib/CVunDIB.h"
 #include "platform/MessageBox.h"
 #include "shell/VaxoMessages.h"
@@ -61,86 +61,6 @@ void setup(CUTContext& c) {
     fast->SetStepSize(1.0f);
     c.GetManip()->GetAxis(fast->GetAxisNumber())->SetDriveType(DRIVE_ENCODER);
 }
-
-struct Record {
-    int type;
-    short channel;
-    LONG counts;
-    std::vector<BYTE> payload;
-};
-
-std::vector<BYTE> peakPayload(int16_t amplitude, uint16_t time) {
-    std::vector<BYTE> p(8, 0);
-    std::memcpy(p.data(), &amplitude, 2);
-    std::memcpy(p.data() + 4, &time, 2);
-    return p;
-}
-
-// A block whose records lie in one buffer, each firing's records 8 bytes apart and firings farther.
-class ScriptedBlock : public CQuiboBlock {
-public:
-    explicit ScriptedBlock(std::vector<Record> records) : m_records(std::move(records)) {
-        size_t at = 0;
-        for (size_t i = 0; i < m_records.size(); ++i) {
-            if (i > 0 && m_records[i].counts != m_records[i - 1].counts)
-                at += 64; // a new firing
-            m_offsets.push_back(at);
-            at += 8;
-        }
-        m_buffer.resize(at + 64 + 4096);
-    }
-    int GetNextRecord(short* channelId, int* second, BYTE** payload, LONG* counts) override {
-        if (m_next >= m_records.size())
-            return QUIBO_REC_END;
-        Record& r = m_records[m_next];
-        BYTE* at = m_buffer.data() + m_offsets[m_next++];
-        std::memcpy(at, r.payload.data(), std::min<size_t>(r.payload.size(), 8));
-        *channelId = r.channel;
-        *second = 0;
-        *payload = at;
-        counts[0] = r.counts;
-        m_size = int(r.payload.size());
-        return r.type;
-    }
-    int GetPayloadSize() const override { return m_size; }
-
-private:
-    std::vector<Record> m_records;
-    std::vector<size_t> m_offsets;
-    std::vector<BYTE> m_buffer;
-    size_t m_next = 0;
-    int m_size = 0;
-};
-
-class ScriptedQuibo : public StubQuibo {
-public:
-    ScriptedQuibo() { SetDataEvent(&event); }
-    void push(std::vector<Record> records) {
-        std::lock_guard<std::mutex> g(m);
-        blocks.push_back(std::move(records));
-        event.set();
-    }
-    BOOL ReadBlock(CQuiboBlock** block, int) override {
-        std::lock_guard<std::mutex> g(m);
-        if (blocks.empty())
-            return FALSE;
-        *block = new ScriptedBlock(std::move(blocks.front()));
-        blocks.pop_front();
-        if (!blocks.empty())
-            event.set();
-        return TRUE;
-    }
-    BOOL GetEncoder(int, LONG* counts) override {
-        *counts = encoder;
-        return TRUE;
-    }
-    QuiboEvent event;
-    std::atomic<LONG> encoder{0};
-
-private:
-    std::mutex m;
-    std::deque<std::vector<Record>> blocks;
-};
 
 class LineViewTest : public PrivateProfileTest {
 protected:
