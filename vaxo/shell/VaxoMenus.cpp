@@ -1,5 +1,6 @@
 #include "VaxoMenus.h"
 
+#include "linescan/CLineView.h"
 #include "shell/AppCommandRules.h"
 #include "shell/C3DView.h"
 #include "shell/CBrowseView.h"
@@ -31,7 +32,8 @@ const StringTableRegistrar g_prompts{
     {ID_FILE_PARTIAL_SAVE, "Save a picked area of the scan as a new scan file\nPartial Save"},
     {ID_VIEW_ZOOM_AREA, "Zoom to an area picked on the B-scan\nZoom Area (Z)"},
     {ID_ANALYSIS_STRAIGHTEN, "Align every A-scan to a picked reference signal\nStraighten (S)"},
-    {ID_ANALYSIS_REMOVE_LATERAL, "Subtract the averaged lateral wave or back wall\nRemove Lateral/Backwall (R)"},
+    {ID_ANALYSIS_REMOVE_LATERAL,
+     "Subtract the averaged lateral wave or back wall\nRemove Lateral/Backwall (R)"},
     {ID_ANALYSIS_NORMALIZE, "Scale every A-scan to the averaged reference level\nNormalize Amplitude (N)"},
     {ID_EDIT_COPY_IMAGE, "Copy the scan picture to the Clipboard\nCopy Image"},
     {ID_JOIN_SCANS, "Join a second scan onto the end of the active scan\nJoin Scans (J)"},
@@ -90,7 +92,8 @@ struct Icons {
         registerCommandIcon(ID_VIEW_ASCAN_BAR, "utilities-system-monitor", QStyle::SP_ComputerIcon);
         registerCommandIcon(ID_JOIN_SCANS, "list-add", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_VIEW_ZOOM_AREA, "zoom-fit-best", QStyle::SP_FileDialogContentsView);
-        registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill", QStyle::SP_ToolBarHorizontalExtensionButton);
+        registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill",
+                            QStyle::SP_ToolBarHorizontalExtensionButton);
         registerCommandIcon(ID_ANALYSIS_REMOVE_LATERAL, "edit-clear", QStyle::SP_DialogDiscardButton);
         registerCommandIcon(ID_ANALYSIS_CROSSHAIR, "crosshairs", QStyle::SP_DialogApplyButton);
         registerCommandIcon(ID_ANALYSIS_HYPERBOLIC, "draw-bezier-curves", QStyle::SP_ArrowUp);
@@ -116,6 +119,7 @@ struct Icons {
         registerCommandIcon(ID_EDIT_ADD_TO_BATCH_PRINT, "list-add", QStyle::SP_FileDialogNewFolder);
         registerCommandIcon(ID_VIEW_OVERLAYS, "insert-text", QStyle::SP_FileDialogInfoView);
         registerCommandIcon(ID_ANALYSIS_ADD_OVERLAY, "draw-text", QStyle::SP_FileDialogNewFolder);
+        registerCommandIcon(ID_VIEW_FIT, "zoom-fit-best", QStyle::SP_TitleBarMaxButton);
     }
 };
 
@@ -380,6 +384,22 @@ MenuResource chartResource() {
     return r;
 }
 
+// The line-scan window: the strip's zoom commands and keys.
+MenuResource lineResource() {
+    MenuResource r = scanResource();
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("Zoom In\t+"), ID_VIEW_ZOOM_IN),
+                          MenuItem(QStringLiteral("Zoom Out\t-"), ID_VIEW_ZOOM_OUT),
+                          MenuItem(QStringLiteral("&Fit to Window\tW"), ID_VIEW_FIT),
+                          MenuItem(QStringLiteral("&1:1 Scale\t1"), ID_VIEW_ONE_TO_ONE), MenuItem()});
+    r.accelerators = {{QKeySequence(Qt::Key_Equal), ID_VIEW_ZOOM_IN},
+                      {QKeySequence(Qt::Key_Minus), ID_VIEW_ZOOM_OUT},
+                      {QKeySequence(Qt::Key_W), ID_VIEW_FIT},
+                      {QKeySequence(Qt::Key_1), ID_VIEW_ONE_TO_ONE}};
+    r.toolbar.insert(r.toolbar.end(),
+                     {0, ID_SCAN_STOP, ID_SCAN_PAUSE, 0, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, ID_VIEW_FIT});
+    return r;
+}
+
 // F1 asks for the help of the active window in every window.
 MenuResource withHelpKey(MenuResource r) {
     r.accelerators.push_back({QKeySequence(Qt::Key_F1), ID_HELP});
@@ -394,7 +414,7 @@ void RegisterVaxoMenus() {
     registerMenuResource(IDR_SETTINGS, withHelpKey(settingsResource()));
     registerMenuResource(IDR_TOFD, withHelpKey(tofdResource()));
     registerMenuResource(IDR_PULSE_ECHO, withHelpKey(pulseEchoResource()));
-    registerMenuResource(IDR_LINE, withHelpKey(scanResource()));
+    registerMenuResource(IDR_LINE, withHelpKey(lineResource()));
     registerMenuResource(IDR_3D, withHelpKey(threeDResource()));
     registerMenuResource(IDR_BROWSE, withHelpKey(browseResource()));
     registerMenuResource(IDR_CHART, withHelpKey(chartResource()));
