@@ -10,6 +10,7 @@
 #include "linescan/LinePlotHost.h"
 
 #include "shell/CMtrStallHandler.h"
+#include "shell/ViewCommandIds.h"
 #include "shell/CVAXOView.h"
 
 #include "outside/widgora/CMfcThreadComm.h"
@@ -33,10 +34,6 @@ class CUTScanAxis;
 class CVunDIB;
 
 // Commands of the line-scan view's View menu.
-constexpr UINT ID_VIEW_ZOOM_IN = 33000;
-constexpr UINT ID_VIEW_ZOOM_OUT = 33001;
-constexpr UINT ID_VIEW_FIT = 32783;
-constexpr UINT ID_VIEW_ONE_TO_ONE = 32833;
 constexpr UINT ID_SCAN_OVERWRITE = 32984;
 // Status panes of the line-scan view.
 constexpr UINT IDS_LINE_PANE_POS = 62400;

@@ -2,7 +2,7 @@
 // Analysis > Hyperbolic Cursors through the parameter dialog and its time picks, the arc of a cursor
 // against its closed form, the read-outs of both cursors, the cross-hair with edge scrolling, and the
 // amplitude read-out of the extreme samples.
-#include "TofdAppTestBase.h"
+#include "TofdProgramTest.h"
 #include "TofdScanFixture.h"
 #include "testsupport/PrivateProfileTest.h"
 #include "testsupport/QtTestSupport.h"

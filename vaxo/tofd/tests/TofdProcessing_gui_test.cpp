@@ -2,7 +2,7 @@
 // saved: SAFT through the parameter and SAFT dialogs (marked, renamed, saved and reopened equal to the
 // pure run), Cancel during the run changing nothing, the displacement picked on the B-scan, and scan
 // reversal.
-#include "TofdAppTestBase.h"
+#include "TofdProgramTest.h"
 #include "TofdScanFixture.h"
 #include "testsupport/QtTestSupport.h"
 
