@@ -1,5 +1,8 @@
 #include "CfgControlBuilder.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -7,6 +10,18 @@
 #include "SpinButton.h"
 
 namespace Cfg {
+
+QPushButton* makeButton(const QString& text, QWidget* parent, int id) {
+    auto* b = makeControl<QPushButton>(text, parent, id);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* makeReadOut(QWidget* parent, int id) {
+    auto* e = makeControl<QLineEdit>(parent, id);
+    e->setReadOnly(true);
+    return e;
+}
 
 QWidget* editWithSpin(QWidget* owner, CEditBase* edit, int spinId, SpinButton** spinOut) {
     auto* row = new QWidget(owner);
