@@ -103,6 +103,8 @@ void CDlgVidTrk::build() {
     m_picture = new Picture(m_area);
     Cfg::setControlId(m_picture, IDC_PICTURE);
     m_picture->installEventFilter(this);
+    // The picture follows its area: centred again whenever the area changes size.
+    m_area->installEventFilter(this);
     layout->addWidget(m_area, 1);
 
     auto* side = new QVBoxLayout;
@@ -491,6 +493,8 @@ void CDlgVidTrk::resizeEvent(QResizeEvent* e) {
 }
 
 bool CDlgVidTrk::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_area && event->type() == QEvent::Resize)
+        layoutPicture();
     if (watched == m_picture) {
         if (event->type() == QEvent::MouseButtonDblClick) {
             QMetaObject::invokeMethod(this, &CDlgVidTrk::OnReset, Qt::QueuedConnection);
