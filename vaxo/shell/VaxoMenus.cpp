@@ -3,6 +3,7 @@
 #include "shell/AppCommandRules.h"
 #include "shell/CMainFrame.h"
 #include "shell/ScanStart.h"
+#include "pulseecho/CPulseEchoView.h"
 #include "tofd/CTofdView.h"
 
 #include "setora/framework/CCfgApp.h"
@@ -62,6 +63,11 @@ const StringTableRegistrar g_prompts{
     {ID_DETECT_CARD, "Look for the acquisition card and configure the program for it\nDetect Card"},
     {ID_DETECT_POD, "Look for the pod and configure the program for it\nDetect Pod"},
     {ID_POWER_SAVE, "Power the acquisition hardware down when the computer idles\nPower Save"},
+    {ID_PE_OVERWRITE, "Replace the readings of a point instead of keeping the thinnest\nOver-write"},
+    {ID_PE_GAIN_UP, "Raise the gain of every channel by 1 dB while scanning\nGain Up"},
+    {ID_PE_GAIN_DOWN, "Lower the gain of every channel by 1 dB while scanning\nGain Down"},
+    {ID_PE_DELETE_POINT, "Erase the readings of the current point\nDelete"},
+    {ID_PE_EXPORT_CSV, "Export the scan's depths as a comma-separated table\nScan to Excel(CSV)"},
 };
 
 struct Icons {
@@ -70,6 +76,9 @@ struct Icons {
         registerCommandIcon(ID_SCAN_STOP, "media-playback-stop", QStyle::SP_MediaStop);
         registerCommandIcon(ID_SCAN_PAUSE, "media-playback-pause", QStyle::SP_MediaPause);
         registerCommandIcon(ID_FILE_PARTIAL_SAVE, "document-save-as", QStyle::SP_DriveFDIcon);
+        registerCommandIcon(ID_PE_OVERWRITE, "edit-redo", QStyle::SP_BrowserReload);
+        registerCommandIcon(ID_PE_GAIN_UP, "go-up", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_PE_GAIN_DOWN, "go-down", QStyle::SP_ArrowDown);
         registerCommandIcon(ID_EDIT_COPY_IMAGE, "edit-copy", QStyle::SP_FileLinkIcon);
         registerCommandIcon(ID_FILE_IMPORT_SETUP, "document-import", QStyle::SP_ArrowDown);
         registerCommandIcon(ID_VIEW_ASCAN_BAR, "utilities-system-monitor", QStyle::SP_ComputerIcon);
@@ -252,16 +261,25 @@ MenuResource tofdResource() {
 
 // The pulse-echo window: its scan control and the document's commands.
 MenuResource pulseEchoResource() {
+    Items file = documentFileEntries();
+    file.push_back(MenuItem(QStringLiteral("Export"), 0,
+                            {MenuItem(QStringLiteral("Scan to Excel(CSV)"), ID_PE_EXPORT_CSV)}));
+    MenuItem scan = scanMenu(true);
+    scan.children.push_back(MenuItem());
+    scan.children.push_back(MenuItem(QStringLiteral("&Over-write\tSpace"), ID_PE_OVERWRITE));
+    scan.children.push_back(MenuItem(QStringLiteral("Gain Up\tCtrl+Up"), ID_PE_GAIN_UP));
+    scan.children.push_back(MenuItem(QStringLiteral("Gain Down\tCtrl+Down"), ID_PE_GAIN_DOWN));
+    scan.children.push_back(MenuItem(QStringLiteral("Delete\tDel"), ID_PE_DELETE_POINT));
     MenuResource r;
-    r.menu = {fileMenu(documentFileEntries(), {}),
+    r.menu = {fileMenu(std::move(file), {}),
               editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
                         MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
               viewMenu({}),
-              scanMenu(true),
+              std::move(scan),
               ascanMenu(),
               windowMenu()};
     r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE,
-                 0, ID_SCAN_STOP, ID_SCAN_PAUSE};
+                 0, ID_SCAN_STOP, ID_SCAN_PAUSE, ID_PE_OVERWRITE, ID_PE_GAIN_UP, ID_PE_GAIN_DOWN};
     return r;
 }
 
