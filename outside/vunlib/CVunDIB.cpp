@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -140,6 +141,28 @@ BOOL CVunDIB::Expand(int height, BYTE fill) {
     ensureInfo();
     m_info->bmiHeader.biHeight = -height;
     m_info->bmiHeader.biSizeImage = DWORD(stride * height);
+    return TRUE;
+}
+
+BOOL CVunDIB::Crop(const WinRect& area) {
+    const int left = std::max<int>(area.left, 0), top = std::max<int>(area.top, 0);
+    const int right = std::min<int>(area.right, m_width), bottom = std::min<int>(area.bottom, m_height);
+    if (left >= right || top >= bottom)
+        return FALSE;
+    const int w = right - left, h = bottom - top;
+    const size_t oldStride = size_t(BytesPerLine());
+    const size_t stride = (size_t(w) + 3) & ~size_t(3);
+    std::vector<BYTE> bits(stride * size_t(h), m_background);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(bits.data() + size_t(y) * stride, m_bits.data() + size_t(top + y) * oldStride + size_t(left),
+                    size_t(w));
+    m_bits.swap(bits);
+    m_width = w;
+    m_height = h;
+    ensureInfo();
+    m_info->bmiHeader.biWidth = w;
+    m_info->bmiHeader.biHeight = -h;
+    m_info->bmiHeader.biSizeImage = DWORD(stride * size_t(h));
     return TRUE;
 }
 

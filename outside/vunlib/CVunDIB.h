@@ -3,6 +3,7 @@
 // table. It owns its pixels and draws itself on a device context as an indexed image.
 #include "CPalette.h"
 #include "VunBitmapInfo.h"
+#include "platform/WinRect.h"
 #include "platform/WinTypes.h"
 
 #include <QImage>
@@ -39,6 +40,9 @@ public:
     // contents in either row layout); the added bytes take fill. FALSE, bitmap unchanged, when it
     // would be too large or is not taller.
     BOOL Expand(int height, BYTE fill);
+    // Cuts the bitmap to the rectangle (right and bottom outside), clipped to the bitmap; the colour
+    // table is kept. FALSE, bitmap unchanged, when nothing of it is inside.
+    BOOL Crop(const WinRect& area);
 
     int DibWidth() const { return m_width; }
     int DibPixelHeight() const { return m_height; }

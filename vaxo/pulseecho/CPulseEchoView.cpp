@@ -6,8 +6,10 @@
 #include "pulseecho/CscanImage.h"
 #include "pulseecho/PeLayoutRules.h"
 
+#include "pulseecho/PeSaveRules.h"
 #include "pulseecho/PeScanRules.h"
 #include "shell/CDlgScanPosnError.h"
+#include "shell/CDocManagerEx.h"
 #include "shell/ScanStart.h"
 #include "shell/VaxoMessages.h"
 #include "tofd/CItemTofdOverlay.h"
@@ -16,6 +18,7 @@
 
 #include "setora/dialogs/CDlgMotorStop.h"
 #include "setora/framework/CCfgApp.h"
+#include "setora/framework/CCfgDoc.h"
 #include "setora/framework/CCfgMainFrame.h"
 #include "setora/framework/CCmdLineApp.h"
 #include "setora/pages/CCfgColourSwatch.h"
@@ -30,11 +33,14 @@
 #include "outside/vunlib/CVunDIB.h"
 #include "platform/ChildFrame.h"
 #include "platform/MainFrame.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/RegisteredMessage.h"
 #include "platform/SystemAwake.h"
 #include "platform/WinApp.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -98,6 +104,35 @@ CPulseEchoView::CPulseEchoView(QWidget* parent) : CVAXOView(parent) {
     onUpdateCommandUI(ID_FILE_SAVE, notWhileScanning);
     onUpdateCommandUI(ID_FILE_SAVE_AS, notWhileScanning);
     registerPrintCommands();
+    onUpdateCommandUI(ID_PE_EXPORT_CSV, [this](CmdUI* ui) { ui->Enable(!HasScanThread()); });
+    onUpdateCommandUI(ID_PE_DELETE_POINT, whileScanning);
+    onUpdateCommandUI(ID_PE_OVERWRITE, [this](CmdUI* ui) {
+        ui->Enable(HasScanThread() && m_bCorrosion);
+        ui->SetCheck(m_bOverwrite ? 1 : 0);
+    });
+    // Gain steps apply while a scan of a technique with gain control runs.
+    auto gainUpdate = [this](CmdUI* ui) { ui->Enable(HasScanThread() && m_pMainFrame != nullptr); };
+    onUpdateCommandUI(ID_PE_GAIN_UP, gainUpdate);
+    onUpdateCommandUI(ID_PE_GAIN_DOWN, gainUpdate);
+    onCommand(ID_SCAN_STOP, [this] { OnScanStop(); });
+    onCommand(ID_SCAN_PAUSE, [this] { OnScanPause(); });
+    onCommand(ID_PE_OVERWRITE, [this] { OnOverwrite(); });
+    onCommand(ID_PE_GAIN_UP, [this] { OnGainUp(); });
+    onCommand(ID_PE_GAIN_DOWN, [this] { OnGainDown(); });
+    onCommand(ID_PE_DELETE_POINT, [this] { OnDeletePixel(); });
+    // A posted command skips the menu's update: the handlers refuse while a scan runs.
+    onCommand(ID_FILE_SAVE, [this] {
+        if (!HasScanThread())
+            OnFileSave();
+    });
+    onCommand(ID_FILE_SAVE_AS, [this] {
+        if (!HasScanThread())
+            OnFileSaveAs();
+    });
+    onCommand(ID_PE_EXPORT_CSV, [this] {
+        if (!HasScanThread())
+            OnExportCsv();
+    });
 }
 
 CPulseEchoView::~CPulseEchoView() {
@@ -492,18 +527,45 @@ BOOL CPulseEchoView::DrawAllowed() {
 }
 
 LRESULT CPulseEchoView::OnScanTerm(WPARAM wParam, LPARAM) {
-    if (CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame())
-        frame->SetScanningFlag(FALSE);
-    WaitScanThread();
+    CCfgMainFrame* mainFrame = CCfgMainFrame::GetMainFrame();
+    if (mainFrame)
+        mainFrame->SetScanningFlag(FALSE);
+    CPulseEchoDoc* doc = GetDocument();
     if (wParam != 0) {
         // Nothing was acquired: the frame closes without asking to save the new document.
-        if (CPulseEchoDoc* doc = GetDocument()) {
+        WaitScanThread();
+        if (doc) {
             doc->SetCRC(doc->GetUTContext()->CRC());
             doc->SetModified(FALSE, FALSE);
         }
         if (ChildFrame* frame = GetParentFrame())
             frame->OnClose();
+        return 0;
     }
+    if (!HasScanThread())
+        return 0; // a late or repeated end message
+    if (doc)
+        doc->SetModified(TRUE, TRUE);
+    WaitScanThread();
+    if (!doc)
+        return 0;
+    CUTContext* context = doc->GetUTContext();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        doc->GetPeaks()->DeleteFiltered();
+    }
+    InstallIndicators(m_bCorrosion ? kCorrosionIndicators : kPulseEchoIndicators);
+    if (m_bCorrosion)
+        postMessage(this, vaxomsg::PeScanStats, 0, 0);
+    if (mainFrame && context->GetSystemInfo()->GetAscanDuringScan()) {
+        mainFrame->StopLiveAscan();
+        if (mainFrame->IsAscanBarVisible())
+            mainFrame->OnViewAscanBar();
+    }
+    if (CQuibo* hw = scanHardware())
+        hw->PowerDown();
+    OnUpdate(nullptr, 2, nullptr);
+    update();
     return 0;
 }
 
@@ -564,6 +626,198 @@ LRESULT CPulseEchoView::OnScanStats(WPARAM, LPARAM) {
     if (CPulseEchoDoc* doc = GetDocument())
         doc->GetThicknessStats(&m_MinThickness, &m_MaxThickness, &m_AvgThickness);
     return 0;
+}
+
+// ---- scan control
+
+void CPulseEchoView::OnScanStop() {
+    if (!HasScanThread())
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        m_bPause = 1;
+        m_Acq.SetPause(true);
+    }
+    m_CscanPlot.InvalidatePlot();
+    const bool stop = messageBox(QStringLiteral("Do you really want to stop/abort the scan ?"),
+                                 MB_YESNO | MB_ICONQUESTION) == IDYES;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (stop) {
+        // The pause request stays set.
+        m_bStop = 1;
+        m_Acq.SetStop();
+    } else {
+        m_bPause = 0;
+        m_Acq.SetPause(false);
+    }
+}
+
+BOOL CPulseEchoView::configureVideo(CQuibo& hw) {
+    CPulseEchoDoc* doc = GetDocument();
+    if (!doc)
+        return FALSE;
+    const UTFn17& v = *doc->GetUTContext()->GetVidTrk();
+    QuiboRect window;
+    window.left = v.GetStartX();
+    window.top = v.GetStartY();
+    window.right = v.GetStartX() + v.GetWidthX();
+    window.bottom = v.GetStartY() + v.GetWidthY();
+    if (!hw.ConfigureVideo(768, 576, window, 25, 1, 0, short(v.GetLedDrive())))
+        return FALSE;
+    hw.SetLedDrive(short(std::abs(v.GetLedDrive())));
+    return TRUE;
+}
+
+void CPulseEchoView::OnScanPause() {
+    if (!HasScanThread())
+        return;
+    CQuibo* hw = scanHardware();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        m_bPause = 1;
+        m_Acq.SetPause(true);
+        if (hw)
+            hw->PowerDown();
+    }
+    m_CscanPlot.InvalidatePlot();
+    const bool resume =
+        messageBox(QStringLiteral("Scanning Paused!\n\nDo you wish to resume?"), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    QString error;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (resume && hw && hw->IsBusy()) {
+            CUTContext* context = GetDocument() ? GetDocument()->GetUTContext() : nullptr;
+            const int technique = context ? int(context->GetTechnique()) : 0;
+            BOOL ok = context ? hw->ConfigureScan(context) : FALSE;
+            if (ok && (technique == 5 || technique == 12))
+                ok = configureVideo(*hw);
+            if (!ok && (hw->GetError() & 0xFFFF) != 0) {
+                error = tofdscan::HardwareErrorMessage(hw->GetError(), hw->GetErrorText());
+                if (error.isEmpty())
+                    error = QStringLiteral("Hardware Setup error code: %1").arg(hw->GetError() & 0xFFFF);
+            }
+        }
+        if (resume && error.isEmpty()) {
+            m_bPause = 0;
+            m_Acq.SetPause(false);
+        } else {
+            // The pause request stays set; the data so far is kept.
+            m_bStop = 1;
+            m_Acq.SetStop();
+        }
+    }
+    // Shown with the lock released, so the worker can finish meanwhile.
+    if (!error.isEmpty())
+        messageBox(error, MB_OK | MB_ICONSTOP);
+    update();
+}
+
+void CPulseEchoView::OnOverwrite() {
+    m_bOverwrite = m_bOverwrite ? FALSE : TRUE;
+}
+
+void CPulseEchoView::OnGainUp() {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    m_nGainStep += 1;
+}
+
+void CPulseEchoView::OnGainDown() {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    m_nGainStep -= 1;
+}
+
+void CPulseEchoView::OnDeletePixel() {
+    if (HasScanThread())
+        m_bDeletePoint = TRUE;
+}
+
+// ---- saving and exports
+
+BOOL CPulseEchoView::OnFileSave() {
+    CPulseEchoDoc* doc = GetDocument();
+    if (!doc)
+        return FALSE;
+    const QString path = doc->GetPathName();
+    if (path.isEmpty())
+        return OnFileSaveAs();
+    pesave::WriteBackGates(*doc->GetUTContext(), m_Display);
+    if (doc->ConfirmOverwriteImported(path, TRUE))
+        return FALSE;
+    if (!doc->SaveFile(path)) {
+        messageBox(IDS_UNABLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    doc->SetPathName(path, TRUE);
+    doc->SetModified(FALSE, FALSE);
+    return TRUE;
+}
+
+BOOL CPulseEchoView::OnFileSaveAs() {
+    CPulseEchoDoc* doc = GetDocument();
+    CDocManagerEx* manager = CDocManagerEx::GetDocManager();
+    if (!doc || !manager)
+        return FALSE;
+    QString name = doc->GetTitle();
+    if (!manager->DoPromptFileName(name, QStringLiteral("Save As"), kSaveAsPromptFlags, FALSE, doc->GetDocTemplate()))
+        return FALSE;
+    doc->SetPathName(name, FALSE);
+    return OnFileSave();
+}
+
+void CPulseEchoView::OnExportCsv() {
+    CPulseEchoDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    FileDialogCall call;
+    call.title = QStringLiteral("Export Scan As CSV");
+    const QString path = doc->GetPathName();
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        call.fileName = info.dir().filePath(info.completeBaseName() + QStringLiteral(".csv"));
+    }
+    call.filters = nameFiltersFromPairs(QStringLiteral("Text/CSV File (*.csv)|*.CSV|All files (*.*)|*.*||"));
+    call.defaultSuffix = QStringLiteral("csv");
+    if (!runFileDialog(call))
+        return;
+    BOOL ok;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        ok = doc->ExportCsv(call.fileName);
+    }
+    if (!ok)
+        messageBox(QStringLiteral("Error exporting scan as Excel(CSV)"), MB_OK | MB_ICONEXCLAMATION);
+}
+
+CVunDIB* CPulseEchoView::CreateScanBitmap(int crop) {
+    CPulseEchoDoc* doc = GetDocument();
+    if (!doc)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    int size[2];
+    doc->GetGridSize(size);
+    const int rows = size[1] > 999 ? 1000 : size[1];
+    auto* image = new CVunDIB;
+    if (!image->Create(size[0], rows) || !BuildColourTable(image)) {
+        delete image;
+        return nullptr;
+    }
+    if (size[0] > 0 && rows > 0) {
+        // A row renderer of its own: the view's row flags and accumulator stay as they are.
+        std::vector<float> columns;
+        CUTContext* context = doc->GetUTContext();
+        const int mode = m_Display.CscanColourMode;
+        const UTFn9& table = (mode == PE_MIN_AMP || mode == PE_MAX_AMP) ? *context->GetAmpColourTable()
+                                                                        : *context->GetDepthColourTable();
+        cscan::RowTarget target{image->GetBitsAddress(), image->DibWidth(), image->DibPixelHeight(),
+                                image->BytesPerLine()};
+        cscan::renderRows(*doc->GetPeaks(), mode, table, target, 0, rows, nullptr, columns);
+    }
+    if (crop) {
+        const CRect box = pesave::DataBox(*image);
+        if (!box.IsRectEmpty() && box != CRect(0, 0, image->DibWidth(), image->DibPixelHeight()))
+            image->Crop(box);
+    }
+    return image;
 }
 
 // ---- refresh and layout

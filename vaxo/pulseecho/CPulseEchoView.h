@@ -37,6 +37,13 @@ constexpr int kPeBscanId = 501;
 constexpr int kPeDscanId = 502;
 constexpr int kPeAscanId = 503;
 
+// Commands of the pulse-echo view's Scan and File > Export menus.
+constexpr UINT ID_PE_OVERWRITE = 32984;
+constexpr UINT ID_PE_GAIN_UP = 33018;
+constexpr UINT ID_PE_GAIN_DOWN = 33019;
+constexpr UINT ID_PE_DELETE_POINT = 33043;
+constexpr UINT ID_PE_EXPORT_CSV = 32847;
+
 class CPulseEchoView : public CVAXOView, private PeAcquisitionHost {
 public:
     explicit CPulseEchoView(QWidget* parent = nullptr);
@@ -115,6 +122,25 @@ public:
     PeAcquisition& GetAcquisition() { return m_Acq; }
     // Whether a draw may run now (the corrosion threads' draw throttle).
     BOOL DrawAllowed();
+    // Scan > Stop/Abort: pauses, asks, then stops or resumes.
+    void OnScanStop();
+    // Scan > Pause: pauses and idles the hardware, asks to resume (configuring it again) or stops.
+    void OnScanPause();
+    void OnOverwrite();
+    void OnGainUp();
+    void OnGainDown();
+    // Scan > Delete: asks the corrosion worker to erase the current point.
+    void OnDeletePixel();
+    // File > Save: the display gates go into the channels, then the scan file is written beside the
+    // old one and renamed over it; 65020 when that fails (the document stays modified).
+    BOOL OnFileSave();
+    BOOL OnFileSaveAs();
+    // File > Export > Scan to Excel(CSV).
+    void OnExportCsv();
+    // A bitmap of the whole grid (at most 1,000 rows) in the C-scan's colour mode, owned by the caller;
+    // with crop, cut to the cells that hold data. The view's own image and plot are not touched.
+    CVunDIB* CreateScanBitmap(int crop) override;
+
     // "PeScan_ScanTerm": the scan ended or (wParam not 0) did not start; the latter closes the frame.
     LRESULT OnScanTerm(WPARAM wParam, LPARAM lParam);
     // "PeScan_ScanUpdate": the image grew.
@@ -205,6 +231,8 @@ private:
     CVunDIB* ScanImage() override { return m_pImage; }
     CRect VisibleCells() override;
     void holdAwake(bool on);
+    // The camera set-up of a video-tracking scan; FALSE when the hardware refused it.
+    BOOL configureVideo(CQuibo& hw);
 
     BOOL m_bActive = FALSE;
     BOOL m_bDestroyed = FALSE;

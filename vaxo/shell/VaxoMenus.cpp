@@ -6,6 +6,7 @@
 #include "shell/CBrowseView.h"
 #include "shell/CMainFrame.h"
 #include "shell/ScanStart.h"
+#include "pulseecho/CPulseEchoView.h"
 #include "tofd/CTofdView.h"
 
 #include "setora/framework/CCfgApp.h"
@@ -79,6 +80,11 @@ const StringTableRegistrar g_prompts{
     {ID_VIEW_PAN_DOWN, "Move the surface down\nPan Down (Shift+Down)"},
     {ID_VIEW_FILLED, "Draw each cell shaded between its corners' heights, or flat\nFilled (F)"},
     {ID_VIEW_AUTO_SPIN, "Keep the surface turning\nAuto Spin (S)"},
+    {ID_PE_OVERWRITE, "Replace the readings of a point instead of keeping the thinnest\nOver-write"},
+    {ID_PE_GAIN_UP, "Raise the gain of every channel by 1 dB while scanning\nGain Up"},
+    {ID_PE_GAIN_DOWN, "Lower the gain of every channel by 1 dB while scanning\nGain Down"},
+    {ID_PE_DELETE_POINT, "Erase the readings of the current point\nDelete"},
+    {ID_PE_EXPORT_CSV, "Export the scan's depths as a comma-separated table\nScan to Excel(CSV)"},
 };
 
 struct Icons {
@@ -87,6 +93,9 @@ struct Icons {
         registerCommandIcon(ID_SCAN_STOP, "media-playback-stop", QStyle::SP_MediaStop);
         registerCommandIcon(ID_SCAN_PAUSE, "media-playback-pause", QStyle::SP_MediaPause);
         registerCommandIcon(ID_FILE_PARTIAL_SAVE, "document-save-as", QStyle::SP_DriveFDIcon);
+        registerCommandIcon(ID_PE_OVERWRITE, "edit-redo", QStyle::SP_BrowserReload);
+        registerCommandIcon(ID_PE_GAIN_UP, "go-up", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_PE_GAIN_DOWN, "go-down", QStyle::SP_ArrowDown);
         registerCommandIcon(ID_EDIT_COPY_IMAGE, "edit-copy", QStyle::SP_FileLinkIcon);
         registerCommandIcon(ID_FILE_IMPORT_SETUP, "document-import", QStyle::SP_ArrowDown);
         registerCommandIcon(ID_VIEW_ASCAN_BAR, "utilities-system-monitor", QStyle::SP_ComputerIcon);
@@ -310,20 +319,28 @@ MenuResource overlayPopupResource() {
 
 // The pulse-echo window: its scan control and the document's commands.
 MenuResource pulseEchoResource() {
-    MenuResource r;
     Items file = documentFileEntries();
+    MenuItem scan = scanMenu(true);
+    scan.children.push_back(MenuItem());
+    scan.children.push_back(MenuItem(QStringLiteral("&Over-write\tSpace"), ID_PE_OVERWRITE));
+    scan.children.push_back(MenuItem(QStringLiteral("Gain Up\tCtrl+Up"), ID_PE_GAIN_UP));
+    scan.children.push_back(MenuItem(QStringLiteral("Gain Down\tCtrl+Down"), ID_PE_GAIN_DOWN));
+    scan.children.push_back(MenuItem(QStringLiteral("Delete\tDel"), ID_PE_DELETE_POINT));
+    MenuResource r;
     file.push_back(MenuItem(QStringLiteral("Export"), 0,
-                            {MenuItem(QStringLiteral("Scan to Word\tCtrl+W"), ID_EXPORT_WORD)}));
+                            {MenuItem(QStringLiteral("Scan to Word\tCtrl+W"), ID_EXPORT_WORD),
+                             MenuItem(QStringLiteral("Scan to Excel(CSV)"), ID_PE_EXPORT_CSV)}));
     r.menu = {fileMenu(std::move(file), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
                                          MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
               editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
                         MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
               viewMenu({}),
-              scanMenu(true),
+              std::move(scan),
               ascanMenu(),
               windowMenu()};
-    r.toolbar = {ID_FILE_NEW,   ID_FILE_OPEN,  ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE, 0,
-                 ID_SCAN_STOP,  ID_SCAN_PAUSE, 0,            ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EXPORT_WORD};
+    r.toolbar = {ID_FILE_NEW,   ID_FILE_OPEN,   ID_FILE_SAVE,    0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE, 0,
+                 ID_SCAN_STOP,  ID_SCAN_PAUSE,  ID_PE_OVERWRITE, ID_PE_GAIN_UP, ID_PE_GAIN_DOWN, 0,
+                 ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EXPORT_WORD};
     return r;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/Profile.h"
 #include "testsupport/SimokapoProcess.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -150,4 +151,27 @@ TEST_F(PulseEchoScanIt, AMotorisedMultiPeRasterFillsEveryCellWithTheBackWallEcho
         }
     }
     EXPECT_TRUE(doc->IsModified());
+
+    // Saved and opened again: the same grid and display gates.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("raster.scn"));
+    doc->SetPathName(path, FALSE);
+    ASSERT_TRUE(view->OnFileSave());
+    EXPECT_FALSE(doc->IsModified());
+    CPulseEchoDoc reopened;
+    reopened.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(reopened.OnOpenDocument(path));
+    UTFn4& again = *reopened.GetPeaks();
+    EXPECT_EQ(again.m_XStart, grid.m_XStart);
+    EXPECT_EQ(again.m_YEnd, grid.m_YEnd);
+    ASSERT_EQ(again.m_NumRows, grid.m_NumRows);
+    for (int r = 0; r < int(grid.m_NumRows); ++r)
+        EXPECT_EQ(again.Get(r)->GetNumPeaks(), grid.Get(r)->GetNumPeaks()) << "row " << r;
+    const PEGATEINFO* shown = view->m_Display.Gate(1);
+    const CUTGate* gate = reopened.GetUTContext()->GetChannel(1)->GetGate(1);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_FLOAT_EQ(gate->GetGateStart(), shown->m_Start);
+    EXPECT_FLOAT_EQ(gate->GetGateEnd(), shown->m_End);
+    EXPECT_EQ(gate->GetThreshold(), shown->m_Threshold & 0x7F);
 }
