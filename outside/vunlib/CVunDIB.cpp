@@ -99,6 +99,26 @@ BOOL CVunDIB::SetColours(const BITMAPINFO* info) {
     return MakePaletteBMI();
 }
 
+CVunDIB* CVunDIB::ScaleDib(int width, int height) const {
+    if (width <= 0 || height <= 0 || m_width <= 0 || m_height <= 0)
+        return nullptr;
+    auto scaled = std::make_unique<CVunDIB>();
+    scaled->m_info = m_info ? std::make_unique<BITMAPINFO>(*m_info) : nullptr;
+    scaled->m_qtColours = m_qtColours;
+    scaled->m_background = m_background;
+    if (!scaled->Resize(width, height))
+        return nullptr;
+    const int fromStride = BytesPerLine();
+    const int toStride = scaled->BytesPerLine();
+    for (int y = 0; y < height; ++y) {
+        const BYTE* from = m_bits.data() + size_t(y) * size_t(m_height) / size_t(height) * size_t(fromStride);
+        BYTE* to = scaled->m_bits.data() + size_t(y) * size_t(toStride);
+        for (int x = 0; x < width; ++x)
+            to[x] = from[size_t(x) * size_t(m_width) / size_t(width)];
+    }
+    return scaled.release();
+}
+
 BOOL CVunDIB::Create(int width, int height) {
     return Resize(width, height);
 }

@@ -32,6 +32,9 @@ public:
     virtual void Draw(CDC* dc, int x, int y);
     // Resizes the bitmap (contents become the background value); the colour table is kept.
     virtual BOOL Resize(int width, int height);
+    // A new bitmap (the caller's) of width x height pixels sampled from this one (nearest pixel), with
+    // the same colour table and background; null when this one is empty or the size is not positive.
+    CVunDIB* ScaleDib(int width, int height) const;
 
     int DibWidth() const { return m_width; }
     int DibPixelHeight() const { return m_height; }

@@ -33,8 +33,8 @@ class CUTScanAxis;
 class CVunDIB;
 
 // Commands of the line-scan view's View menu.
-constexpr UINT ID_VIEW_ZOOM_IN = 33000;
-constexpr UINT ID_VIEW_ZOOM_OUT = 33001;
+constexpr UINT ID_LINE_ZOOM_IN = 33000;
+constexpr UINT ID_LINE_ZOOM_OUT = 33001;
 constexpr UINT ID_VIEW_FIT = 32783;
 constexpr UINT ID_VIEW_ONE_TO_ONE = 32833;
 constexpr UINT ID_SCAN_OVERWRITE = 32984;

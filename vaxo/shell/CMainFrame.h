@@ -68,6 +68,8 @@ public:
     BOOL HasMdiTabs() const { return m_bMdiTabs; }
     // Analysis > Join Scans: one step of the join tool, made on the first command.
     void OnJoinScans();
+    // The join tool while a join runs, else null.
+    CMainFrameJoinTool* GetJoinTool() const { return m_pJoinTool; }
     // The menu is about to open: the active view is told (WM_INITMENU with the menu).
     void OnInitMenu(QMenu* menu) override;
     // The capture request: unless a scan runs, opens "K9ZT"/"SetFile" and starts a scan; 0.

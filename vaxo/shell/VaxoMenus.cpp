@@ -1,9 +1,11 @@
 #include "VaxoMenus.h"
 
-#include "linescan/CLineView.h"
 #include "shell/AppCommandRules.h"
+#include "shell/C3DView.h"
+#include "shell/CBrowseView.h"
 #include "shell/CMainFrame.h"
 #include "shell/ScanStart.h"
+#include "linescan/CLineView.h"
 #include "tofd/CTofdView.h"
 
 #include "setora/framework/CCfgApp.h"
@@ -30,8 +32,7 @@ const StringTableRegistrar g_prompts{
     {ID_FILE_PARTIAL_SAVE, "Save a picked area of the scan as a new scan file\nPartial Save"},
     {ID_VIEW_ZOOM_AREA, "Zoom to an area picked on the B-scan\nZoom Area (Z)"},
     {ID_ANALYSIS_STRAIGHTEN, "Align every A-scan to a picked reference signal\nStraighten (S)"},
-    {ID_ANALYSIS_REMOVE_LATERAL,
-     "Subtract the averaged lateral wave or back wall\nRemove Lateral/Backwall (R)"},
+    {ID_ANALYSIS_REMOVE_LATERAL, "Subtract the averaged lateral wave or back wall\nRemove Lateral/Backwall (R)"},
     {ID_ANALYSIS_NORMALIZE, "Scale every A-scan to the averaged reference level\nNormalize Amplitude (N)"},
     {ID_EDIT_COPY_IMAGE, "Copy the scan picture to the Clipboard\nCopy Image"},
     {ID_JOIN_SCANS, "Join a second scan onto the end of the active scan\nJoin Scans (J)"},
@@ -64,6 +65,18 @@ const StringTableRegistrar g_prompts{
     {ID_DETECT_CARD, "Look for the acquisition card and configure the program for it\nDetect Card"},
     {ID_DETECT_POD, "Look for the pod and configure the program for it\nDetect Pod"},
     {ID_POWER_SAVE, "Power the acquisition hardware down when the computer idles\nPower Save"},
+    {ID_VIEW_ROTATE_LEFT, "Turn the surface to the left\nRotate Left (Left)"},
+    {ID_VIEW_ROTATE_RIGHT, "Turn the surface to the right\nRotate Right (Right)"},
+    {ID_VIEW_TILT_BACKWARD, "Tilt the surface backward\nTilt Backward (Up)"},
+    {ID_VIEW_TILT_FORWARD, "Tilt the surface forward\nTilt Forward (Down)"},
+    {ID_VIEW_ZOOM_IN, "Move the surface nearer\nZoom In (+)"},
+    {ID_VIEW_ZOOM_OUT, "Move the surface farther away\nZoom Out (-)"},
+    {ID_VIEW_PAN_LEFT, "Move the surface to the left\nPan Left (Shift+Left)"},
+    {ID_VIEW_PAN_RIGHT, "Move the surface to the right\nPan Right (Shift+Right)"},
+    {ID_VIEW_PAN_UP, "Move the surface up\nPan Up (Shift+Up)"},
+    {ID_VIEW_PAN_DOWN, "Move the surface down\nPan Down (Shift+Down)"},
+    {ID_VIEW_FILLED, "Draw each cell shaded between its corners' heights, or flat\nFilled (F)"},
+    {ID_VIEW_AUTO_SPIN, "Keep the surface turning\nAuto Spin (S)"},
 };
 
 struct Icons {
@@ -77,9 +90,10 @@ struct Icons {
         registerCommandIcon(ID_VIEW_ASCAN_BAR, "utilities-system-monitor", QStyle::SP_ComputerIcon);
         registerCommandIcon(ID_JOIN_SCANS, "list-add", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_VIEW_ZOOM_AREA, "zoom-fit-best", QStyle::SP_FileDialogContentsView);
-        registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill",
-                            QStyle::SP_ToolBarHorizontalExtensionButton);
+        registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill", QStyle::SP_ToolBarHorizontalExtensionButton);
         registerCommandIcon(ID_ANALYSIS_REMOVE_LATERAL, "edit-clear", QStyle::SP_DialogDiscardButton);
+        registerCommandIcon(ID_ANALYSIS_CROSSHAIR, "crosshairs", QStyle::SP_DialogApplyButton);
+        registerCommandIcon(ID_ANALYSIS_HYPERBOLIC, "draw-bezier-curves", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_ANALYSIS_NORMALIZE, "view-statistics", QStyle::SP_FileDialogDetailedView);
         registerCommandIcon(ID_ASCAN_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_ASCAN_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
@@ -89,8 +103,17 @@ struct Icons {
         registerCommandIcon(ID_APP_ABOUT, "help-about", QStyle::SP_MessageBoxInformation);
         registerCommandIcon(ID_FILE_BROWSE, "folder-open", QStyle::SP_DirOpenIcon);
         registerCommandIcon(ID_FILE_PRINT_MULTIPLE, "document-print", QStyle::SP_FileDialogListView);
+        registerCommandIcon(ID_VIEW_ROTATE_LEFT, "object-rotate-left", QStyle::SP_ArrowLeft);
+        registerCommandIcon(ID_VIEW_ROTATE_RIGHT, "object-rotate-right", QStyle::SP_ArrowRight);
+        registerCommandIcon(ID_VIEW_TILT_BACKWARD, "go-up", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_VIEW_TILT_FORWARD, "go-down", QStyle::SP_ArrowDown);
         registerCommandIcon(ID_VIEW_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_VIEW_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
+        registerCommandIcon(ID_VIEW_FILLED, "format-fill-color", QStyle::SP_DialogApplyButton);
+        registerCommandIcon(ID_VIEW_AUTO_SPIN, "view-refresh", QStyle::SP_BrowserReload);
+        registerCommandIcon(ID_EDIT_ADD_TO_BATCH_PRINT, "list-add", QStyle::SP_FileDialogNewFolder);
+        registerCommandIcon(ID_VIEW_OVERLAYS, "insert-text", QStyle::SP_FileDialogInfoView);
+        registerCommandIcon(ID_ANALYSIS_ADD_OVERLAY, "draw-text", QStyle::SP_FileDialogNewFolder);
         registerCommandIcon(ID_VIEW_FIT, "zoom-fit-best", QStyle::SP_TitleBarMaxButton);
     }
 };
@@ -221,18 +244,24 @@ MenuResource tofdResource() {
     Items file = documentFileEntries();
     file.push_back(MenuItem(QStringLiteral("Partial Save"), ID_FILE_PARTIAL_SAVE));
     MenuResource r;
-    r.menu = {fileMenu(std::move(file), {}),
-              editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
-              viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA), MenuItem()}),
-              scanMenu(true, false),
-              MenuItem(QStringLiteral("&Analysis"), 0,
-                       {MenuItem(QStringLiteral("&Straighten (Auto)\tS"), ID_ANALYSIS_STRAIGHTEN),
-                        MenuItem(QStringLiteral("&Remove Lateral/Backwall\tR"), ID_ANALYSIS_REMOVE_LATERAL),
-                        MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE),
-                        MenuItem(), MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
-              ascanMenu(),
-              windowMenu(),
-              helpMenu()};
+    r.menu = {
+        fileMenu(std::move(file), {}),
+        editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
+        viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA),
+                  MenuItem(QStringLiteral("Text/Line &Overlays\tO"), ID_VIEW_OVERLAYS), MenuItem()}),
+        scanMenu(true, false),
+        MenuItem(QStringLiteral("&Analysis"), 0,
+                 {MenuItem(QStringLiteral("&Straighten (Auto)\tS"), ID_ANALYSIS_STRAIGHTEN),
+                  MenuItem(QStringLiteral("&Remove Lateral/Backwall\tR"), ID_ANALYSIS_REMOVE_LATERAL),
+                  MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
+                  MenuItem(QStringLiteral("Normal &Cursor\tC"), ID_ANALYSIS_CROSSHAIR),
+                  MenuItem(QStringLiteral("Hyper&bolic Cursors...\tB"), ID_ANALYSIS_HYPERBOLIC), MenuItem(),
+                  MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS),
+                  MenuItem(QStringLiteral("Spli&t Scan..."), ID_ANALYSIS_SPLIT_SCAN), MenuItem(),
+                  MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY)}),
+        ascanMenu(),
+        windowMenu(),
+        helpMenu()};
     r.accelerators = {{QKeySequence(Qt::Key_Return), ID_KEY_ENTER},
                       {QKeySequence(Qt::Key_Enter), ID_KEY_ENTER},
                       {QKeySequence(Qt::Key_Escape), ID_KEY_ESCAPE}};
@@ -251,7 +280,23 @@ MenuResource tofdResource() {
                  ID_ANALYSIS_REMOVE_LATERAL,
                  ID_ANALYSIS_NORMALIZE,
                  0,
-                 ID_JOIN_SCANS};
+                 ID_ANALYSIS_CROSSHAIR,
+                 ID_ANALYSIS_HYPERBOLIC,
+                 0,
+                 ID_JOIN_SCANS,
+                 0,
+                 ID_VIEW_OVERLAYS,
+                 ID_ANALYSIS_ADD_OVERLAY};
+    return r;
+}
+
+// The TOFD view's pop-up menu over an overlay.
+MenuResource overlayPopupResource() {
+    MenuResource r;
+    r.menu = {MenuItem(QStringLiteral("Overlay"), 0,
+                       {MenuItem(QStringLiteral("&Move"), ID_OVERLAY_MOVE),
+                        MenuItem(QStringLiteral("&Delete"), ID_OVERLAY_DELETE),
+                        MenuItem(QStringLiteral("&Properties..."), ID_OVERLAY_PROPERTIES)})};
     return r;
 }
 
@@ -266,7 +311,7 @@ MenuResource pulseEchoResource() {
               ascanMenu(),
               windowMenu()};
     r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE,
-                 0,           ID_SCAN_STOP, ID_SCAN_PAUSE};
+                 0, ID_SCAN_STOP, ID_SCAN_PAUSE};
     return r;
 }
 
@@ -284,19 +329,62 @@ MenuResource scanResource() {
     return r;
 }
 
+// The 3-D window: the line-scan window's menu with the view's turns, zoom, pans and spin.
+MenuResource threeDResource() {
+    MenuResource r = scanResource();
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("Rotate &Left\tLeft"), ID_VIEW_ROTATE_LEFT),
+                          MenuItem(QStringLiteral("Rotate &Right\tRight"), ID_VIEW_ROTATE_RIGHT),
+                          MenuItem(QStringLiteral("Tilt &Backward\tUp"), ID_VIEW_TILT_BACKWARD),
+                          MenuItem(QStringLiteral("Tilt &Forward\tDown"), ID_VIEW_TILT_FORWARD), MenuItem(),
+                          MenuItem(QStringLiteral("Zoom &In\t+"), ID_VIEW_ZOOM_IN),
+                          MenuItem(QStringLiteral("Zoom &Out\t-"), ID_VIEW_ZOOM_OUT), MenuItem(),
+                          MenuItem(QStringLiteral("Pan Left\tShift+Left"), ID_VIEW_PAN_LEFT),
+                          MenuItem(QStringLiteral("Pan Right\tShift+Right"), ID_VIEW_PAN_RIGHT),
+                          MenuItem(QStringLiteral("Pan Up\tShift+Up"), ID_VIEW_PAN_UP),
+                          MenuItem(QStringLiteral("Pan Down\tShift+Down"), ID_VIEW_PAN_DOWN), MenuItem(),
+                          MenuItem(QStringLiteral("Fille&d\tF"), ID_VIEW_FILLED),
+                          MenuItem(QStringLiteral("Auto &Spin\tS"), ID_VIEW_AUTO_SPIN), MenuItem()});
+    r.toolbar.insert(r.toolbar.end(), {0, ID_VIEW_ROTATE_LEFT, ID_VIEW_ROTATE_RIGHT, ID_VIEW_TILT_BACKWARD,
+                                       ID_VIEW_TILT_FORWARD, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, 0,
+                                       ID_VIEW_FILLED, ID_VIEW_AUTO_SPIN});
+    return r;
+}
+
+// The browse window: the thumbnail sizes, the log and the batch-print list.
+MenuResource browseResource() {
+    MenuResource r = scanResource();
+    r.menu[1] = editMenu({MenuItem(QStringLiteral("Add to &Batch Print"), ID_EDIT_ADD_TO_BATCH_PRINT)});
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("&Small Thumbnails"), ID_VIEW_SMALL_THUMBNAILS),
+                          MenuItem(QStringLiteral("&Medium Thumbnails"), ID_VIEW_MEDIUM_THUMBNAILS),
+                          MenuItem(QStringLiteral("&Large Thumbnails"), ID_VIEW_LARGE_THUMBNAILS), MenuItem(),
+                          MenuItem(QStringLiteral("View &Log"), ID_VIEW_VIEW_LOG), MenuItem()});
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_BROWSE, 0, ID_EDIT_ADD_TO_BATCH_PRINT, ID_FILE_PRINT_MULTIPLE};
+    return r;
+}
+
+// The chart window: printing the chart.
+MenuResource chartResource() {
+    MenuResource r = scanResource();
+    r.menu[0] = fileMenu(documentFileEntries(), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                                 MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)});
+    r.menu[1] = editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY)});
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_EDIT_COPY, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW};
+    return r;
+}
+
 // The line-scan window: the strip's zoom commands and keys.
 MenuResource lineResource() {
     MenuResource r = scanResource();
-    r.menu[2] = viewMenu({MenuItem(QStringLiteral("Zoom In\t+"), ID_VIEW_ZOOM_IN),
-                          MenuItem(QStringLiteral("Zoom Out\t-"), ID_VIEW_ZOOM_OUT),
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("Zoom In\t+"), ID_LINE_ZOOM_IN),
+                          MenuItem(QStringLiteral("Zoom Out\t-"), ID_LINE_ZOOM_OUT),
                           MenuItem(QStringLiteral("&Fit to Window\tW"), ID_VIEW_FIT),
                           MenuItem(QStringLiteral("&1:1 Scale\t1"), ID_VIEW_ONE_TO_ONE), MenuItem()});
-    r.accelerators = {{QKeySequence(Qt::Key_Equal), ID_VIEW_ZOOM_IN},
-                      {QKeySequence(Qt::Key_Minus), ID_VIEW_ZOOM_OUT},
+    r.accelerators = {{QKeySequence(Qt::Key_Equal), ID_LINE_ZOOM_IN},
+                      {QKeySequence(Qt::Key_Minus), ID_LINE_ZOOM_OUT},
                       {QKeySequence(Qt::Key_W), ID_VIEW_FIT},
                       {QKeySequence(Qt::Key_1), ID_VIEW_ONE_TO_ONE}};
     r.toolbar.insert(r.toolbar.end(),
-                     {0, ID_SCAN_STOP, ID_SCAN_PAUSE, 0, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, ID_VIEW_FIT});
+                     {0, ID_SCAN_STOP, ID_SCAN_PAUSE, 0, ID_LINE_ZOOM_IN, ID_LINE_ZOOM_OUT, ID_VIEW_FIT});
     return r;
 }
 
@@ -315,5 +403,8 @@ void RegisterVaxoMenus() {
     registerMenuResource(IDR_TOFD, withHelpKey(tofdResource()));
     registerMenuResource(IDR_PULSE_ECHO, withHelpKey(pulseEchoResource()));
     registerMenuResource(IDR_LINE, withHelpKey(lineResource()));
-    registerMenuResource(IDR_3D, withHelpKey(scanResource()));
+    registerMenuResource(IDR_3D, withHelpKey(threeDResource()));
+    registerMenuResource(IDR_BROWSE, withHelpKey(browseResource()));
+    registerMenuResource(IDR_CHART, withHelpKey(chartResource()));
+    registerMenuResource(IDR_OVERLAY_POPUP, overlayPopupResource());
 }

@@ -8,7 +8,6 @@
 #include "setora/controls/CfgControlBuilder.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,16 +23,13 @@ CDlgNormalizeAmp::CDlgNormalizeAmp(CTofdView* view) : CToolDialog(IDD, view) {
     m_pMode->setToolTip(QStringLiteral("Select the peak detection mode"));
     form->addRow(QStringLiteral("&Mode"), m_pMode);
     m_editThreshold = Cfg::makeControl<CEditThreshold>(this, IDC_THRESHOLD);
-    m_editThreshold->setToolTip(
-        QStringLiteral("Enter the amplitude threshold level to recognise a peak or use the up/down cursor keys"));
-    form->addRow(QStringLiteral("&Threshold (%)"), Cfg::editWithSpin(this, m_editThreshold, IDC_THRESHOLD_SPIN));
+    m_editThreshold->setToolTip(QStringLiteral(
+        "Enter the amplitude threshold level to recognise a peak or use the up/down cursor keys"));
+    form->addRow(QStringLiteral("&Threshold (%)"),
+                 Cfg::editWithSpin(this, m_editThreshold, IDC_THRESHOLD_SPIN));
     layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Cfg::setControlId(buttons->button(QDialogButtonBox::Ok), 1);
-    Cfg::setControlId(buttons->button(QDialogButtonBox::Cancel), 2);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] { OnCancel(); });
-    layout->addWidget(buttons);
+    addOkCancel(
+        layout, [this] { OnOK(); }, [this] { OnCancel(); });
 }
 
 BOOL CDlgNormalizeAmp::OnInitDialog() {
@@ -61,8 +57,7 @@ int CDlgNormalizeAmp::DoModal() {
         m_nState = RunDialog() == 1 ? tofdtool::kApply : tofdtool::kCancel;
         return m_nState;
     }
-    const int samples =
-        (m_pView && m_pView->GetTofdRecord()) ? m_pView->GetTofdRecord()->m_NumSamples : 0;
+    const int samples = (m_pView && m_pView->GetTofdRecord()) ? m_pView->GetTofdRecord()->m_NumSamples : 0;
     const CFloatRect area = m_rect;
     m_nState = tofdtool::trainingEffectStep(2, m_nState, area, m_rectTraining, m_rectEffect, samples,
                                             {&CToolDialog::checkArea, this});

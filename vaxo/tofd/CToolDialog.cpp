@@ -9,6 +9,9 @@
 #include "setora/controls/CfgWindow.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QDialogButtonBox>
+#include <QPushButton>
 
 namespace {
 constexpr UINT IDS_AREA_WIDTH = 62452;
@@ -70,4 +73,14 @@ BOOL CToolDialog::OnInitDialog() {
         }
     }
     return TRUE;
+}
+
+void CToolDialog::addOkCancel(QBoxLayout* layout, const std::function<void()>& ok,
+                              const std::function<void()>& cancel) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    Cfg::setControlId(buttons->button(QDialogButtonBox::Ok), 1);
+    Cfg::setControlId(buttons->button(QDialogButtonBox::Cancel), 2);
+    connect(buttons, &QDialogButtonBox::accepted, this, ok);
+    connect(buttons, &QDialogButtonBox::rejected, this, cancel);
+    layout->addWidget(buttons);
 }

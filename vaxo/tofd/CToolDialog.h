@@ -6,6 +6,10 @@
 #include "outside/vunlib/CFloatRect.h"
 #include "setora/framework/CCfgDialog.h"
 
+#include <functional>
+
+class QBoxLayout;
+
 class CTofdView;
 
 class CToolDialog : public CCfgDialog {
@@ -41,6 +45,9 @@ protected:
     virtual UINT ToolCommand() const { return 0; }
     // Runs the dialog modally (OnInitDialog first); its result.
     int RunDialog() { return CCfgDialog::DoModal(); }
+    // OK (id 1) and Cancel (id 2) at the foot of layout, calling ok and cancel.
+    void addOkCancel(QBoxLayout* layout, const std::function<void()>& ok,
+                     const std::function<void()>& cancel);
     // An area check for the step tables.
     static int checkArea(void* tool, CFloatRect& area);
 

@@ -104,6 +104,7 @@ BOOL TofdAcquisition::Start(const Config& config) {
     if (config.pixels && config.stride < config.record->m_NumAscans)
         return FALSE;
     m_cfg = config;
+    m_painted.assign(size_t(config.record->m_NumAscans), 0);
     if (!m_cfg.ticks)
         m_cfg.ticks = &CMtrStallHandler::SystemTicks;
     m_bStop = 0;
@@ -266,6 +267,8 @@ unsigned TofdAcquisition::ScanThread() {
                         if (index < M) {
                             CopyAscan(payload, block->GetPayloadSize(), record->m_pData + int64_t(index) * N,
                                       N, m_cfg.pixels, m_cfg.stride, index);
+                            if (m_cfg.pixels)
+                                m_painted[size_t(index)] = 1;
                             m_nLowest = std::min(m_nLowest, index);
                             m_nHighest = std::max(m_nHighest, index);
                         } else {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CMfcThreadComm;
 class CMotor;
@@ -75,6 +76,9 @@ public:
     // view's lock held: the worker takes that lock on its way out.
     void Stop();
     bool HasThread() const { return m_thread.joinable(); }
+    // The image columns the worker painted in its last run (1 = painted), one per A-scan; read it
+    // after Stop.
+    const std::vector<uint8_t>& PaintedColumns() const { return m_painted; }
 
     // The requests and state the view's handlers set and read (under the view's lock).
     void SetPause(bool pause);
@@ -120,5 +124,6 @@ private:
     int m_nLowest = 0;
     int m_nHighest = 0;
     bool m_bGotData = false;
+    std::vector<uint8_t> m_painted;
     bool m_bReverseShown = false;
 };

@@ -32,6 +32,26 @@ bool buildImage(const int8_t* samples, int ascans, int samplesPerAscan, BYTE* bi
     return true;
 }
 
+bool buildUnpaintedColumns(const int8_t* samples, int ascans, int samplesPerAscan, BYTE* bits, int stride,
+                           const uint8_t* painted) {
+    if (!samples || !bits || !painted || ascans < 1 || samplesPerAscan < 1 || stride < ascans)
+        return false;
+    // Runs of unpainted columns, each built as an image of its own at its place in the rows.
+    const size_t n = size_t(samplesPerAscan);
+    for (int c0 = 0; c0 < ascans;) {
+        if (painted[c0]) {
+            ++c0;
+            continue;
+        }
+        int c1 = c0 + 1;
+        while (c1 < ascans && !painted[c1])
+            ++c1;
+        buildImage(samples + size_t(c0) * n, c1 - c0, samplesPerAscan, bits + c0, stride);
+        c0 = c1;
+    }
+    return true;
+}
+
 float contrastSlope(int contrast) {
     const int c = std::min(contrast, 99);
     const float degrees = float((c + 100) * 90) / 200.0f;

@@ -5,6 +5,7 @@
 #include "PodWire.h"
 #include "SimAxisTable.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -69,16 +70,20 @@ void PodSession::signal() {
         m_hook(!m_queue.empty() || !m_link.isOpen());
 }
 
+void PodSession::noteLinkFailure() {
+    setFailure(m_link.lastError());
+    if (!m_link.isOpen()) {
+        m_armed = false;
+        m_live = false;
+        std::lock_guard lock(m_stateMutex);
+        signal(); // wake a reader of data events so that it sees the failure
+    }
+}
+
 bool PodSession::command(uint16_t code, const std::vector<uint8_t>& payload, std::vector<uint8_t>* reply) {
     PodLink::Reply r;
     if (!m_link.exchange(code, payload, r)) {
-        setFailure(m_link.lastError());
-        if (!m_link.isOpen()) {
-            m_armed = false;
-            m_live = false;
-            std::lock_guard lock(m_stateMutex);
-            signal(); // wake a reader of data events so that it sees the failure
-        }
+        noteLinkFailure();
         return false;
     }
     if (r.status != 0) {
@@ -325,11 +330,52 @@ bool PodSession::mduExchange(const std::vector<uint8_t>& request, std::vector<ui
     return command(PodCmd::MduData, request, &reply);
 }
 
+bool PodSession::queueFetched(const PodLayout& layout, const PodDecoder::KnownCounts& known,
+                              PodLink::Frame&& fetched) {
+    PodRecordSet set;
+    const bool ok = PodDecoder::decodeRecordsInPlace(std::move(fetched.bytes), fetched.payloadAt, layout, known,
+                                                     m_sequence, set);
+    std::lock_guard lock(m_stateMutex);
+    if (!set.records.empty()) {
+        Block b;
+        auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(set.bytes));
+        m_queuedBytes += bytes->size();
+        b.bytes = std::move(bytes);
+        b.records = std::move(set.records);
+        m_queue.push_back(std::move(b));
+        signal();
+    }
+    if (!ok)
+        m_error = PodLink::BadReply;
+    return ok;
+}
+
 void PodSession::readerLoop() {
     using Clock = std::chrono::steady_clock;
     auto lastMotion = Clock::now() - std::chrono::milliseconds(MotionTickMs);
     PodWriter req;
     req.u32(FetchBytes);
+    // The layout stays as it is while the reader runs: configure stops the reader first.
+    PodLayout layout;
+    {
+        std::lock_guard lock(m_stateMutex);
+        layout = m_layout;
+    }
+    // A reply's buffer gets room for what decoding appends to it: at most `perRecord` bytes for each
+    // record, and a record takes at least its length word, header and peak block.
+    size_t perRecord = 0;
+    for (const PodChannel& ch : layout.channels)
+        if (ch.used)
+            perRecord = std::max(perRecord, PodDecoder::appendedBytesBound(ch));
+    const PodLink::Spare spare = [perRecord](size_t n) {
+        return n / (4 + PodDecoder::RecordHeaderBytes + PodDecoder::PeakBlockBytes) * perRecord;
+    };
+
+    // One fetch stays in flight while the last reply is decoded, so the pod and the reader work
+    // side by side. The counts a reply is decoded with are those known when it came.
+    PodLink::Frame fetched;
+    PodDecoder::KnownCounts fetchedKnown{};
+    bool have = false;
     while (!m_readerStop) {
         {
             std::unique_lock lock(m_stateMutex);
@@ -349,27 +395,35 @@ void PodSession::readerLoop() {
                 break;
             lastMotion = Clock::now();
         }
-        std::vector<uint8_t> reply;
-        if (!command(PodCmd::SyncRecord, req.bytes(), &reply))
-            break;
-        auto set = std::make_shared<PodRecordSet>();
-        std::lock_guard lock(m_stateMutex);
-        const bool ok =
-            PodDecoder::decodeRecords(reply.data(), reply.size(), m_layout, m_known, m_sequence, *set);
-        if (!set->records.empty()) {
-            Block b;
-            auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(set->bytes));
-            m_queuedBytes += bytes->size();
-            b.bytes = std::move(bytes);
-            b.records = std::move(set->records);
-            m_queue.push_back(std::move(b));
-            signal();
-        }
-        if (!ok) {
-            m_error = PodLink::BadReply;
+        const uint32_t tag = m_link.post(PodCmd::SyncRecord, req.bytes(), spare);
+        if (tag == 0) {
+            noteLinkFailure();
             break;
         }
+        if (have) {
+            have = false;
+            if (!queueFetched(layout, fetchedKnown, std::move(fetched))) {
+                m_link.abandon(tag);
+                break;
+            }
+        }
+        if (!m_link.receive(tag, fetched)) {
+            noteLinkFailure();
+            break;
+        }
+        if (fetched.status != 0) {
+            m_error = PodRefused;
+            break;
+        }
+        {
+            std::lock_guard lock(m_stateMutex);
+            fetchedKnown = m_known;
+        }
+        have = true;
     }
+    // A reply that came stays readable.
+    if (have)
+        queueFetched(layout, fetchedKnown, std::move(fetched));
     if (!m_readerStop)
         m_armed = false; // the pod stopped answering; the failure is in error()
     std::lock_guard lock(m_stateMutex);

@@ -74,6 +74,10 @@ public:
 
 private:
     void readerLoop();
+    // Decodes a fetched reply and queues its records; false (the error set) when it is malformed.
+    bool queueFetched(const PodLayout& layout, const PodDecoder::KnownCounts& known, PodLink::Frame&& fetched);
+    // After a failed exchange: the link's error, and when the link is lost, the state that goes with it.
+    void noteLinkFailure();
     void stopReader();
     bool pollEncoders(std::array<int32_t, 8>& counts);
     bool pushMotorAxes();

@@ -1,6 +1,12 @@
 #include "TofdScanFixture.h"
 
+#include "testsupport/QtTestSupport.h"
+#include "tofd/CTofdView.h"
+
+#include "shell/CVAXOApp.h"
+
 #include "outside/corvat/CUTTofd.h"
+#include "platform/MainFrame.h"
 
 namespace tofdtest {
 
@@ -33,6 +39,28 @@ CUTContext makeContext(int M, int N) {
 
 bool writeScanFile(const CUTContext& context, const QString& path) {
     return context.Save(path) != FALSE;
+}
+
+::testing::AssertionResult openInProgram(const CUTContext& context, const QString& file, int width,
+                                         int height, std::unique_ptr<CVAXOApp>& app, MainFrame*& frame,
+                                         CTofdView*& view) {
+    if (!writeScanFile(context, file))
+        return ::testing::AssertionFailure() << "the scan file was not written";
+    app = std::make_unique<CVAXOApp>();
+    app->setArguments({QStringLiteral("/offline"), file});
+    if (!app->InitInstance())
+        return ::testing::AssertionFailure() << "the program did not start";
+    frame = dynamic_cast<MainFrame*>(app->m_pMainWnd);
+    if (!frame)
+        return ::testing::AssertionFailure() << "no main window";
+    frame->resize(width, height);
+    frame->show();
+    view = dynamic_cast<CTofdView*>(frame->GetActiveView());
+    if (!view)
+        return ::testing::AssertionFailure() << "no TOFD view";
+    if (!waitUntil([&] { return view->m_Plot.GetPlotRect().Width() > 50; }))
+        return ::testing::AssertionFailure() << "the view was not laid out";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace tofdtest

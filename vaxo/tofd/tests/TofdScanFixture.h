@@ -3,8 +3,14 @@
 // N samples with a known pattern.
 #include "outside/corvat/CUTContext.h"
 
+#include <memory>
+
 #include <QString>
 #include <gtest/gtest.h>
+
+class CTofdView;
+class CVAXOApp;
+class MainFrame;
 
 namespace tofdtest {
 
@@ -19,5 +25,11 @@ CUTContext makeContext(int M, int N);
 ::testing::AssertionResult holdsPattern(const CUTContext& context, int M, int N);
 // The context saved as a scan file at path; false when the save failed.
 bool writeScanFile(const CUTContext& context, const QString& path);
+
+// Saves context at file and opens it in a new main program (offline), its main window shown at
+// width x height; the TOFD view shown, laid out, into view (and its window into frame).
+::testing::AssertionResult openInProgram(const CUTContext& context, const QString& file, int width,
+                                         int height, std::unique_ptr<CVAXOApp>& app, MainFrame*& frame,
+                                         CTofdView*& view);
 
 } // namespace tofdtest
