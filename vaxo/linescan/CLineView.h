@@ -12,6 +12,7 @@
 #include "shell/CMtrStallHandler.h"
 #include "shell/ViewCommandIds.h"
 #include "shell/CVAXOView.h"
+#include "shell/PartnerCommands.h"
 
 #include "outside/widgora/CMfcThreadComm.h"
 #include "setora/pages/CCfgWeldOverlayPage.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -35,6 +37,10 @@ class CVunDIB;
 
 // Commands of the line-scan view's View menu.
 constexpr UINT ID_SCAN_OVERWRITE = 32984;
+constexpr UINT ID_LINE_SAVE_TOFD = 32979;
+constexpr UINT ID_LINE_ANALYSIS_TOFD = 32978;
+constexpr UINT ID_LINE_ANALYSIS_TOFD_FIRST = 35000;
+constexpr UINT ID_LINE_ANALYSIS_TOFD_LAST = 35100;
 // Status panes of the line-scan view.
 constexpr UINT IDS_LINE_PANE_POS = 62400;
 constexpr UINT IDS_LINE_PANE_CHAN = 62403;
@@ -104,8 +110,40 @@ public:
     void OnZoomOut();
     void OnFitToWindow();
     void OnOneToOne();
-    // Scan > Over-write: toggles the mode (only while scanning) and shows it in pane 62418.
+    // Scan > Over-write: toggles the mode and shows "Over-write" or "Accumulate" in pane 62418.
     void OnOverwrite();
+    // "Vaxo_LineStall": the operator decides between resuming and aborting.
+    LRESULT OnLineStall(WPARAM wParam, LPARAM lParam);
+    // Scan > Stop/Abort and Scan > Pause (only while scanning).
+    void OnScanStop();
+    void OnScanPause();
+    // Shows a countdown of ms milliseconds (at most 15 s) in status pane 0, the pane kept repainting;
+    // it ends early when the view goes away meanwhile.
+    void WaitWithCountdown(int ms, const QString& format);
+    // The sleep a countdown step takes (tests count them instead of waiting).
+    void SetCountdownSleep(std::function<void(int)> sleep) { m_Sleep = std::move(sleep); }
+    // File > Save (Send in tube-grid mode): TRUE when the scan was written.
+    BOOL OnFileSave();
+    // File > Save As... (Send in tube-grid mode).
+    BOOL OnFileSaveAs();
+    // Saves the scan to the path of the partner block kept at the scan start and sends it.
+    BOOL SendScan();
+    QString MakeChannelTitle(int channel) const;
+    // TRUE when a document titled with the channel title is open (activate: brought to the front).
+    BOOL FindChannelDoc(int channel, BOOL activate);
+    // One channel written as a TOFD scan file; FALSE when any step failed (no temporary file stays).
+    BOOL SaveChannelAsScan(const QString& path, int channel);
+    // Save TOFD...: asks for the file ("Save TOFD As").
+    void SaveTofdChannel(int channel);
+    // Opens one channel as a TOFD document of its own, titled with the channel title.
+    BOOL OpenTofdChannel(int channel);
+    void OnAnalysisTofd(UINT id);
+    // The channels whose waveform records the Analysis TOFD entries offer.
+    std::vector<int> AnalysisTofdChannels() const;
+    // The raster line that has just ended: its file name, the question and the next line.
+    void NextRasterLine();
+    // The block the scan start took from the main frame; SendScan saves to its path.
+    CopyDataBlock& GetSendBlock() { return m_SendBlock; }
     // The hardware and motor a scan uses instead of the application's (tests); null restores them.
     void SetScanHardware(CQuibo* hw, CMotor* motor) {
         m_pScanHw = hw;
@@ -173,6 +211,15 @@ private:
     void holdAwake(bool on);
     // The strip plot's draw mode set to mode, then the layout again.
     void setDrawMode(int mode);
+    // Steps the slow axis of a raster scan; TRUE when it arrived.
+    bool stepSlowAxis();
+    // Drives a manipulator axis to a real position; TRUE when it arrived.
+    bool moveAxis(int manipAxis, float target);
+    float readAxisPosition(int manipAxis);
+    void writePort(BYTE value);
+
+    CopyDataBlock m_SendBlock;
+    std::function<void(int)> m_Sleep;
 
     CQuibo* m_pScanHw = nullptr;
     CMotor* m_pScanMotor = nullptr;

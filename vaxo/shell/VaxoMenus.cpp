@@ -1,11 +1,11 @@
 #include "VaxoMenus.h"
 
-#include "linescan/CLineView.h"
 #include "shell/AppCommandRules.h"
 #include "shell/C3DView.h"
 #include "shell/CBrowseView.h"
 #include "shell/CMainFrame.h"
 #include "shell/ScanStart.h"
+#include "linescan/CLineView.h"
 #include "pulseecho/CPulseEchoView.h"
 #include "tofd/CTofdView.h"
 
@@ -33,8 +33,7 @@ const StringTableRegistrar g_prompts{
     {ID_FILE_PARTIAL_SAVE, "Save a picked area of the scan as a new scan file\nPartial Save"},
     {ID_VIEW_ZOOM_AREA, "Zoom to an area picked on the B-scan\nZoom Area (Z)"},
     {ID_ANALYSIS_STRAIGHTEN, "Align every A-scan to a picked reference signal\nStraighten (S)"},
-    {ID_ANALYSIS_REMOVE_LATERAL,
-     "Subtract the averaged lateral wave or back wall\nRemove Lateral/Backwall (R)"},
+    {ID_ANALYSIS_REMOVE_LATERAL, "Subtract the averaged lateral wave or back wall\nRemove Lateral/Backwall (R)"},
     {ID_ANALYSIS_NORMALIZE, "Scale every A-scan to the averaged reference level\nNormalize Amplitude (N)"},
     {ID_EDIT_COPY_IMAGE, "Copy the scan picture to the Clipboard\nCopy Image"},
     {ID_JOIN_SCANS, "Join a second scan onto the end of the active scan\nJoin Scans (J)"},
@@ -101,8 +100,7 @@ struct Icons {
         registerCommandIcon(ID_VIEW_ASCAN_BAR, "utilities-system-monitor", QStyle::SP_ComputerIcon);
         registerCommandIcon(ID_JOIN_SCANS, "list-add", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_VIEW_ZOOM_AREA, "zoom-fit-best", QStyle::SP_FileDialogContentsView);
-        registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill",
-                            QStyle::SP_ToolBarHorizontalExtensionButton);
+        registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill", QStyle::SP_ToolBarHorizontalExtensionButton);
         registerCommandIcon(ID_ANALYSIS_REMOVE_LATERAL, "edit-clear", QStyle::SP_DialogDiscardButton);
         registerCommandIcon(ID_ANALYSIS_CROSSHAIR, "crosshairs", QStyle::SP_DialogApplyButton);
         registerCommandIcon(ID_ANALYSIS_HYPERBOLIC, "draw-bezier-curves", QStyle::SP_ArrowUp);

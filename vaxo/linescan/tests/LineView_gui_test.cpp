@@ -7,6 +7,7 @@
 #include "linescan/CLinePeakPlot.h"
 #include "linescan/CLineView.h"
 #include "linescan/tests/LineScriptedHardware.h"
+#include "tofd/CTofdDoc.h"
 
 #include "testsupport/PrivateProfileTest.h"
 #include "testsupport/QtTestSupport.h"
@@ -18,6 +19,8 @@
 #include "shell/VaxoMessages.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -28,7 +31,7 @@
 #include <mutex>
 
 namespace {
-QApplication* const app = testQtApp();
+QApplication* const app = unattendedTestQtApp();
 
 // Channels 1 (peaks) and 2 (echodynamic) count gate 1 in µs at 1 MHz over 10..50; channel 3 is RF.
 // The fast axis runs from 0 to 20 in steps of 1 on an encoder axis.
@@ -85,40 +88,63 @@ protected:
     std::unique_ptr<CLineView> view;
     std::unique_ptr<ScriptedQuibo> hw;
     std::vector<int> endParams;
+
+    // Writes a 20-position line scan (echodynamic hits, an RF waveform of 8 samples) and opens it.
+    void openScan() {
+        const QString file = path("Weld.scn");
+        {
+            CLineDoc scan;
+            setup(*scan.GetUTContext());
+            scan.UpdateChannelTables();
+            UTFn4& store = *scan.GetPeaks();
+            store.m_YStart = 0.0f;
+            store.m_YEnd = 20.0f;
+            store.m_YStep = 1.0f;
+            store.SetInitSize(20);
+            for (int r = 0; r < 20; ++r) {
+                UTFn2 h{};
+                h.m_ChannelID = 2;
+                h.m_Flags = PEAK_HIT;
+                h.m_Amplitude = uint8_t(5 * r);
+                h.m_Time = 20;
+                h.m_ScanY = float(r);
+                ASSERT_TRUE(scan.TransformHit(&h, FALSE));
+                store.Get(r)->Insert(h);
+            }
+            CUTTofd* t = scan.GetUTContext()->GetChannel(3)->GetTofdInfo();
+            ASSERT_TRUE(t && t->AllocSamples(20, 8));
+            for (int i = 0; i < 160; ++i)
+                t->m_pData[i] = int8_t(i - 80);
+            ASSERT_TRUE(scan.SaveFile(file));
+        }
+        doc = std::make_unique<CLineDoc>();
+        doc->m_bAutoDelete = FALSE;
+        ASSERT_TRUE(doc->OnOpenDocument(file));
+        doc->SetTitle(QStringLiteral("Weld.scn"));
+        show();
+    }
+    // Starts a new scan on the scripted hardware.
+    void startScan() {
+        doc = std::make_unique<CLineDoc>();
+        doc->m_bAutoDelete = FALSE;
+        setup(*doc->GetUTContext());
+        doc->SetScanStart(TRUE);
+        hw = std::make_unique<ScriptedQuibo>();
+        show();
+        ASSERT_TRUE(view->HasScanThread());
+    }
+    static int tempFolders() {
+        return int(QDir(QDir::tempPath())
+                       .entryList({QStringLiteral("zq*")}, QDir::Dirs | QDir::NoDotAndDotDot)
+                       .size());
+    }
 };
 
 } // namespace
 
 TEST_F(LineViewTest, AnOpenedScanIsBuiltFromItsHitsAndNeverAcquires) {
-    const QString file = path("line.scn");
-    {
-        CLineDoc scan;
-        setup(*scan.GetUTContext());
-        scan.UpdateChannelTables();
-        UTFn4& store = *scan.GetPeaks();
-        store.m_YStart = 0.0f;
-        store.m_YEnd = 20.0f;
-        store.m_YStep = 1.0f;
-        store.SetInitSize(20);
-        for (int r = 0; r < 20; ++r) {
-            UTFn2 h{};
-            h.m_ChannelID = 2;
-            h.m_Flags = PEAK_HIT;
-            h.m_Amplitude = uint8_t(5 * r);
-            h.m_Time = 20;
-            h.m_ScanY = float(r);
-            ASSERT_TRUE(scan.TransformHit(&h, FALSE));
-            store.Get(r)->Insert(h);
-        }
-        CUTTofd* t = scan.GetUTContext()->GetChannel(3)->GetTofdInfo();
-        ASSERT_TRUE(t && t->AllocSamples(20, 8));
-        ASSERT_TRUE(scan.SaveFile(file));
-    }
-    doc = std::make_unique<CLineDoc>();
-    doc->m_bAutoDelete = FALSE;
-    ASSERT_TRUE(doc->OnOpenDocument(file));
     hw = std::make_unique<ScriptedQuibo>();
-    show();
+    openScan();
     EXPECT_FALSE(view->HasScanThread()) << "an opened file never starts the hardware";
     ASSERT_EQ(view->GetPlots().size(), 4u) << "peaks, echodynamic, RF and the C-scan column";
     EXPECT_EQ(view->GetPlots()[3]->m_Channel, -1);
@@ -212,4 +238,93 @@ TEST_F(LineViewTest, ANewScanAcquiresHitsIntoTheStoreAndThePlotsToItsEnd) {
     ASSERT_TRUE(echo);
     ASSERT_GE(echo->m_pValues.size(), 20u);
     EXPECT_EQ(echo->m_pValues[size_t(echo->m_RowOffset + 7)], 50) << "replayed after the line";
+}
+
+TEST_F(LineViewTest, ATofdChannelIsWrittenAsATofdScanWithNoTemporaryFileLeft) {
+    openScan();
+    EXPECT_EQ(view->MakeChannelTitle(3), "Weld(Chan3).scn");
+    EXPECT_EQ(view->AnalysisTofdChannels(), std::vector<int>{3});
+    const int before = tempFolders();
+    const QString out = path("chan3.scn");
+    ASSERT_TRUE(view->SaveChannelAsScan(out, 3));
+    EXPECT_EQ(tempFolders(), before);
+    EXPECT_EQ(int(doc->GetPeaks()->m_NumRows), 20) << "the line keeps its rows";
+
+    CTofdDoc tofd;
+    tofd.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(tofd.OnOpenDocument(out));
+    EXPECT_EQ(tofd.GetUTContext()->GetTechnique(), UT_TOFD);
+    const CUTTofd* t = tofd.GetUTContext()->GetChannel(3)->GetTofdInfo();
+    ASSERT_TRUE(t && t->m_pData);
+    ASSERT_EQ(t->m_NumAscans, 20);
+    ASSERT_EQ(t->m_NumSamples, 8);
+    for (int i = 0; i < 160; ++i)
+        ASSERT_EQ(t->m_pData[i], int8_t(i - 80)) << i;
+    EXPECT_FLOAT_EQ(t->m_ScanEnd, 20.0f);
+    EXPECT_TRUE(tofd.GetPeaks()->IsEmpty());
+
+    EXPECT_FALSE(view->SaveChannelAsScan(path("none.scn"), 9)) << "no such channel";
+    EXPECT_FALSE(QFileInfo::exists(path("none.scn")));
+    EXPECT_FALSE(view->SaveChannelAsScan(path("missing/x.scn"), 3)) << "a folder that does not exist";
+    EXPECT_EQ(tempFolders(), before) << "a failed write leaves no temporary file";
+}
+
+TEST_F(LineViewTest, SendWithoutAPartnerPathWritesNothing) {
+    std::vector<QString> shown;
+    setMessageBoxResponder([&](const MessageBoxCall& c) {
+        shown.push_back(c.text);
+        return IDOK;
+    });
+    openScan();
+    EXPECT_FALSE(view->SendScan());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Error sending scan - null filename");
+    setMessageBoxResponder({});
+}
+
+TEST_F(LineViewTest, PauseAndStopAskTheOperator) {
+    std::vector<int> answers{IDYES, IDNO};
+    std::vector<QString> shown;
+    setMessageBoxResponder([&](const MessageBoxCall& c) {
+        shown.push_back(c.text);
+        const int a = answers.empty() ? IDNO : answers.front();
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        return a;
+    });
+    startScan();
+    view->OnScanPause(); // Yes: resume
+    EXPECT_EQ(view->m_bPause.load(), 0);
+    EXPECT_EQ(view->m_nStop.load(), 0);
+    view->OnScanStop(); // No: carry on
+    EXPECT_EQ(view->m_nStop.load(), 0);
+    EXPECT_EQ(view->m_bPause.load(), 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "Scanning Paused!\n\nDo you wish to resume?");
+    EXPECT_EQ(shown[1], "Do you really want to stop/abort the scan ?");
+
+    answers = {IDNO}; // Pause answered No ends the line normally
+    view->OnScanPause();
+    EXPECT_EQ(view->m_nStop.load(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !endParams.empty(); }, 10000));
+    EXPECT_EQ(endParams, std::vector<int>{0});
+    EXPECT_FALSE(view->HasScanThread());
+    setMessageBoxResponder({});
+}
+
+TEST_F(LineViewTest, AStallAnsweredNoAbortsAndTheCountdownSleepsInHalfSeconds) {
+    setMessageBoxResponder([](const MessageBoxCall&) { return IDNO; });
+    startScan();
+    view->OnLineStall(0, 0);
+    EXPECT_EQ(view->m_nStop.load(), 2);
+    ASSERT_TRUE(waitUntil([&] { return !endParams.empty(); }, 10000));
+    setMessageBoxResponder({});
+
+    std::vector<int> sleeps;
+    view->SetCountdownSleep([&](int ms) { sleeps.push_back(ms); });
+    view->WaitWithCountdown(1200, QStringLiteral("Waiting %d secs to step scanner..."));
+    EXPECT_EQ(sleeps, (std::vector<int>{500, 500, 200}));
+    sleeps.clear();
+    view->WaitWithCountdown(20000, QStringLiteral("Waiting %d secs to start scan..."));
+    EXPECT_EQ(sleeps.size(), 30u) << "15 s at most";
 }
