@@ -327,7 +327,10 @@ bool CTofdView::beginToolStep(bool (*mine)(const CToolDialog*), CToolDialog* (*m
 }
 
 void CTofdView::startTimePick(int state) {
-    MoveCursorToData(-1, FindSignalOnset(state == CDlgTofd2of4::IDC_LATERAL_CURSOR ? TRUE : FALSE));
+    const bool lateral = state == CDlgTofd2of4::IDC_LATERAL_CURSOR;
+    MoveCursorToData(-1, FindSignalOnset(lateral ? TRUE : FALSE));
+    // The closing dialog put its own help back in the message pane: the pick's prompt again.
+    CMfcStatusBar::SetStatusBarText(lateral ? CDlgTofd2of4::IDS_PICK_LATERAL : CDlgTofd2of4::IDS_PICK_BACKWALL);
     m_Plot.InvalidatePlot();
     update();
     postMessage(this, WM_COMMAND, ID_CROSSHAIR_TOGGLE, 0);
