@@ -268,6 +268,8 @@ MenuResource tofdResource() {
                   MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
                   MenuItem(QStringLiteral("Normal &Cursor\tC"), ID_ANALYSIS_CROSSHAIR),
                   MenuItem(QStringLiteral("Hyper&bolic Cursors...\tB"), ID_ANALYSIS_HYPERBOLIC), MenuItem(),
+                  MenuItem(QStringLiteral("&Linearize\tL"), ID_ANALYSIS_LINEARIZE),
+                  MenuItem(QStringLiteral("Straighten (&Manual)\tM"), ID_ANALYSIS_MANUAL_STRAIGHTEN),
                   MenuItem(QStringLiteral("Reverse Scan"), ID_ANALYSIS_REVERSE),
                   MenuItem(QStringLiteral("SAFT..."), ID_ANALYSIS_SAFT), MenuItem(),
                   MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS),
