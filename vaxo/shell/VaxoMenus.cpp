@@ -101,6 +101,7 @@ struct Icons {
         registerCommandIcon(ID_FILE_PRINT_MULTIPLE, "document-print", QStyle::SP_FileDialogListView);
         registerCommandIcon(ID_VIEW_OVERLAYS, "insert-text", QStyle::SP_FileDialogInfoView);
         registerCommandIcon(ID_ANALYSIS_ADD_OVERLAY, "draw-text", QStyle::SP_FileDialogNewFolder);
+        registerCommandIcon(ID_VIEW_FIT, "view-fullscreen", QStyle::SP_TitleBarMaxButton);
         registerCommandIcon(ID_VIEW_ROTATE_LEFT, "object-rotate-left", QStyle::SP_ArrowLeft);
         registerCommandIcon(ID_VIEW_ROTATE_RIGHT, "object-rotate-right", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_VIEW_TILT_BACKWARD, "go-up", QStyle::SP_ArrowUp);
@@ -242,6 +243,19 @@ MenuResource tofdResource() {
         fileMenu(std::move(file), {}),
         editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
         viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA),
+                  MenuItem(QStringLiteral("Zoom &In"), ID_TOFD_ZOOM_IN),
+                  MenuItem(QStringLiteral("Zoom O&ut"), ID_TOFD_ZOOM_OUT),
+                  MenuItem(QStringLiteral("&Fit to Window"), ID_VIEW_FIT),
+                  MenuItem(QStringLiteral("&1:1 Scale"), ID_VIEW_ONE_TO_ONE), MenuItem(),
+                  MenuItem(QStringLiteral("Axis Units (&Horz)"), ID_VIEW_HORZ_UNITS),
+                  MenuItem(QStringLiteral("Axis Units (&Vert)"), ID_VIEW_VERT_UNITS), MenuItem(),
+                  MenuItem(QStringLiteral("A-scan Horz Slice"), ID_VIEW_HORZ_SLICE),
+                  MenuItem(QStringLiteral("A-scan Vert Slice"), ID_VIEW_VERT_SLICE),
+                  MenuItem(QStringLiteral("Echodynamic (Horz)"), ID_VIEW_HORZ_ECHO),
+                  MenuItem(QStringLiteral("Echodynamic (Vert)"), ID_VIEW_VERT_ECHO),
+                  MenuItem(QStringLiteral("Filled Echodynamics"), ID_VIEW_FILLED_ECHO),
+                  MenuItem(QStringLiteral("&Colour Scale"), ID_VIEW_COLOUR_SCALE),
+                  MenuItem(QStringLiteral("Interpolate RF"), ID_VIEW_INTERPOLATE),
                   MenuItem(QStringLiteral("Text/Line &Overlays\tO"), ID_VIEW_OVERLAYS), MenuItem()}),
         scanMenu(true, false),
         MenuItem(QStringLiteral("&Analysis"), 0,
@@ -250,13 +264,16 @@ MenuResource tofdResource() {
                   MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
                   MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS),
                   MenuItem(QStringLiteral("Spli&t Scan..."), ID_ANALYSIS_SPLIT_SCAN), MenuItem(),
-                  MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY)}),
+                  MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY), MenuItem(),
+                  MenuItem(QStringLiteral("&Delta Shifts"), ID_ANALYSIS_DELTA_SHIFT)}),
         ascanMenu(),
         windowMenu(),
         helpMenu()};
     r.accelerators = {{QKeySequence(Qt::Key_Return), ID_KEY_ENTER},
                       {QKeySequence(Qt::Key_Enter), ID_KEY_ENTER},
-                      {QKeySequence(Qt::Key_Escape), ID_KEY_ESCAPE}};
+                      {QKeySequence(Qt::Key_Escape), ID_KEY_ESCAPE},
+                      {QKeySequence(Qt::Key_Plus), ID_TOFD_ZOOM_IN},
+                      {QKeySequence(Qt::Key_Minus), ID_TOFD_ZOOM_OUT}};
     r.toolbar = {ID_FILE_NEW,
                  ID_FILE_OPEN,
                  ID_FILE_SAVE,
@@ -268,6 +285,9 @@ MenuResource tofdResource() {
                  ID_SCAN_PAUSE,
                  0,
                  ID_VIEW_ZOOM_AREA,
+                 ID_TOFD_ZOOM_IN,
+                 ID_TOFD_ZOOM_OUT,
+                 ID_VIEW_FIT,
                  ID_ANALYSIS_STRAIGHTEN,
                  ID_ANALYSIS_REMOVE_LATERAL,
                  ID_ANALYSIS_NORMALIZE,

@@ -126,6 +126,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerToolCommands();
     registerOverlayCommands();
     registerJoinSplitCommands();
+    registerViewCommands();
 }
 
 CTofdView::~CTofdView() {
