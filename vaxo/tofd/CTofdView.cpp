@@ -129,6 +129,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerOverlayCommands();
     registerJoinSplitCommands();
     registerProcessingCommands();
+    registerViewCommands();
 }
 
 CTofdView::~CTofdView() {
