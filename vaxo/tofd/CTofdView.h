@@ -10,6 +10,7 @@
 
 #include "shell/CMtrStallHandler.h"
 #include "shell/CVAXOView.h"
+#include "shell/ViewCommandIds.h"
 
 #include "outside/widgora/CMfcThreadComm.h"
 
@@ -77,17 +78,13 @@ constexpr UINT ID_KEY_ESCAPE = 32822;
 constexpr UINT ID_VIEW_COLOUR_SCALE = 32771;
 constexpr UINT ID_VIEW_HORZ_SLICE = 32773;
 constexpr UINT ID_VIEW_VERT_SLICE = 32774;
-constexpr UINT ID_VIEW_FIT = 32783;
 constexpr UINT ID_VIEW_HORZ_UNITS = 32786;
 constexpr UINT ID_VIEW_VERT_UNITS = 32787;
-constexpr UINT ID_VIEW_ONE_TO_ONE = 32833;
 constexpr UINT ID_VIEW_HORZ_ECHO = 32863;
 constexpr UINT ID_VIEW_VERT_ECHO = 32864;
 constexpr UINT ID_VIEW_FILLED_ECHO = 32865;
 constexpr UINT ID_VIEW_INTERPOLATE = 32947;
 constexpr UINT ID_ANALYSIS_DELTA_SHIFT = 32948;
-constexpr UINT ID_TOFD_ZOOM_IN = 33000;
-constexpr UINT ID_TOFD_ZOOM_OUT = 33001;
 // Overlays, join and split.
 constexpr UINT ID_VIEW_OVERLAYS = 32916;
 constexpr UINT ID_ANALYSIS_ADD_OVERLAY = 32917;
