@@ -35,6 +35,10 @@ public:
     // A new bitmap (the caller's) of width x height pixels sampled from this one (nearest pixel), with
     // the same colour table and background; null when this one is empty or the size is not positive.
     CVunDIB* ScaleDib(int width, int height) const;
+    // Writes the bitmap as an 8-bit Windows bitmap file (file header, header with a negative height for
+    // top-down rows, the 256-entry colour table, the rows) beside path and renames it over path; FALSE,
+    // path untouched, when it could not.
+    BOOL Save(const QString& path) const;
 
     int DibWidth() const { return m_width; }
     int DibPixelHeight() const { return m_height; }
