@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <QSaveFile>
+
 #include <new>
 
 namespace {
@@ -118,6 +120,51 @@ CVunDIB* CVunDIB::ScaleDib(int width, int height) const {
             to[x] = from[size_t(x) * size_t(m_width) / size_t(width)];
     }
     return scaled.release();
+}
+
+BOOL CVunDIB::Save(const QString& path) const {
+    if (m_width <= 0 || m_height <= 0 || m_bits.empty())
+        return FALSE;
+    const quint32 tableBytes = 256 * 4;
+    const quint32 offset = 14 + 40 + tableBytes;
+    const quint32 imageBytes = quint32(BytesPerLine()) * quint32(m_height);
+    QByteArray out;
+    out.reserve(int(offset + imageBytes));
+    const auto u16 = [&out](quint32 v) {
+        out.append(char(v & 0xFF));
+        out.append(char((v >> 8) & 0xFF));
+    };
+    const auto u32 = [&u16](quint32 v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    out.append("BM", 2);
+    u32(offset + imageBytes);
+    u32(0);
+    u32(offset);
+    u32(40);
+    u32(quint32(m_width));
+    u32(quint32(-m_height));
+    u16(1);
+    u16(8);
+    u32(0);
+    u32(imageBytes);
+    u32(2835);
+    u32(2835);
+    u32(256);
+    u32(0);
+    for (int i = 0; i < 256; ++i) {
+        const RGBQUAD q = m_info ? m_info->bmiColors[i] : RGBQUAD{};
+        out.append(char(q.rgbBlue));
+        out.append(char(q.rgbGreen));
+        out.append(char(q.rgbRed));
+        out.append(char(0));
+    }
+    out.append(reinterpret_cast<const char*>(m_bits.data()), int(imageBytes));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size())
+        return FALSE;
+    return file.commit() ? TRUE : FALSE;
 }
 
 BOOL CVunDIB::Create(int width, int height) {

@@ -43,6 +43,10 @@ public:
     // Cuts the bitmap to the rectangle (right and bottom outside), clipped to the bitmap; the colour
     // table is kept. FALSE, bitmap unchanged, when nothing of it is inside.
     BOOL Crop(const WinRect& area);
+    // Writes the bitmap as an 8-bit Windows bitmap file (file header, header with a negative height for
+    // top-down rows, the 256-entry colour table, the rows) beside path and renames it over path; FALSE,
+    // path untouched, when it could not.
+    BOOL Save(const QString& path) const;
 
     int DibWidth() const { return m_width; }
     int DibPixelHeight() const { return m_height; }
