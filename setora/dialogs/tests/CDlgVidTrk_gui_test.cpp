@@ -379,6 +379,26 @@ TEST_F(VidTrkDialog, ARubberBandCropsTheWindowAndADoubleClickResets) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
+// The dialog comes back where and as large as the operator left it.
+TEST_F(VidTrkDialog, ThePlacementIsKept) {
+    QSize left;
+    {
+        CDlgVidTrk dlg(&ctx);
+        runModal(dlg, [&] {
+            dlg.resize(dlg.width() + 123, dlg.height() + 45);
+            left = dlg.size();
+            dlg.OnClose();
+        });
+    }
+    CDlgVidTrk again(&ctx);
+    QSize shown;
+    runModal(again, [&] {
+        shown = again.size();
+        again.OnClose();
+    });
+    EXPECT_EQ(shown, left);
+}
+
 TEST_F(VidTrkDialog, WithoutHardwareNothingIsShown) {
     app->dropHardware();
     CDlgVidTrk dlg(&ctx);
