@@ -11,10 +11,12 @@
 #include "setora/controls/CEditFixed.h"
 #include "setora/controls/CEditShort.h"
 #include "setora/controls/CfgControlBuilder.h"
+#include "setora/controls/CfgHelpText.h"
 #include "setora/controls/SpinButton.h"
 #include "setora/framework/CCfgApp.h"
 #include "setora/framework/CCfgMainFrame.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -49,9 +51,10 @@ const StringTableRegistrar g_strings{
     {IDS_INVALID_MARKERS,
      "Invalid Markers\n\nThe markers are too close together or\ninvalid real-world positions "
      "have been specified"},
-    {UINT(CDlgVidTrk::IDC_CLOSE), "Click Close or hit ENTER to apply any changes and close the window"},
 };
 
+// Close shares its id with every page's Close: its help is the dialog's own.
+const char* const kCloseHelp = "Click Close or hit ENTER to apply any changes and close the window";
 constexpr int kVideoShape = 2;
 constexpr DWORD kTrackerEncoders = 0xC0; // encoders 6 and 7
 const QString kPlacementSection = QStringLiteral("Settings");
@@ -93,6 +96,8 @@ CDlgVidTrk::CDlgVidTrk(CUTContext* context, QWidget* parent)
 }
 
 CDlgVidTrk::~CDlgVidTrk() {
+    // The controls go with the dialog and move the focus: no help line for a dialog half gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     m_timerTable.killAll();
 }
 
@@ -156,6 +161,11 @@ void CDlgVidTrk::build() {
                                    std::pair{QStringLiteral("&Delete"), int(IDC_DELETE)},
                                    std::pair{QStringLiteral("Close"), int(IDC_CLOSE)}})
         side->addWidget(makeButton(text, this, id));
+    // After the base's help line: the focus on Close shows the dialog's own help.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now == GetDlgItem(IDC_CLOSE) && isVisible())
+            Cfg::showStatus(QString::fromLatin1(kCloseHelp));
+    });
     side->addStretch();
     layout->addLayout(side);
 }

@@ -354,6 +354,51 @@ TEST_F(VidTrkDialog, APlacedMarkerIsRefusedOutsideTheWindowAndTheDriveSignFollow
     });
 }
 
+// A band dragged over the picture crops the window to it; a double click resets to full screen.
+TEST_F(VidTrkDialog, ARubberBandCropsTheWindowAndADoubleClickResets) {
+    CDlgVidTrk dlg(&ctx);
+    runModal(dlg, [&] {
+        QWidget* picture = byId(dlg, CDlgVidTrk::IDC_PICTURE);
+        const QSize size = picture->size();
+        ASSERT_GT(size.width(), 10);
+        QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(1, 1)); // (0, 0) would mean the centre
+        EXPECT_FALSE(dlg.FrameTimerRunning()) << "frozen while the band is drawn";
+        QTest::mouseMove(picture, QPoint(size.width() / 2, size.height() / 3));
+        QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(size.width() / 2, size.height() / 3));
+        // Square: the band keeps the smaller side, a third of the 576-pixel window.
+        EXPECT_EQ(byId<CEditVTPixel>(dlg, CDlgVidTrk::IDC_X_START)->GetShort(), 96);
+        EXPECT_NEAR(byId<CEditVTPixel>(dlg, CDlgVidTrk::IDC_X_WIDTH)->GetShort(), 192, 16);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.FrameTimerRunning(); }, 5000)) << "applied";
+        EXPECT_NEAR(ctx.GetVidTrk()->GetWidthX(), 192, 16);
+        EXPECT_EQ(ctx.GetVidTrk()->GetWidthY(), ctx.GetVidTrk()->GetWidthX());
+        QTest::mouseDClick(picture, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ctx.GetVidTrk()->GetWidthX() == 576; }, 5000));
+        EXPECT_TRUE(ctx.GetVidTrk()->GetFullScrn());
+        dlg.OnClose();
+    });
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+// The dialog comes back where and as large as the operator left it.
+TEST_F(VidTrkDialog, ThePlacementIsKept) {
+    QSize left;
+    {
+        CDlgVidTrk dlg(&ctx);
+        runModal(dlg, [&] {
+            dlg.resize(dlg.width() + 123, dlg.height() + 45);
+            left = dlg.size();
+            dlg.OnClose();
+        });
+    }
+    CDlgVidTrk again(&ctx);
+    QSize shown;
+    runModal(again, [&] {
+        shown = again.size();
+        again.OnClose();
+    });
+    EXPECT_EQ(shown, left);
+}
+
 TEST_F(VidTrkDialog, WithoutHardwareNothingIsShown) {
     app->dropHardware();
     CDlgVidTrk dlg(&ctx);
