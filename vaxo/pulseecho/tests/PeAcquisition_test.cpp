@@ -12,6 +12,7 @@
 #include "outside/corvat/CUTContext.h"
 #include "outside/quibo/tests/plugins/StubQuibo.h"
 #include "outside/vunlib/CVunDIB.h"
+#include "outside/widgora/CMfcThreadComm.h"
 #include "shell/VaxoMessages.h"
 
 #include <gtest/gtest.h>
@@ -535,4 +536,41 @@ TEST(PeCorrosionLoop, GainStepsApplyOnceUnderTheFramesLockAndAStopEndsTheLoop) {
     EXPECT_EQ(hw.disarms, 1);
     QCoreApplication::sendPostedEvents(&s.window);
     EXPECT_EQ(s.window.count(vaxomsg::PeScanTerm), 1);
+}
+
+TEST(PeCorrosionLoop, ACameraPollWithoutASpotShowsNoPositionAndNoLight) {
+    Scan s;
+    s.hw.posX = 1023;
+    s.hw.posY = 40;
+    CUTContext& c = *s.doc.GetUTContext();
+    std::atomic<int> overwrite{0}, del{0};
+    std::vector<std::pair<int, QString>> texts;
+    CMfcThreadComm status;
+    status.SetWnd(&s.window);
+    CMfcThreadComm::SetStatusSink([&](int pane, const QString& text) { texts.emplace_back(pane, text); }, &texts);
+    s.cfg.procedure = PeAcquisition::Corrosion;
+    s.cfg.technique = 5;
+    s.cfg.blockSize = 1;
+    s.cfg.context = &c;
+    s.cfg.overwrite = &overwrite;
+    s.cfg.deletePoint = &del;
+    s.cfg.status = &status;
+    s.cfg.plan.simulated = false;
+    ASSERT_TRUE(s.acq.Start(s.cfg));
+    s.acq.Release();
+    ASSERT_TRUE(s.window.waitFor(CMfcThreadComm::GetMessage()));
+    s.acq.Stop();
+    status.ProcessThreadCommMsg(0, 0);
+    CMfcThreadComm::RemoveStatusSink(&texts);
+    auto shown = [&](int pane) {
+        QString last;
+        for (const auto& t : texts)
+            if (t.first == pane)
+                last = t.second;
+        return last;
+    };
+    EXPECT_EQ(shown(5), QStringLiteral("Pos:"));
+    EXPECT_EQ(shown(2), QStringLiteral("Led:"));
+    EXPECT_EQ(shown(1), QStringLiteral("Insert"));
+    EXPECT_EQ(shown(3), QStringLiteral("Depth:"));
 }
