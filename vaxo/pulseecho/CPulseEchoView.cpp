@@ -15,6 +15,8 @@
 #include "tofd/CItemTofdOverlay.h"
 #include "tofd/TofdLayoutRules.h"
 #include "tofd/TofdScanSetup.h"
+#include "shell/CMtrStallHandler.h"
+#include "vungraph/CItemCross.h"
 
 #include "setora/dialogs/CDlgMotorStop.h"
 #include "setora/framework/CCfgApp.h"
@@ -69,6 +71,10 @@ const std::vector<UINT> kCorrosionIndicators{0,           IDS_PE_MIN,   IDS_PE_M
 const std::vector<UINT> kPulseEchoIndicators{0, IDS_PE_CHAN, IDS_PE_DEPTH, IDS_PE_AMP, IDS_PE_POS};
 // While a pulse-echo scan runs: the panes the worker writes by index (1 channel ... 4 position).
 const std::vector<UINT> kPulseEchoScanIndicators = kPulseEchoIndicators;
+// While a corrosion map runs: 1 mode, 2 light, 3 depth, 4 amplitude, 5 position.
+constexpr UINT IDS_PE_MODE = 62418;
+constexpr UINT IDS_PE_LED = 62422;
+const std::vector<UINT> kCorrosionScanIndicators{0, IDS_PE_MODE, IDS_PE_LED, IDS_PE_DEPTH, IDS_PE_AMP, IDS_PE_POS};
 // Display information of kind 1001: the display block.
 constexpr int kDisplayInfoKind = 1001;
 
@@ -108,7 +114,7 @@ CPulseEchoView::CPulseEchoView(QWidget* parent) : CVAXOView(parent) {
     onUpdateCommandUI(ID_PE_DELETE_POINT, whileScanning);
     onUpdateCommandUI(ID_PE_OVERWRITE, [this](CmdUI* ui) {
         ui->Enable(HasScanThread() && m_bCorrosion);
-        ui->SetCheck(m_bOverwrite ? 1 : 0);
+        ui->SetCheck(m_bOverwrite.load() ? 1 : 0);
     });
     // Gain steps apply while a scan of a technique with gain control runs.
     auto gainUpdate = [this](CmdUI* ui) { ui->Enable(HasScanThread() && m_pMainFrame != nullptr); };
@@ -353,12 +359,6 @@ short CPulseEchoView::StartScan() {
                            MB_OK | MB_ICONSTOP);
                 return -1;
             }
-    if (m_bCorrosion) {
-        // Corrosion maps are acquired by their own loops, which this build does not have.
-        messageBox(QStringLiteral("Corrosion-map scans cannot be acquired by this version."), MB_OK | MB_ICONSTOP);
-        return -1;
-    }
-
     UTFn11* scan = context->GetScanInfo();
     CUTScanAxis* fast = scan->GetAxis(0);
     CUTScanAxis* slow = scan->GetAxis(1);
@@ -370,51 +370,118 @@ short CPulseEchoView::StartScan() {
     }
     scan->SetFastAxisNumber(0);
     scan->SetSlowAxisNumber(1);
-    // The line window and the raster run from start up to end.
-    for (CUTScanAxis* axis : {fast, slow})
-        if (const pescan::Refusal r = pescan::CheckStep(axis->GetStepSize(), true); r != pescan::kOk) {
-            messageBox(pescan::RefusalMessage(r), MB_OK | MB_ICONSTOP);
-            return -1;
-        }
-    fast->SetEnd(pescan::SnapFastEnd(fast->GetStart(), fast->GetEnd(), fast->GetStepSize()));
-    slow->SetEnd(pescan::SnapSlowEnd(slow->GetStart(), slow->GetEnd(), slow->GetStepSize()));
+    const bool camera = technique == 5 || technique == 12;
+    const bool polar = technique == 11 || technique == 13;
     UTFn4& grid = *doc->GetPeaks();
-    grid.m_XStart = fast->GetStart();
-    grid.m_XEnd = fast->GetEnd();
-    grid.m_XStep = fast->GetStepSize();
-    grid.m_YStart = slow->GetStart();
-    grid.m_YEnd = slow->GetEnd();
-    grid.m_YStep = slow->GetStepSize();
+    UTFn15* manip = context->GetManip();
+    UTFn6* fastManip = manip->GetAxis(fast->GetAxisNumber());
+    UTFn6* slowManip = manip->GetAxis(slow->GetAxisNumber());
+    int size[2] = {0, 0};
+    auto refuse = [](pescan::Refusal r) {
+        messageBox(pescan::RefusalMessage(r), MB_OK | MB_ICONSTOP);
+        return short(-1);
+    };
+    if (camera) {
+        UTFn17* vt = context->GetVidTrk();
+        vt->Constrain();
+        pescan::CameraGrid g;
+        if (vt->GetBlockSize() <= 0)
+            return refuse(pescan::kZeroBlock);
+        if (!pescan::MakeCameraGrid(vt->GetWidthX(), vt->GetWidthY(), vt->GetBlockSize(), g))
+            return refuse(pescan::kEmptyGrid);
+        vt->SetWidthX(g.widthX);
+        vt->SetWidthY(g.widthY);
+        const BOOL calibrated =
+            context->VidTrkCalibration(g.columns, g.rows, &grid.m_XStart, &grid.m_YStart, &grid.m_XEnd, &grid.m_YEnd);
+        if (fastManip)
+            fastManip->SetEncoder(6);
+        if (slowManip)
+            slowManip->SetEncoder(7);
+        if (!calibrated) {
+            grid.m_XStart = 0.0f;
+            grid.m_XEnd = float(g.columns);
+            grid.m_YStart = 0.0f;
+            grid.m_YEnd = float(g.rows);
+            for (UTFn6* m : {fastManip, slowManip})
+                if (m)
+                    m->SetAxisUnits(0);
+        }
+        grid.m_XStep = (grid.m_XEnd - grid.m_XStart) / float(g.columns);
+        grid.m_YStep = (grid.m_YEnd - grid.m_YStart) / float(g.rows);
+        scan->SetTriggerOnPosition(0);
+        size[0] = g.columns;
+        size[1] = g.rows;
+    } else {
+        if (polar) {
+            short linear = 0, angular = 0;
+            if (!doc->m_MapScan.FindAxes(&linear, &angular)) {
+                messageBox(QStringLiteral("Please ensure you have defined a linear axis (in mm) and a polar axis "
+                                          "(in degrees \u00B0)"),
+                           MB_OK | MB_ICONSTOP);
+                return -1;
+            }
+            doc->m_MapScan.LoadGeometry();
+            const char* error = nullptr;
+            if (context->GetGeometry()->GetGeomType() == 2) {
+                float x = 0.0f, y = 0.0f;
+                error = doc->m_MapScan.CalibrateHeight(10.0f, 10.0f, &x, &y, TRUE);
+            } else {
+                error = doc->m_MapScan.CalcReference();
+            }
+            if (error) {
+                messageBox(QString::fromLatin1(error), MB_OK | MB_ICONSTOP);
+                return -1;
+            }
+            doc->m_MapScan.StoreGeometry();
+        }
+        if (m_bCorrosion)
+            scan->SetTriggerOnPosition(0);
+        // The pulse-echo line window and raster run from start up to end; corrosion maps take either way.
+        for (CUTScanAxis* axis : {fast, slow})
+            if (const pescan::Refusal r = pescan::CheckStep(axis->GetStepSize(), !m_bCorrosion); r != pescan::kOk)
+                return refuse(r);
+        fast->SetEnd(pescan::SnapFastEnd(fast->GetStart(), fast->GetEnd(), fast->GetStepSize()));
+        slow->SetEnd(pescan::SnapSlowEnd(slow->GetStart(), slow->GetEnd(), slow->GetStepSize()));
+        grid.m_XStart = fast->GetStart();
+        grid.m_XEnd = fast->GetEnd();
+        grid.m_XStep = fast->GetStepSize();
+        grid.m_YStart = slow->GetStart();
+        grid.m_YEnd = slow->GetEnd();
+        grid.m_YStep = slow->GetStepSize();
+    }
 
     // Analysis-only: nothing to acquire from.
     CQuibo* hw = scanHardware();
     if (!hw)
         return -1;
-    CMotor* motor = scanMotor();
-    if (motor && !motor->Configure(context, -1))
-        motor = nullptr;
-    for (USHORT axis : {USHORT(1), USHORT(0)}) {
-        CDlgScanPosnError check(context, axis, this);
-        if (!check.IsAtScanStart() && check.DoModal() != IDOK)
+    CMotor* motor = nullptr;
+    if (!camera && !polar) {
+        motor = scanMotor();
+        if (motor && !motor->Configure(context, -1))
+            motor = nullptr;
+        for (USHORT axis : {USHORT(1), USHORT(0)}) {
+            CDlgScanPosnError check(context, axis, this);
+            if (!check.IsAtScanStart() && check.DoModal() != IDOK)
+                return -1;
+        }
+        if (!doc->CalcScanExtent())
             return -1;
     }
-    if (!doc->CalcScanExtent())
-        return -1;
-    int size[2];
-    doc->GetGridSize(size);
-    if (const pescan::Refusal r = pescan::CheckGrid(size[0], size[1]); r != pescan::kOk) {
-        messageBox(pescan::RefusalMessage(r), MB_OK | MB_ICONSTOP);
-        return -1;
-    }
+    if (!camera)
+        doc->GetGridSize(size);
+    if (const pescan::Refusal r = pescan::CheckGrid(size[0], size[1]); r != pescan::kOk)
+        return refuse(r);
     PeAcquisition::Config cfg;
     if (const pescan::Refusal r = pescan::MakeLoopPlan(*context, grid, grid, doc->m_ThirdAxisStart, cfg.plan);
-        r != pescan::kOk) {
-        messageBox(pescan::RefusalMessage(r), MB_OK | MB_ICONSTOP);
-        return -1;
+        r != pescan::kOk && !(camera && r == pescan::kZeroUnits))
+        return refuse(r);
+    if (m_bCorrosion && fastManip && slowManip) {
+        // Corrosion positions are real positions, whichever way an axis runs.
+        cfg.plan.cX = camera ? 1.0f : fastManip->RealToQp(1.0f);
+        cfg.plan.cY = camera ? 1.0f : slowManip->RealToQp(1.0f);
     }
     cfg.extent = grid;
 
-    UTFn6* fastManip = context->GetManip()->GetAxis(fast->GetAxisNumber());
     if (motor && doc->m_ThirdAxisStart != 0.0f && fastManip && fastManip->GetDriveTypeA() == DRIVE_MOTOR) {
         const float target = pescan::OvershootTarget(fast->GetStart(), fast->GetEnd(), doc->m_ThirdAxisStart);
         const LONG counts = LONG(fastManip->RealToQp(target));
@@ -436,19 +503,47 @@ short CPulseEchoView::StartScan() {
     if (!liveAscan)
         tofdscan::DisableLiveAscanGates(*context);
 
-    if (!hw->ConfigureScan(context)) {
+    CCfgApp* app = CCfgApp::GetApp();
+    CHwNet* net = app ? app->GetHwNet() : nullptr;
+    if (camera && net)
+        net->EnableVideo(1, 1, -1);
+    BOOL ok = hw->ConfigureScan(context);
+    if (ok && camera)
+        ok = configureVideo(*hw);
+    if (!ok) {
         const int code = hw->GetError() & 0xFFFF;
         if (code != 0) {
             const QString text = tofdscan::HardwareErrorMessage(hw->GetError(), hw->GetErrorText());
             if (!text.isEmpty())
                 messageBox(text, MB_OK | MB_ICONSTOP);
+            if (camera && net)
+                net->EnableVideo(1, 0, -1);
             return short(code);
         }
     }
 
-    InstallIndicators(kPulseEchoScanIndicators);
+    InstallIndicators(m_bCorrosion ? kCorrosionScanIndicators : kPulseEchoScanIndicators);
     m_hScanWnd = this;
-    cfg.procedure = technique == 3 ? PeAcquisition::MultiPe : PeAcquisition::SinglePe;
+    if (m_bCorrosion) {
+        const bool multi = technique == 12 || technique == 13;
+        cfg.procedure = multi ? PeAcquisition::MultiCorrosion : PeAcquisition::Corrosion;
+        cfg.context = context;
+        cfg.mapScan = &doc->m_MapScan;
+        cfg.technique = technique;
+        cfg.geometryType = context->GetGeometry()->GetGeomType();
+        cfg.blockSize = context->GetVidTrk()->GetBlockSize();
+        cfg.cardPolar = polar && QByteArray(hw->GetRuntimeClassName()).compare("CMIRELBoard", Qt::CaseInsensitive) == 0;
+        cfg.overwrite = &m_bOverwrite;
+        cfg.deletePoint = &m_bDeletePoint;
+        cfg.gainStep = &m_nGainStep;
+        cfg.frameLock = m_pMainFrame && mainFrame ? &mainFrame->lock() : nullptr;
+        cfg.mainWindow = mainFrame;
+        cfg.liveTimerId = mainFrame ? mainFrame->GetLiveTimerId() : 0;
+        cfg.ascanDuringScan = ascanDuringScan;
+        cfg.statusMirror = m_bStatusMirror != FALSE;
+    } else {
+        cfg.procedure = technique == 3 ? PeAcquisition::MultiPe : PeAcquisition::SinglePe;
+    }
     cfg.hw = hw;
     cfg.motor = motor;
     cfg.doc = doc;
@@ -458,8 +553,6 @@ short CPulseEchoView::StartScan() {
     cfg.colourMode = m_Display.CscanColourMode;
     cfg.depthTable = context->GetDepthColourTable();
     cfg.ampTable = context->GetAmpColourTable();
-    CCfgApp* app = CCfgApp::GetApp();
-    CHwNet* net = app ? app->GetHwNet() : nullptr;
     const QString family = net ? QString::fromLatin1(net->GetFamilyName()) : QString();
     cfg.pod = family.compare(QStringLiteral("Pod"), Qt::CaseInsensitive) == 0 ||
               family.compare(QStringLiteral("Okapo"), Qt::CaseInsensitive) == 0;
@@ -523,7 +616,29 @@ void CPulseEchoView::WaitScanThread() {
 }
 
 BOOL CPulseEchoView::DrawAllowed() {
-    return TRUE;
+    return PeDrawThrottle::Allowed(HasScanThread() != FALSE, CMtrStallHandler::SystemTicks()) ? TRUE : FALSE;
+}
+
+void CPulseEchoView::ShowCross(bool show) {
+    if (show && !m_pCross) {
+        m_pCross = new CItemCross(1000, CItemCross::Crosshair, RGB(255, 255, 255), 1);
+        m_pCross->SetPlot(&m_CscanPlot);
+        m_pCross->SetFlags(CPlotItem::Visible | CPlotItem::Static);
+        m_CscanPlot.GetItemList().Add(m_pCross);
+        MoveCross(-1, -1);
+    } else if (!show && m_pCross) {
+        m_CscanPlot.GetItemList().Delete(m_pCross);
+        m_pCross = nullptr;
+    }
+}
+
+void CPulseEchoView::MoveCross(int column, int row) {
+    if (!m_pCross)
+        return;
+    // The cross stands on the cell that was filled.
+    const CFloatRect cell{float(column), float(row), float(column), float(row)};
+    m_pCross->SetDataRect(cell);
+    m_pCross->DataToScrn(nullptr, nullptr);
 }
 
 LRESULT CPulseEchoView::OnScanTerm(WPARAM wParam, LPARAM) {
@@ -713,7 +828,7 @@ void CPulseEchoView::OnScanPause() {
 }
 
 void CPulseEchoView::OnOverwrite() {
-    m_bOverwrite = m_bOverwrite ? FALSE : TRUE;
+    m_bOverwrite = m_bOverwrite.load() ? 0 : 1;
 }
 
 void CPulseEchoView::OnGainUp() {
@@ -728,7 +843,7 @@ void CPulseEchoView::OnGainDown() {
 
 void CPulseEchoView::OnDeletePixel() {
     if (HasScanThread())
-        m_bDeletePoint = TRUE;
+        m_bDeletePoint = 1;
 }
 
 // ---- saving and exports

@@ -180,7 +180,7 @@ public:
     BOOL m_bFlawList = FALSE;
     BOOL m_bCursorCapture = FALSE;
     QString m_XTitle, m_YTitle, m_XUnits, m_YUnits;
-    BOOL m_bOverwrite = FALSE;
+    std::atomic<int> m_bOverwrite{0};
     BOOL m_bCorrosion = FALSE;
     float m_MinThickness = -1.0f;
     float m_AvgThickness = -1.0f;
@@ -196,7 +196,7 @@ public:
     QPointer<QWidget> m_hScanWnd;
     QWidget* m_pMainFrame = nullptr;
     BOOL m_bStatusMirror = FALSE;
-    BOOL m_bDeletePoint = FALSE;
+    std::atomic<int> m_bDeletePoint{0};
     std::recursive_mutex m_Lock;
     std::atomic<int> m_bPause{0};
     std::atomic<int> m_bRunning{0};
@@ -230,6 +230,8 @@ private:
     // The worker's view of the image and the plot (the view's lock held).
     CVunDIB* ScanImage() override { return m_pImage; }
     CRect VisibleCells() override;
+    void ShowCross(bool show) override;
+    void MoveCross(int column, int row) override;
     void holdAwake(bool on);
     // The camera set-up of a video-tracking scan; FALSE when the hardware refused it.
     BOOL configureVideo(CQuibo& hw);
@@ -239,6 +241,7 @@ private:
     BOOL m_bScanStarted = FALSE;
     BOOL m_bReleasePending = FALSE;
     BOOL m_bAwakeHeld = FALSE;
+    class CItemCross* m_pCross = nullptr;
     CQuibo* m_pScanHw = nullptr;
     CMotor* m_pScanMotor = nullptr;
     int m_nExtraWidth = 0;

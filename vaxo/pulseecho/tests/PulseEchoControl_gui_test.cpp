@@ -240,3 +240,38 @@ TEST_F(PulseEchoControlTest, ASaveThatFailsSaysSoAndKeepsTheDocumentModified) {
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(QFile::exists(good));
 }
+
+namespace {
+
+// Counts one registered message posted to a window.
+class MessageSpy : public QObject {
+public:
+    explicit MessageSpy(UINT message) : m_message(message) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == WinMessageEvent::eventType() && static_cast<WinMessageEvent*>(e)->message == m_message)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    UINT m_message;
+};
+
+} // namespace
+
+TEST_F(PulseEchoControlTest, ACorrosionMapEndsWithOneStatisticsRefreshAndItsIdlePanes) {
+    CUTContext c = makeContext(DRIVE_ENCODER);
+    c.SetTechnique(UT_CORR_ENC);
+    startView(c, &hw);
+    ASSERT_TRUE(view->HasScanThread());
+    EXPECT_TRUE(view->m_bCorrosion);
+    MessageSpy spy(vaxomsg::PeScanStats);
+    view->installEventFilter(&spy);
+    setMessageBoxResponder([](const MessageBoxCall&) { return IDYES; });
+    view->OnScanStop();
+    ASSERT_TRUE(waitForEnd());
+    QCoreApplication::sendPostedEvents(view.get());
+    EXPECT_EQ(spy.count, 1);
+    view->removeEventFilter(&spy);
+}
