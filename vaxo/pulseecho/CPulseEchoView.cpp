@@ -5,6 +5,7 @@
 #include "pulseecho/CPulseEchoDoc.h"
 #include "pulseecho/CscanImage.h"
 #include "pulseecho/PeLayoutRules.h"
+#include "pulseecho/PeViewRules.h"
 
 #include "shell/ScanStart.h"
 #include "shell/VaxoMessages.h"
@@ -83,6 +84,7 @@ CPulseEchoView::CPulseEchoView(QWidget* parent) : CVAXOView(parent) {
     onUpdateCommandUI(ID_FILE_SAVE, notWhileScanning);
     onUpdateCommandUI(ID_FILE_SAVE_AS, notWhileScanning);
     registerPrintCommands();
+    registerAnalysisCommands();
 }
 
 CPulseEchoView::~CPulseEchoView() {
@@ -303,9 +305,30 @@ LRESULT CPulseEchoView::OnThreadComm(WPARAM, LPARAM) {
 }
 
 LRESULT CPulseEchoView::OnScanStats(WPARAM, LPARAM) {
-    if (CPulseEchoDoc* doc = GetDocument())
+    CPulseEchoDoc* doc = GetDocument();
+    if (!doc)
+        return 0;
+    if (m_MaxThickness < 0.0f) {
+        const float before = m_MaxThickness;
         doc->GetThicknessStats(&m_MinThickness, &m_MaxThickness, &m_AvgThickness);
+        // No cell held a value: nothing was written.
+        if (m_MaxThickness == before)
+            m_MaxThickness = 0.0f;
+    }
+    showStats();
     return 0;
+}
+
+void CPulseEchoView::showStats() {
+    CPulseEchoDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    const int unit = doc->GetUTContext()->GetPEGateUnits();
+    const std::vector<QString> t =
+        peview::statsTexts(m_MinThickness, m_MaxThickness, m_AvgThickness, unit, CUTGate::UnitsText(unit));
+    SetReadOut(IDS_PE_MIN, t[0]);
+    SetReadOut(IDS_PE_MAX, t[1]);
+    SetReadOut(IDS_PE_AVG, t[2]);
 }
 
 // ---- refresh and layout
@@ -647,6 +670,7 @@ void CPulseEchoView::OnDestroy() {
     delete m_pFlawList.data();
     delete m_pAscanPane;
     m_pAscanPane = nullptr;
+    StopHighlight();
     if (auto* main = dynamic_cast<MainFrame*>(frame))
         main->RestoreFrameIndicators();
 }
