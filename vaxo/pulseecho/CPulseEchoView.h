@@ -44,6 +44,35 @@ constexpr UINT ID_PE_GAIN_DOWN = 33019;
 constexpr UINT ID_PE_DELETE_POINT = 33043;
 constexpr UINT ID_PE_EXPORT_CSV = 32847;
 
+// Analysis and display commands of the view (menu 155).
+constexpr UINT ID_PE_DEPTH_COLOURS = 32849;
+constexpr UINT ID_PE_AMP_COLOURS = 32850;
+constexpr UINT ID_PE_VIEW_BSCAN = 32776;
+constexpr UINT ID_PE_VIEW_DSCAN = 32777;
+constexpr UINT ID_PE_PANE_SLICE = 32851;
+constexpr UINT ID_PE_PANE_FILLED = 32961;
+constexpr UINT ID_PE_PANE_COMPOSITE = 32970;
+constexpr UINT ID_PE_MAX_AMP_SLICE = 32962;
+constexpr UINT ID_PE_DEPTH_SCALE = 32781;
+constexpr UINT ID_PE_AMP_SCALE = 32845;
+constexpr UINT ID_PE_SCALE_1TO1 = 32833;
+constexpr UINT ID_PE_SCALE_1TO1_BAR = 32778;
+constexpr UINT ID_PE_VIEW_ASCAN = 32862;
+constexpr UINT ID_PE_EDIT_COLOURS = 32784;
+constexpr UINT ID_PE_EDIT_REPORT = 32844;
+constexpr UINT ID_PE_INSPECTION_SETUP = 32826;
+constexpr UINT ID_PE_INDICATION_LIST = 32989;
+constexpr UINT ID_PE_DELETE_ASCANS = 33003;
+constexpr UINT ID_PE_ADJUST_THICKNESS = 33061;
+constexpr UINT ID_PE_3D_SURFACE = 32990;
+constexpr UINT ID_PE_EDIT_CHANNEL = 32856;
+constexpr UINT ID_PE_ZOOM_IN = 33000;
+constexpr UINT ID_PE_ZOOM_OUT = 33001;
+constexpr UINT ID_PE_FIT_TO_WINDOW = 32783;
+constexpr UINT ID_PE_HIGHLIGHT = 33033;
+// The highlight's flashing timer.
+constexpr UINT_PTR kPeHighlightTimer = 256;
+
 class CPulseEchoView : public CVAXOView, private PeAcquisitionHost {
 public:
     explicit CPulseEchoView(QWidget* parent = nullptr);
@@ -76,6 +105,37 @@ public:
     // none; page: the block of rows, 0 for the view as it stands). FALSE when it failed, or when
     // page > 1 and the page before already reached the last row (nothing written or sent then).
     BOOL ExportRtf(const QString& path, int pageNumber, int page);
+    // Display and analysis commands.
+    void OnDepthColours();
+    void OnAmplitudeColours();
+    void OnViewBscan();
+    void OnViewDscan();
+    void SetPaneTypes(int type);
+    void OnMaxAmpSlice();
+    void OnDepthColourScale();
+    void OnAmpColourScale();
+    void OnScale1To1();
+    void OnViewAscan();
+    void OnEditColours();
+    void OnEditReport();
+    void OnInspectionSetup();
+    void OnDeleteAllAscans();
+    void OnAdjustThickness();
+    // Adds delta to every hit depth (never below 0); the number of depths changed.
+    int AdjustThickness(float delta);
+    void On3dSurfacePlot();
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnFitToWindow();
+    // Runs the highlight dialog.
+    void OnHighlight();
+    // Stops a running highlight, keeps the range, paints it and lets it flash (timer 256, 1 s).
+    void StartHighlight(float low, float high);
+    void StopHighlight();
+    // Whites out the visible cells whose hit peaks include a depth in [low, high].
+    void PaintHighlight(float low, float high);
+    void OnTimer(UINT_PTR id) override;
+
     // File > Export > Scan to Word.
     void OnExportWord();
     // The report command: the command-line report's pages, or a copy of the view without a name.
@@ -217,6 +277,11 @@ private:
     void createAscanPane(const CRect& rect);
     void updateScaleColours();
     void registerPrintCommands();
+    void registerAnalysisCommands();
+    // Both panes take the C-scan's view rectangle; the rulers are recoloured by zoom.
+    void panesFollowView();
+    // The pane texts of the thickness statistics.
+    void showStats();
     // Draws a page's picture into r below the header (y upwards when printing, else a report
     // picture): strips, C-scan, panes and scales. page 0 keeps the view rectangle; with paging
     // the C-scan shows block page of the grid, and the panes follow it.
