@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -26,6 +27,16 @@ QString chosenFilter(const FileDialogCall& call) {
 // Runs the Qt dialog once; the name checks are the caller's.
 bool showDialog(FileDialogCall& call) {
     QFileDialog dialog(QApplication::activeWindow(), call.title);
+    if (call.folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (!call.fileName.isEmpty())
+            dialog.setDirectory(call.fileName);
+        const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        if (chosen)
+            call.fileName = dialog.selectedFiles().front();
+        return chosen;
+    }
     dialog.setAcceptMode(call.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(call.open && call.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // The overwrite question comes after the extension is settled, from this service.
@@ -45,6 +56,16 @@ bool showDialog(FileDialogCall& call) {
 
 // Settles the chosen name; false when the operator refused it (an overwrite declined, a missing file).
 bool acceptName(FileDialogCall& call) {
+    if (call.folder) {
+        const QFileInfo info(call.fileName);
+        if (!call.fileName.isEmpty() && info.isDir()) {
+            call.fileName = QDir::cleanPath(info.absoluteFilePath());
+            return true;
+        }
+        messageBox(QStringLiteral("%1\nFolder not found.\nCheck the folder name and try again.").arg(call.fileName),
+                   MB_OK | MB_ICONEXCLAMATION, call.title);
+        return false;
+    }
     if (call.open) {
         if (!call.mustExist || QFileInfo(call.fileName).isFile())
             return true;
@@ -122,6 +143,18 @@ bool runFileDialog(FileDialogCall& call) {
             return true;
     }
     return false;
+}
+
+bool chooseFolder(const QString& title, QString& folder) {
+    FileDialogCall call;
+    call.title = title;
+    call.fileName = folder;
+    call.open = true;
+    call.folder = true;
+    if (!runFileDialog(call))
+        return false;
+    folder = call.fileName;
+    return true;
 }
 
 void setFileDialogResponder(FileDialogResponder responder) {

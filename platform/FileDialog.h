@@ -3,6 +3,8 @@
 // responder that answers every dialog; without one, a non-interactive run (VAXO_NONINTERACTIVE=1)
 // cancels each dialog and says so on stderr.
 //
+// A folder dialog (folder set) chooses an existing folder instead of a file.
+//
 // Whoever answers, a chosen save name without one of the chosen filter's extensions gets that
 // extension (the default suffix under an all-files filter), and replacing an existing file is asked
 // through the message-box service; an open dialog that must name an existing file refuses a missing one.
@@ -27,6 +29,9 @@ struct FileDialogCall {
     // Without dot; appended to a save name without an extension when the chosen filter names none.
     QString defaultSuffix;
     bool open = false;
+    // Choose a folder: fileName is the folder shown first and then the one chosen (absolute, without a
+    // trailing "/"); only an existing folder may be chosen. The filters are not used.
+    bool folder = false;
     // Save dialogs: ask before an existing file is replaced.
     bool overwritePrompt = true;
     // Open dialogs: only an existing file may be chosen.
@@ -37,6 +42,9 @@ struct FileDialogCall {
 
 // Shows the dialog; true when a file was chosen (call.fileName and call.filterIndex then say which).
 bool runFileDialog(FileDialogCall& call);
+
+// The folder dialog titled title, starting at folder; true when one was chosen (folder then names it).
+bool chooseFolder(const QString& title, QString& folder);
 
 // Installs (or, with an empty function, removes) the responder that answers every dialog. It stands for
 // the operator at the dialog: the checks above run on its answer, and a refused answer (an overwrite

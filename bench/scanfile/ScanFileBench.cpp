@@ -6,10 +6,14 @@
 #include "UTFn1.h"
 #include "UTFn4.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,8 +58,7 @@ void BM_SaveScan(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("big.scn");
     for (auto _ : state) {
-        const BOOL ok = scanfile::save(path, [&](const QString& p) { return scan.context.Save(p); }, scan.peaks,
-                                       scan.ascans);
+        const BOOL ok = scanfile::save(path, scan.context.SaveToBytes(), scan.peaks, scan.ascans);
         if (!ok)
             state.SkipWithError("save failed");
     }
@@ -68,7 +71,7 @@ void BM_LoadScan(benchmark::State& state) {
     const QString path = dir.filePath("big.scn");
     {
         BigScan scan;
-        scanfile::save(path, [&](const QString& p) { return scan.context.Save(p); }, scan.peaks, scan.ascans);
+        scanfile::save(path, scan.context.SaveToBytes(), scan.peaks, scan.ascans);
     }
     for (auto _ : state) {
         CUTContext context;
@@ -81,7 +84,55 @@ void BM_LoadScan(benchmark::State& state) {
     reportMemory(state);
 }
 
+// The same bytes written by a plain writer: one write into a new file, synced, renamed over the old.
+void BM_PlainWriteSync(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.scn");
+    {
+        BigScan scan;
+        scanfile::save(path, scan.context.SaveToBytes(), scan.peaks, scan.ascans);
+    }
+    QByteArray bytes;
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        bytes = f.readAll();
+    }
+    const QByteArray temp = QFile::encodeName(path + ".new");
+    for (auto _ : state) {
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const bool ok = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() &&
+                        ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok || ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+// A plain read of the whole file into memory.
+void BM_PlainRead(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.scn");
+    {
+        BigScan scan;
+        scanfile::save(path, scan.context.SaveToBytes(), scan.peaks, scan.ascans);
+    }
+    const qint64 size = QFileInfo(path).size();
+    for (auto _ : state) {
+        std::unique_ptr<char[]> buf(new char[size_t(size)]);
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.read(buf.get(), size) != size)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(buf.get());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
 } // namespace
 
+BENCHMARK(BM_PlainWriteSync)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadScan)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -121,36 +121,47 @@ BOOL CUTContext::Save(const QString& path) const {
 
 BOOL CUTContext::Save(const char* path) const { return path ? Save(QString::fromLocal8Bit(path)) : FALSE; }
 
-DWORD CUTContext::GetFileOffset(const QString& path, int slot) {
-    if (slot < 0 || slot >= kNumSlots)
+DWORD CUTContext::GetFileOffset(QIODevice& file, int slot) {
+    if (slot < 0 || slot >= kNumSlots || file.isSequential())
         return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray head = file.read(kHeaderSize);
+    const qint64 was = file.pos();
+    const QByteArray head = file.seek(0) ? file.read(kHeaderSize) : QByteArray();
+    file.seek(was);
     if (head.size() != kHeaderSize || checkHeader(head.constData()) < 0)
         return 0;
     return qFromLittleEndian<uint32_t>(head.constData() + kSlotTableOffset + 4 * slot);
+}
+
+DWORD CUTContext::GetFileOffset(const QString& path, int slot) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return GetFileOffset(file, slot);
 }
 
 DWORD CUTContext::GetFileOffset(const char* path, int slot) {
     return path ? GetFileOffset(QString::fromLocal8Bit(path), slot) : 0;
 }
 
-BOOL CUTContext::SetFileOffset(const QString& path, int slot, DWORD offset) {
-    if (slot < 0 || slot >= kNumSlots)
+BOOL CUTContext::SetFileOffset(QIODevice& file, int slot, DWORD offset) {
+    if (slot < 0 || slot >= kNumSlots || file.isSequential())
         return FALSE;
+    const qint64 was = file.pos();
+    const QByteArray head = file.seek(0) ? file.read(kHeaderSize) : QByteArray();
+    bool ok = head.size() == kHeaderSize && checkHeader(head.constData()) >= 0;
+    if (ok) {
+        char b[4];
+        qToLittleEndian(uint32_t(offset), b);
+        ok = file.seek(kSlotTableOffset + 4 * slot) && file.write(b, 4) == 4;
+    }
+    return file.seek(was) && ok ? TRUE : FALSE;
+}
+
+BOOL CUTContext::SetFileOffset(const QString& path, int slot, DWORD offset) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return FALSE;
-    const QByteArray head = file.read(kHeaderSize);
-    if (head.size() != kHeaderSize || checkHeader(head.constData()) < 0)
-        return FALSE;
-    char b[4];
-    qToLittleEndian(uint32_t(offset), b);
-    if (!file.seek(kSlotTableOffset + 4 * slot) || file.write(b, 4) != 4)
-        return FALSE;
-    return file.flush() ? TRUE : FALSE;
+    return SetFileOffset(file, slot, offset) && file.flush() ? TRUE : FALSE;
 }
 
 BOOL CUTContext::SetFileOffset(const char* path, int slot, DWORD offset) {

@@ -64,6 +64,9 @@ public:
     // Writes a block offset into a closed file's header slot; non-zero on success.
     static BOOL SetFileOffset(const char* path, int slot, DWORD offset);
     static BOOL SetFileOffset(const QString& path, int slot, DWORD offset);
+    // The same on a file held open, whose position is kept.
+    static DWORD GetFileOffset(QIODevice& file, int slot);
+    static BOOL SetFileOffset(QIODevice& file, int slot, DWORD offset);
 
     // Checksum of every stored field, TOFD samples included: equal values mean unchanged.
     DWORD CRC() const;

@@ -1,12 +1,32 @@
 #include "UTFn1.h"
 #include <QIODevice>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace {
 const char kAscanTag[4] = {'A', 'S', 'C', 'N'};
 constexpr uint32_t kAscanVersion = 1;
+constexpr qint64 kReadPiece = qint64(64) << 20;
 } // namespace
+
+char* UTFn1::Place(uint32_t size) {
+    if (m_Chunks.empty() || m_Chunks.back().size - m_Chunks.back().used < size) {
+        // Chunks double up to a cap, so a small store stays small and a large one takes few chunks.
+        const size_t last = m_Chunks.empty() ? kFirstChunk / 2 : m_Chunks.back().size;
+        const size_t want = std::max<size_t>(std::min(last * 2, kLargestChunk), size);
+        Chunk chunk;
+        chunk.bytes.reset(new (std::nothrow) char[want]);
+        if (!chunk.bytes)
+            return nullptr;
+        chunk.size = want;
+        m_Chunks.push_back(std::move(chunk));
+    }
+    Chunk& chunk = m_Chunks.back();
+    char* at = chunk.bytes.get() + chunk.used;
+    chunk.used += size;
+    return at;
+}
 
 AscanRecord* UTFn1::Add(int samples) {
     std::lock_guard guard(m_Lock);
@@ -15,31 +35,34 @@ AscanRecord* UTFn1::Add(int samples) {
     const uint32_t size = uint32_t(sizeof(AscanRecord)) + uint32_t(samples);
     if (qint64(m_Next) + size >= kMaxBlock)
         return nullptr;
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[size]());
+    char* bytes = Place(size);
     if (!bytes)
         return nullptr;
-    auto* rec = reinterpret_cast<AscanRecord*>(bytes.get());
+    std::memset(bytes, 0, size);
+    auto* rec = reinterpret_cast<AscanRecord*>(bytes);
     rec->m_RecordSize = size;
     rec->m_NumSamples = uint32_t(samples);
-    m_Records.emplace(m_Next, std::move(bytes));
+    m_Index.emplace_back(m_Next, bytes);
     m_Next += size;
     return rec;
 }
 
 AscanRecord* UTFn1::Get(DWORD offset, QByteArray* copy) {
     std::lock_guard guard(m_Lock);
-    auto it = m_Records.find(offset);
-    if (it == m_Records.end())
+    const auto it = std::lower_bound(m_Index.begin(), m_Index.end(), offset,
+                                     [](const std::pair<uint32_t, char*>& e, DWORD o) { return e.first < o; });
+    if (it == m_Index.end() || it->first != offset)
         return nullptr;
-    auto* rec = reinterpret_cast<AscanRecord*>(it->second.get());
+    auto* rec = reinterpret_cast<AscanRecord*>(it->second);
     if (copy)
-        *copy = QByteArray(it->second.get(), qsizetype(rec->m_RecordSize));
+        *copy = QByteArray(it->second, qsizetype(rec->m_RecordSize));
     return rec;
 }
 
 void UTFn1::DeleteAll() {
     std::lock_guard guard(m_Lock);
-    m_Records.clear();
+    m_Index.clear();
+    m_Chunks.clear();
     m_Next = kFirstOffset;
 }
 
@@ -52,13 +75,12 @@ DWORD UTFn1::Append(QIODevice& file) {
     std::memcpy(head, kAscanTag, 4);
     qToLittleEndian(kAscanVersion, head + 4);
     qToLittleEndian(m_Next - kFirstOffset, head + 8);
-    qToLittleEndian(uint32_t(m_Records.size()), head + 12);
+    qToLittleEndian(uint32_t(m_Index.size()), head + 12);
     if (file.write(head, 16) != 16)
         return 0;
     // Records lie back to back from the first offset, so each keeps its offset in the file.
-    for (const auto& [offset, bytes] : m_Records) {
-        const auto* rec = reinterpret_cast<const AscanRecord*>(bytes.get());
-        if (file.write(bytes.get(), rec->m_RecordSize) != qint64(rec->m_RecordSize))
+    for (const Chunk& chunk : m_Chunks) {
+        if (chunk.used && file.write(chunk.bytes.get(), qint64(chunk.used)) != qint64(chunk.used))
             return 0;
     }
     return DWORD(at);
@@ -78,30 +100,40 @@ BOOL UTFn1::Create(QIODevice& file, DWORD offset) {
     if (qint64(bytes) > left - 16 || qint64(bytes) + kFirstOffset >= kMaxBlock ||
         qint64(count) * qint64(sizeof(AscanRecord)) > qint64(bytes))
         return FALSE;
-    std::map<uint32_t, std::unique_ptr<char[]>> loaded;
-    uint32_t at = kFirstOffset;
-    const uint32_t end = kFirstOffset + bytes;
+    Chunk block;
+    if (bytes) {
+        block.bytes.reset(new (std::nothrow) char[bytes]);
+        if (!block.bytes)
+            return FALSE;
+        block.size = block.used = bytes;
+        for (qint64 done = 0; done < qint64(bytes);) {
+            const qint64 piece = std::min<qint64>(kReadPiece, qint64(bytes) - done);
+            if (file.read(block.bytes.get() + done, piece) != piece)
+                return FALSE;
+            done += piece;
+        }
+    }
+    std::vector<std::pair<uint32_t, char*>> index;
+    index.reserve(count);
+    uint32_t at = 0;
     for (uint32_t i = 0; i < count; ++i) {
         AscanRecord rec;
-        if (end - at < sizeof rec || file.read(reinterpret_cast<char*>(&rec), sizeof rec) != qint64(sizeof rec))
+        if (bytes - at < sizeof rec)
             return FALSE;
+        std::memcpy(&rec, block.bytes.get() + at, sizeof rec);
         if (rec.m_NumSamples > kMaxSamples || rec.m_RecordSize != sizeof rec + rec.m_NumSamples ||
-            rec.m_RecordSize > end - at)
+            rec.m_RecordSize > bytes - at)
             return FALSE;
-        std::unique_ptr<char[]> buf(new (std::nothrow) char[rec.m_RecordSize]);
-        if (!buf)
-            return FALSE;
-        std::memcpy(buf.get(), &rec, sizeof rec);
-        if (rec.m_NumSamples &&
-            file.read(buf.get() + sizeof rec, rec.m_NumSamples) != qint64(rec.m_NumSamples))
-            return FALSE;
-        loaded.emplace(at, std::move(buf));
+        index.emplace_back(kFirstOffset + at, block.bytes.get() + at);
         at += rec.m_RecordSize;
     }
-    if (at != end)
+    if (at != bytes)
         return FALSE;
     std::lock_guard guard(m_Lock);
-    m_Records = std::move(loaded);
-    m_Next = end;
+    m_Chunks.clear();
+    if (bytes)
+        m_Chunks.push_back(std::move(block));
+    m_Index = std::move(index);
+    m_Next = kFirstOffset + bytes;
     return TRUE;
 }

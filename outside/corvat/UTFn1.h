@@ -5,9 +5,10 @@
 #include "platform/WinTypes.h"
 #include <QByteArray>
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class QIODevice;
 
@@ -46,22 +47,34 @@ public:
     AscanRecord* Get(DWORD offset, QByteArray* copy = nullptr);
     // The offset the next record added will get.
     DWORD GetFileOffset() const { return m_Next; }
-    int GetCount() const { return int(m_Records.size()); }
-    BOOL IsEmpty() const { return m_Records.empty(); }
+    int GetCount() const { return int(m_Index.size()); }
+    BOOL IsEmpty() const { return m_Index.empty(); }
     void DeleteAll();
     void Lock() { m_Lock.lock(); }
     void Unlock() { m_Lock.unlock(); }
     // Records are held in memory; nothing is buffered, so this only answers TRUE.
     BOOL Flush(int) { return TRUE; }
 
-    // Writes the A-scan block at the file's position; answers that position, 0 on failure.
+    // Writes the A-scan block at the file's position, a chunk at a time; answers that position, 0 on
+    // failure.
     DWORD Append(QIODevice& file);
-    // Replaces the store with the block at an offset of the file; FALSE, store unchanged, when
-    // the block is damaged, truncated or beyond the limits.
+    // Replaces the store with the block at an offset of the file, read in one piece and indexed in one
+    // pass; FALSE, store unchanged, when the block is damaged, truncated or beyond the limits.
     BOOL Create(QIODevice& file, DWORD offset);
 
 private:
-    std::map<uint32_t, std::unique_ptr<char[]>> m_Records;
+    // Records lie back to back in a few large chunks, in offset order; the index maps each offset to
+    // its record, sorted because offsets only grow.
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+        size_t used = 0;
+    };
+    static constexpr size_t kFirstChunk = size_t(64) << 10;
+    static constexpr size_t kLargestChunk = size_t(8) << 20;
+    char* Place(uint32_t size);
+    std::vector<Chunk> m_Chunks;
+    std::vector<std::pair<uint32_t, char*>> m_Index;
     uint32_t m_Next = kFirstOffset;
     std::recursive_mutex m_Lock;
 };

@@ -119,14 +119,21 @@ void UTFn4::DeleteFiltered() {
 }
 
 BOOL UTFn4::Save(QIODevice& file) const {
+    // The block is gathered into large pieces, so a grid of many small rows takes few writes.
+    constexpr qsizetype kPiece = qsizetype(4) << 20;
     QByteArray out;
-    out.reserve(kFrameBytes);
-    out.append(kPeakTag, 4);
+    out.reserve(kPiece + kFrameBytes);
+    auto flush = [&] {
+        const bool ok = out.isEmpty() || file.write(out) == out.size();
+        out.clear();
+        return ok;
+    };
     char b[4];
     auto put = [&](uint32_t v) {
         qToLittleEndian(v, b);
         out.append(b, 4);
     };
+    out.append(kPeakTag, 4);
     put(kPeakVersion);
     for (float f : {m_XStart, m_XEnd, m_XStep, m_YStart, m_YEnd, m_YStep}) {
         uint32_t bits;
@@ -134,18 +141,20 @@ BOOL UTFn4::Save(QIODevice& file) const {
         put(bits);
     }
     put(m_NumRows);
-    if (file.write(out) != out.size())
-        return FALSE;
     for (uint32_t r = 0; r < m_NumRows; ++r) {
         const auto& peaks = const_cast<UTFn3&>(m_Rows[r]).Peaks();
-        qToLittleEndian(uint32_t(peaks.size()), b);
-        if (file.write(b, 4) != 4)
-            return FALSE;
+        put(uint32_t(peaks.size()));
         const qint64 bytes = qint64(peaks.size()) * qint64(sizeof(UTFn2));
-        if (bytes && file.write(reinterpret_cast<const char*>(peaks.data()), bytes) != bytes)
+        if (out.size() + bytes > kPiece && !flush())
             return FALSE;
+        if (bytes > kPiece) {
+            if (!flush() || file.write(reinterpret_cast<const char*>(peaks.data()), bytes) != bytes)
+                return FALSE;
+        } else if (bytes) {
+            out.append(reinterpret_cast<const char*>(peaks.data()), qsizetype(bytes));
+        }
     }
-    return TRUE;
+    return flush() ? TRUE : FALSE;
 }
 
 BOOL UTFn4::Load(QIODevice& file) {

@@ -1,6 +1,16 @@
 #include "CPrintHeader.h"
 
+#include "CRTFHelper.h"
+#include "CReportHelper.h"
+
+#include "outside/corvat/UTFn16.h"
+#include "outside/vunlib/CDC.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 // Default captions by row and column, as the report page names its fields.
@@ -108,4 +118,122 @@ BOOL CPrintHeader::SaveINI(const QString& section) const {
         }
     }
     return ok;
+}
+
+QString CPrintHeader::GetText(int row, int column) const {
+    return inTable(row, column) ? m_Texts[row - 1][column - 1] : QString();
+}
+
+void CPrintHeader::FillCString(const UTFn16* report) {
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            m_Texts[r][c].clear();
+            const int field = m_Places[r][c];
+            if (!report || field < 0 || field >= GetFieldCount())
+                continue;
+            const PrintHeaderField& f = m_pFields[field];
+            QString text = f.offset > 0 ? report->GetTextAt(f.offset) : QString();
+            m_Texts[r][c] = f.length > 0 ? text.left(f.length) : text;
+        }
+    }
+}
+
+int CPrintHeader::MarginInInch100(int i) const {
+    return GetMargin(i) * 100 / 254;
+}
+
+void CPrintHeader::Print(CDC* dc, CPrintInfo*, CRect* rect) {
+    if (!rect)
+        return;
+    // Down the page is -1 with y upwards (printing), +1 on a picture with y downwards.
+    const int down = rect->bottom < rect->top ? -1 : 1;
+    CRect page(rect->left + MarginInInch100(0), rect->top + down * MarginInInch100(1),
+               rect->right + MarginInInch100(2), rect->bottom - down * MarginInInch100(3));
+    const int height = kRows * kRowHeight;
+    const int tableBottom = page.top + down * height;
+    if (dc) {
+        dc->SaveDC();
+        QFont font = dc->GetFont();
+        font.setPointSize(7);
+        dc->SetFont(font);
+        dc->SetPen(RGB(0, 0, 0), 1);
+        const int width = page.right - page.left;
+        for (int r = 0; r <= kRows; ++r) {
+            const int y = page.top + down * r * kRowHeight;
+            dc->MoveTo(page.left, y);
+            dc->LineTo(page.right, y);
+        }
+        for (int c = 0; c <= kColumns; ++c) {
+            const int x = page.left + width * c / kColumns;
+            dc->MoveTo(x, page.top);
+            dc->LineTo(x, tableBottom);
+        }
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                const QString caption = m_Captions[r][c];
+                const QString cell =
+                    caption.isEmpty() ? m_Texts[r][c] : caption + QStringLiteral(": ") + m_Texts[r][c];
+                dc->TextOut(page.left + width * c / kColumns + 4, page.top + down * (r * kRowHeight + 4),
+                            cell);
+            }
+        }
+        dc->RestoreDC();
+    }
+    *rect = CRect(page.left, tableBottom + down * kHeaderGap, page.right, page.bottom);
+    m_PlotArea = CRect(std::min(rect->left, rect->right), std::min(rect->top, rect->bottom),
+                       std::max(rect->left, rect->right), std::max(rect->top, rect->bottom));
+}
+
+int CPrintHeader::ScalePlotRect(CRect* rect) const {
+    if (!rect || m_PlotArea.IsRectEmpty())
+        return 0;
+    const CRect before = *rect;
+    auto clamp = [](LONG v, LONG lo, LONG hi) { return std::clamp(v, lo, hi); };
+    rect->left = clamp(rect->left, m_PlotArea.left, m_PlotArea.right);
+    rect->right = clamp(rect->right, m_PlotArea.left, m_PlotArea.right);
+    // With y upwards the area's top is the larger value: the same bounds hold for both.
+    rect->top = clamp(rect->top, m_PlotArea.top, m_PlotArea.bottom);
+    rect->bottom = clamp(rect->bottom, m_PlotArea.top, m_PlotArea.bottom);
+    return before == *rect ? 0 : 1;
+}
+
+int CPrintHeader::Report(CRTFHelper* writer, const QString& path, CSize* size, int) {
+    if (!writer || path.isEmpty())
+        return 0;
+    std::vector<CRTFHelper::HeaderCell> cells;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            cells.push_back({m_Captions[r][c], m_Texts[r][c]});
+    writer->SetHeader(std::move(cells), kColumns);
+    writer->SetMargins(MarginInInch100(0), MarginInInch100(1), -MarginInInch100(2), MarginInInch100(3));
+    if (size)
+        *size = writer->PictureArea();
+    return 1;
+}
+
+int CPrintHeader::PromptAppendOverwrite(const char* path) {
+    return PromptAppendOverwrite(QString::fromLocal8Bit(path ? path : ""));
+}
+
+int CPrintHeader::PromptAppendOverwrite(const QString& path) {
+    if (path.isEmpty())
+        return 2;
+    if (!QFileInfo::exists(path)) {
+        CReportHelper::SetOverwrite(path, true);
+        return 1;
+    }
+    const int answer =
+        messageBox(QStringLiteral("The report file %1 already exists.\n\nYes adds the report to "
+                                  "the end of it, No replaces it.")
+                       .arg(path),
+                   MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES) {
+        CReportHelper::SetOverwrite(path, false);
+        return 0;
+    }
+    if (answer == IDNO) {
+        CReportHelper::SetOverwrite(path, true);
+        return 1;
+    }
+    return 2;
 }

@@ -2,8 +2,15 @@
 // CPrintHeader: the page set-up of printed settings and reports: four page margins and, for each
 // of the 18 places of the report header (six rows of three columns), its caption and the field of
 // the header field table printed there; kept in the application profile.
+#include "outside/vunlib/VunGeometry.h"
 #include "platform/WinTypes.h"
+
 #include <QString>
+
+class CDC;
+class CPrintInfo;
+class CRTFHelper;
+class UTFn16;
 
 // One report header field: its name, the byte offset of its text in the report record (-1 when the
 // field is not stored there) and its largest length in characters. A table ends with a null name.
@@ -43,6 +50,31 @@ public:
     // Captions, field choices and margins back to their defaults.
     void Reset();
 
+    // The text printed at row 1..6, column 1..3, as the last FillCString left it.
+    QString GetText(int row, int column) const;
+    // Takes each place's text from the report record, at the offset its field names.
+    void FillCString(const UTFn16* report);
+    // Prints the header at the top of the page rectangle, inside the margins, and leaves in rect the
+    // area below it for the picture. Units are the context's: 0.01 inch, y upwards when it prints
+    // (rect's bottom below its top), y downwards on a report picture.
+    void Print(CDC* dc, CPrintInfo* info, CRect* rect);
+    // Keeps the picture rectangle inside the area the last Print left; non-zero when it changed it.
+    int ScalePlotRect(CRect* rect) const;
+    // Hands the header of a report page to the writer, which saves it with the picture to path, and
+    // answers in size the picture area that remains on the page (0.01 inch); non-zero on success.
+    int Report(CRTFHelper* writer, const QString& path, CSize* size, int flags);
+    // Asks what to do with an existing report file: 0 append the report to it, 1 write a new file
+    // (also the answer when it does not exist yet), 2 cancel. The next report written to the
+    // path follows the answer.
+    static int PromptAppendOverwrite(const char* path);
+    static int PromptAppendOverwrite(const QString& path);
+
+    // The height of the printed header in 0.01 inch.
+    static constexpr int kRowHeight = 22;
+    static constexpr int kHeaderGap = 15;
+    // Page margin i in 0.01 inch.
+    int MarginInInch100(int i) const;
+
     // Reads the margins and captions from the application profile (section empty: the default
     // section); a value missing there keeps its default.
     void LoadINI(const QString& section = QString());
@@ -54,4 +86,7 @@ private:
     int m_Margins[4];
     QString m_Captions[kRows][kColumns];
     int m_Places[kRows][kColumns];
+    QString m_Texts[kRows][kColumns];
+    // The area the last Print left for the picture (normalised), empty before the first.
+    CRect m_PlotArea;
 };

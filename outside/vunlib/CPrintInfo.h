@@ -1,9 +1,4 @@
 #pragma once
-// What a print job tells the drawing code: the page's drawing rectangle in logical units.
-#include "VunGeometry.h"
-
-class CPrintInfo {
-public:
-    CRect m_rectDraw;
-    int m_nCurPage = 1;
-};
+// The print job record the plots print with is the framework's: one class for the print loop, the
+// views and the plot library, so a view hands its job straight to a plot's Print.
+#include "platform/PrintInfo.h"

@@ -3,6 +3,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -145,6 +146,48 @@ TEST_F(FileDialogService, AnOpenDialogThatNeedsAnExistingFileRefusesAMissingOne)
             EXPECT_EQ(questions.size(), expected ? 0 : 1);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileDialogService, AFolderDialogChoosesAnExistingFolderOnly) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("scans"));
+    const QString plain = dir.filePath("plain.txt");
+    QFile(plain).open(QIODevice::WriteOnly);
+    const struct {
+        QString answer;
+        bool chosen;
+        QString folder;
+    } cases[] = {
+        {dir.filePath("scans"), true, dir.filePath("scans")},
+        {dir.filePath("scans/"), true, dir.filePath("scans")},
+        {dir.filePath("scans/../scans"), true, dir.filePath("scans")},
+        {dir.filePath("missing"), false, QStringLiteral("/start")},
+        {plain, false, QStringLiteral("/start")},
+        {QString(), false, QStringLiteral("/start")},
+    };
+    for (const auto& c : cases) {
+        questions.clear();
+        QString shown;
+        setFileDialogResponder([&](FileDialogCall& call) {
+            shown = call.fileName;
+            EXPECT_TRUE(call.folder);
+            call.fileName = c.answer;
+            return true;
+        });
+        QString folder = QStringLiteral("/start");
+        EXPECT_EQ(chooseFolder(QStringLiteral("Pick"), folder), c.chosen) << c.answer.toStdString();
+        EXPECT_EQ(shown, QStringLiteral("/start"));
+        EXPECT_EQ(folder, c.folder) << c.answer.toStdString();
+        EXPECT_EQ(questions.size(), c.chosen ? 0 : 1) << c.answer.toStdString();
+    }
+    // Without a responder a non-interactive run cancels.
+    setFileDialogResponder({});
+    QString folder = dir.path();
+    EXPECT_FALSE(chooseFolder(QStringLiteral("Pick"), folder));
+    EXPECT_EQ(folder, dir.path());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CfgControlBuilder.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -33,6 +34,15 @@ void addApplyClose(QWidget* owner, QBoxLayout* row) {
         b->setAutoDefault(false);
         row->addWidget(b);
     }
+}
+
+void addOkCancel(QWidget* owner, QBoxLayout* layout, std::function<void()> onOk, std::function<void()> onCancel) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, owner);
+    setControlId(buttons->button(QDialogButtonBox::Ok), 1);
+    setControlId(buttons->button(QDialogButtonBox::Cancel), 2);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, owner, std::move(onOk));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, owner, std::move(onCancel));
+    layout->addWidget(buttons);
 }
 
 } // namespace Cfg

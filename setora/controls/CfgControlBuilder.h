@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include "CfgWindow.h"
 
 class CEditBase;
@@ -32,5 +34,9 @@ QWidget* editWithSpin(QWidget* owner, CEditBase* edit, int spinId, SpinButton** 
 
 // A settings page's Apply (12321) and Close (8) buttons at the right end of row, inside owner.
 void addApplyClose(QWidget* owner, QBoxLayout* row);
+
+// A dialog's OK (1) and Cancel (2) buttons at the end of layout, inside owner, calling onOk and
+// onCancel when pressed (Esc counts as Cancel).
+void addOkCancel(QWidget* owner, QBoxLayout* layout, std::function<void()> onOk, std::function<void()> onCancel);
 
 } // namespace Cfg

@@ -364,7 +364,9 @@ void CVAXOApp::RegisterTemplates() {
     AddDocTemplate(m_pBrowseTemplate);
     m_pChartTemplate = CVAXODocTemplate::create<CVAXODoc, CChildFrame, CChartView>(IDR_CHART, other, -1);
     AddDocTemplate(m_pChartTemplate);
-    m_p3DTemplate = CVAXODocTemplate::create<C3DDoc, CChildFrame, C3DView>(IDR_3D, QString(), -1);
+    // The 3-D view refuses to be made where its OpenGL set-up fails, and the window does not open.
+    m_p3DTemplate = new CVAXODocTemplate(
+        IDR_3D, QString(), [] { return new C3DDoc; }, [] { return new CChildFrame; }, &C3DView::CreateView, -1);
     AddDocTemplate(m_p3DTemplate);
 }
 

@@ -9,6 +9,8 @@
 #include "shell/CVAXODoc.h"
 #include "shell/VaxoMenus.h"
 
+#include "batch/CDlgBatchPrint.h"
+
 #include "outside/flowen/CProApp.h"
 #include "outside/flowen/CProList.h"
 
@@ -122,6 +124,8 @@ public:
     BOOL IsShutdown() const { return m_bShutdown; }
     void SetSkipAscans(BOOL on) { m_bSkipAscans = on; }
     CProList& GetProList() { return m_ProList; }
+    // The batch-print dialog, kept for the application's life with its file list.
+    CDlgBatchPrint& GetBatchPrint() { return m_BatchPrint; }
     CVAXODocTemplate* GetTofdTemplate() const { return m_pTofdTemplate; }
     CVAXODocTemplate* GetLineTemplate() const { return m_pLineTemplate; }
     CVAXODocTemplate* GetLineRasterTemplate() const { return m_pLineRasterTemplate; }
@@ -174,4 +178,5 @@ protected:
     BOOL m_bShiftAtStart = FALSE;
     QString m_strHelpFilePath;
     std::unique_ptr<QPrinter> m_pPrinter;
+    CDlgBatchPrint m_BatchPrint{this};
 };

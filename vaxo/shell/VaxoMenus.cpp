@@ -1,6 +1,9 @@
 #include "VaxoMenus.h"
 
+#include "linescan/CLineView.h"
 #include "shell/AppCommandRules.h"
+#include "shell/C3DView.h"
+#include "shell/CBrowseView.h"
 #include "shell/CMainFrame.h"
 #include "shell/ScanStart.h"
 #include "tofd/CTofdView.h"
@@ -29,7 +32,8 @@ const StringTableRegistrar g_prompts{
     {ID_FILE_PARTIAL_SAVE, "Save a picked area of the scan as a new scan file\nPartial Save"},
     {ID_VIEW_ZOOM_AREA, "Zoom to an area picked on the B-scan\nZoom Area (Z)"},
     {ID_ANALYSIS_STRAIGHTEN, "Align every A-scan to a picked reference signal\nStraighten (S)"},
-    {ID_ANALYSIS_REMOVE_LATERAL, "Subtract the averaged lateral wave or back wall\nRemove Lateral/Backwall (R)"},
+    {ID_ANALYSIS_REMOVE_LATERAL,
+     "Subtract the averaged lateral wave or back wall\nRemove Lateral/Backwall (R)"},
     {ID_ANALYSIS_NORMALIZE, "Scale every A-scan to the averaged reference level\nNormalize Amplitude (N)"},
     {ID_EDIT_COPY_IMAGE, "Copy the scan picture to the Clipboard\nCopy Image"},
     {ID_JOIN_SCANS, "Join a second scan onto the end of the active scan\nJoin Scans (J)"},
@@ -49,6 +53,7 @@ const StringTableRegistrar g_prompts{
     {ID_HELP_FINDER, "Show the help contents\nHelp Topics"},
     {ID_HELP, "Show the help of the active window\nHelp (F1)"},
     {ID_FILE_BROWSE, "Browse the scan files of a folder as thumbnails\nBrowse (Ctrl+B)"},
+    {ID_EXPORT_WORD, "Export the scan as a report page to a word processor file (RTF)\nScan to Word (Ctrl+W)"},
     {ID_FILE_PRINT_MULTIPLE, "Print several scan files\nPrint Multiple (Ctrl+M)"},
     {ID_FILE_PRINT_SETUP, "Choose the printer and its options\nPrint Setup"},
     {ID_BATCH_MINMAX, "Find the minimum, maximum and average of several scan files\nBatch Min/Max/Avg"},
@@ -62,6 +67,18 @@ const StringTableRegistrar g_prompts{
     {ID_DETECT_CARD, "Look for the acquisition card and configure the program for it\nDetect Card"},
     {ID_DETECT_POD, "Look for the pod and configure the program for it\nDetect Pod"},
     {ID_POWER_SAVE, "Power the acquisition hardware down when the computer idles\nPower Save"},
+    {ID_VIEW_ROTATE_LEFT, "Turn the surface to the left\nRotate Left (Left)"},
+    {ID_VIEW_ROTATE_RIGHT, "Turn the surface to the right\nRotate Right (Right)"},
+    {ID_VIEW_TILT_BACKWARD, "Tilt the surface backward\nTilt Backward (Up)"},
+    {ID_VIEW_TILT_FORWARD, "Tilt the surface forward\nTilt Forward (Down)"},
+    {ID_VIEW_ZOOM_IN, "Move the surface nearer\nZoom In (+)"},
+    {ID_VIEW_ZOOM_OUT, "Move the surface farther away\nZoom Out (-)"},
+    {ID_VIEW_PAN_LEFT, "Move the surface to the left\nPan Left (Shift+Left)"},
+    {ID_VIEW_PAN_RIGHT, "Move the surface to the right\nPan Right (Shift+Right)"},
+    {ID_VIEW_PAN_UP, "Move the surface up\nPan Up (Shift+Up)"},
+    {ID_VIEW_PAN_DOWN, "Move the surface down\nPan Down (Shift+Down)"},
+    {ID_VIEW_FILLED, "Draw each cell shaded between its corners' heights, or flat\nFilled (F)"},
+    {ID_VIEW_AUTO_SPIN, "Keep the surface turning\nAuto Spin (S)"},
 };
 
 struct Icons {
@@ -75,7 +92,8 @@ struct Icons {
         registerCommandIcon(ID_VIEW_ASCAN_BAR, "utilities-system-monitor", QStyle::SP_ComputerIcon);
         registerCommandIcon(ID_JOIN_SCANS, "list-add", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_VIEW_ZOOM_AREA, "zoom-fit-best", QStyle::SP_FileDialogContentsView);
-        registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill", QStyle::SP_ToolBarHorizontalExtensionButton);
+        registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill",
+                            QStyle::SP_ToolBarHorizontalExtensionButton);
         registerCommandIcon(ID_ANALYSIS_REMOVE_LATERAL, "edit-clear", QStyle::SP_DialogDiscardButton);
         registerCommandIcon(ID_ANALYSIS_CROSSHAIR, "crosshairs", QStyle::SP_DialogApplyButton);
         registerCommandIcon(ID_ANALYSIS_HYPERBOLIC, "draw-bezier-curves", QStyle::SP_ArrowUp);
@@ -88,7 +106,20 @@ struct Icons {
         registerCommandIcon(ID_ASCAN_SCROLL_RIGHT, "go-next", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_APP_ABOUT, "help-about", QStyle::SP_MessageBoxInformation);
         registerCommandIcon(ID_FILE_BROWSE, "folder-open", QStyle::SP_DirOpenIcon);
+        registerCommandIcon(ID_EXPORT_WORD, "x-office-document", QStyle::SP_FileIcon);
         registerCommandIcon(ID_FILE_PRINT_MULTIPLE, "document-print", QStyle::SP_FileDialogListView);
+        registerCommandIcon(ID_VIEW_ROTATE_LEFT, "object-rotate-left", QStyle::SP_ArrowLeft);
+        registerCommandIcon(ID_VIEW_ROTATE_RIGHT, "object-rotate-right", QStyle::SP_ArrowRight);
+        registerCommandIcon(ID_VIEW_TILT_BACKWARD, "go-up", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_VIEW_TILT_FORWARD, "go-down", QStyle::SP_ArrowDown);
+        registerCommandIcon(ID_VIEW_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_VIEW_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
+        registerCommandIcon(ID_VIEW_FILLED, "format-fill-color", QStyle::SP_DialogApplyButton);
+        registerCommandIcon(ID_VIEW_AUTO_SPIN, "view-refresh", QStyle::SP_BrowserReload);
+        registerCommandIcon(ID_EDIT_ADD_TO_BATCH_PRINT, "list-add", QStyle::SP_FileDialogNewFolder);
+        registerCommandIcon(ID_VIEW_OVERLAYS, "insert-text", QStyle::SP_FileDialogInfoView);
+        registerCommandIcon(ID_ANALYSIS_ADD_OVERLAY, "draw-text", QStyle::SP_FileDialogNewFolder);
+        registerCommandIcon(ID_VIEW_FIT, "zoom-fit-best", QStyle::SP_TitleBarMaxButton);
     }
 };
 
@@ -221,7 +252,8 @@ MenuResource tofdResource() {
     r.menu = {
         fileMenu(std::move(file), {}),
         editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
-        viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA), MenuItem()}),
+        viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA),
+                  MenuItem(QStringLiteral("Text/Line &Overlays\tO"), ID_VIEW_OVERLAYS), MenuItem()}),
         scanMenu(true, false),
         MenuItem(QStringLiteral("&Analysis"), 0,
                  {MenuItem(QStringLiteral("&Straighten (Auto)\tS"), ID_ANALYSIS_STRAIGHTEN),
@@ -233,7 +265,9 @@ MenuResource tofdResource() {
                   MenuItem(QStringLiteral("Straighten (&Manual)\tM"), ID_ANALYSIS_MANUAL_STRAIGHTEN),
                   MenuItem(QStringLiteral("Reverse Scan"), ID_ANALYSIS_REVERSE),
                   MenuItem(QStringLiteral("SAFT..."), ID_ANALYSIS_SAFT), MenuItem(),
-                  MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS)}),
+                  MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS),
+                  MenuItem(QStringLiteral("Spli&t Scan..."), ID_ANALYSIS_SPLIT_SCAN), MenuItem(),
+                  MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY)}),
         ascanMenu(),
         windowMenu(),
         helpMenu()};
@@ -259,22 +293,39 @@ MenuResource tofdResource() {
                  ID_ANALYSIS_HYPERBOLIC,
                  ID_ANALYSIS_SAFT,
                  0,
-                 ID_JOIN_SCANS};
+                 ID_JOIN_SCANS,
+                 0,
+                 ID_VIEW_OVERLAYS,
+                 ID_ANALYSIS_ADD_OVERLAY};
+    return r;
+}
+
+// The TOFD view's pop-up menu over an overlay.
+MenuResource overlayPopupResource() {
+    MenuResource r;
+    r.menu = {MenuItem(QStringLiteral("Overlay"), 0,
+                       {MenuItem(QStringLiteral("&Move"), ID_OVERLAY_MOVE),
+                        MenuItem(QStringLiteral("&Delete"), ID_OVERLAY_DELETE),
+                        MenuItem(QStringLiteral("&Properties..."), ID_OVERLAY_PROPERTIES)})};
     return r;
 }
 
 // The pulse-echo window: its scan control and the document's commands.
 MenuResource pulseEchoResource() {
     MenuResource r;
-    r.menu = {fileMenu(documentFileEntries(), {}),
+    Items file = documentFileEntries();
+    file.push_back(MenuItem(QStringLiteral("Export"), 0,
+                            {MenuItem(QStringLiteral("Scan to Word\tCtrl+W"), ID_EXPORT_WORD)}));
+    r.menu = {fileMenu(std::move(file), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                         MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
               editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
                         MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
               viewMenu({}),
               scanMenu(true),
               ascanMenu(),
               windowMenu()};
-    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE,
-                 0, ID_SCAN_STOP, ID_SCAN_PAUSE};
+    r.toolbar = {ID_FILE_NEW,   ID_FILE_OPEN,  ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE, 0,
+                 ID_SCAN_STOP,  ID_SCAN_PAUSE, 0,            ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EXPORT_WORD};
     return r;
 }
 
@@ -292,6 +343,65 @@ MenuResource scanResource() {
     return r;
 }
 
+// The 3-D window: the line-scan window's menu with the view's turns, zoom, pans and spin.
+MenuResource threeDResource() {
+    MenuResource r = scanResource();
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("Rotate &Left\tLeft"), ID_VIEW_ROTATE_LEFT),
+                          MenuItem(QStringLiteral("Rotate &Right\tRight"), ID_VIEW_ROTATE_RIGHT),
+                          MenuItem(QStringLiteral("Tilt &Backward\tUp"), ID_VIEW_TILT_BACKWARD),
+                          MenuItem(QStringLiteral("Tilt &Forward\tDown"), ID_VIEW_TILT_FORWARD), MenuItem(),
+                          MenuItem(QStringLiteral("Zoom &In\t+"), ID_VIEW_ZOOM_IN),
+                          MenuItem(QStringLiteral("Zoom &Out\t-"), ID_VIEW_ZOOM_OUT), MenuItem(),
+                          MenuItem(QStringLiteral("Pan Left\tShift+Left"), ID_VIEW_PAN_LEFT),
+                          MenuItem(QStringLiteral("Pan Right\tShift+Right"), ID_VIEW_PAN_RIGHT),
+                          MenuItem(QStringLiteral("Pan Up\tShift+Up"), ID_VIEW_PAN_UP),
+                          MenuItem(QStringLiteral("Pan Down\tShift+Down"), ID_VIEW_PAN_DOWN), MenuItem(),
+                          MenuItem(QStringLiteral("Fille&d\tF"), ID_VIEW_FILLED),
+                          MenuItem(QStringLiteral("Auto &Spin\tS"), ID_VIEW_AUTO_SPIN), MenuItem()});
+    r.toolbar.insert(r.toolbar.end(), {0, ID_VIEW_ROTATE_LEFT, ID_VIEW_ROTATE_RIGHT, ID_VIEW_TILT_BACKWARD,
+                                       ID_VIEW_TILT_FORWARD, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, 0,
+                                       ID_VIEW_FILLED, ID_VIEW_AUTO_SPIN});
+    return r;
+}
+
+// The browse window: the thumbnail sizes, the log and the batch-print list.
+MenuResource browseResource() {
+    MenuResource r = scanResource();
+    r.menu[1] = editMenu({MenuItem(QStringLiteral("Add to &Batch Print"), ID_EDIT_ADD_TO_BATCH_PRINT)});
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("&Small Thumbnails"), ID_VIEW_SMALL_THUMBNAILS),
+                          MenuItem(QStringLiteral("&Medium Thumbnails"), ID_VIEW_MEDIUM_THUMBNAILS),
+                          MenuItem(QStringLiteral("&Large Thumbnails"), ID_VIEW_LARGE_THUMBNAILS), MenuItem(),
+                          MenuItem(QStringLiteral("View &Log"), ID_VIEW_VIEW_LOG), MenuItem()});
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_BROWSE, 0, ID_EDIT_ADD_TO_BATCH_PRINT, ID_FILE_PRINT_MULTIPLE};
+    return r;
+}
+
+// The chart window: printing the chart.
+MenuResource chartResource() {
+    MenuResource r = scanResource();
+    r.menu[0] = fileMenu(documentFileEntries(), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                                 MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)});
+    r.menu[1] = editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY)});
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_EDIT_COPY, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW};
+    return r;
+}
+
+// The line-scan window: the strip's zoom commands and keys.
+MenuResource lineResource() {
+    MenuResource r = scanResource();
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("Zoom In\t+"), ID_VIEW_ZOOM_IN),
+                          MenuItem(QStringLiteral("Zoom Out\t-"), ID_VIEW_ZOOM_OUT),
+                          MenuItem(QStringLiteral("&Fit to Window\tW"), ID_VIEW_FIT),
+                          MenuItem(QStringLiteral("&1:1 Scale\t1"), ID_VIEW_ONE_TO_ONE), MenuItem()});
+    r.accelerators = {{QKeySequence(Qt::Key_Equal), ID_VIEW_ZOOM_IN},
+                      {QKeySequence(Qt::Key_Minus), ID_VIEW_ZOOM_OUT},
+                      {QKeySequence(Qt::Key_W), ID_VIEW_FIT},
+                      {QKeySequence(Qt::Key_1), ID_VIEW_ONE_TO_ONE}};
+    r.toolbar.insert(r.toolbar.end(),
+                     {0, ID_SCAN_STOP, ID_SCAN_PAUSE, 0, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, ID_VIEW_FIT});
+    return r;
+}
+
 // F1 asks for the help of the active window in every window.
 MenuResource withHelpKey(MenuResource r) {
     r.accelerators.push_back({QKeySequence(Qt::Key_F1), ID_HELP});
@@ -306,6 +416,9 @@ void RegisterVaxoMenus() {
     registerMenuResource(IDR_SETTINGS, withHelpKey(settingsResource()));
     registerMenuResource(IDR_TOFD, withHelpKey(tofdResource()));
     registerMenuResource(IDR_PULSE_ECHO, withHelpKey(pulseEchoResource()));
-    registerMenuResource(IDR_LINE, withHelpKey(scanResource()));
-    registerMenuResource(IDR_3D, withHelpKey(scanResource()));
+    registerMenuResource(IDR_LINE, withHelpKey(lineResource()));
+    registerMenuResource(IDR_3D, withHelpKey(threeDResource()));
+    registerMenuResource(IDR_BROWSE, withHelpKey(browseResource()));
+    registerMenuResource(IDR_CHART, withHelpKey(chartResource()));
+    registerMenuResource(IDR_OVERLAY_POPUP, overlayPopupResource());
 }

@@ -24,6 +24,8 @@
 #include <vector>
 
 class CToolDialog;
+class CItemTofdOverlay;
+class CPlotItem;
 class CTofdAscanSlice;
 class CTofdColourSwatch;
 class CMotor;
@@ -71,10 +73,21 @@ constexpr UINT ID_ANALYSIS_LINEARIZE = 32843;
 constexpr UINT ID_ANALYSIS_SAFT = 32899;
 constexpr UINT ID_ANALYSIS_REVERSE = 32928;
 constexpr UINT ID_KEY_ESCAPE = 32822;
+// Overlays, join and split.
+constexpr UINT ID_VIEW_OVERLAYS = 32916;
+constexpr UINT ID_ANALYSIS_ADD_OVERLAY = 32917;
+constexpr UINT ID_OVERLAY_MENU = 32918;
+constexpr UINT ID_OVERLAY_DELETE = 32919;
+constexpr UINT ID_OVERLAY_PROPERTIES = 32920;
+constexpr UINT ID_OVERLAY_MOVE = 32926;
+constexpr UINT IDR_OVERLAY_POPUP = 149;
+constexpr UINT ID_JOIN_DATUM = 32905;
+constexpr UINT ID_ANALYSIS_SPLIT_SCAN = 32913;
 // The commands that free, replace or write the sample buffer or its files: disabled while a scan
 // runs (processing, reversal, split and join, set-up, saving and the exports).
 constexpr UINT kTofdBufferCommands[] = {32814, 32821, 32838, 32839, 32843, 32899, 33044, 32928, 32905, 32913,
-                                        32826, 32829, 32847, 32846, 33039, 32885, 32990, 32915, 40017};
+                                        32826, 32829, 32847, 32846, 33039, 32885, 32990, 32915, 40017, 32917,
+                                        32919, 32920, 32926};
 // Processing flag of a partial save.
 constexpr uint32_t kPartialSaveFlag = 0x8;
 
@@ -97,6 +110,9 @@ public:
     // (Re)creates the image from the record: a row stride of exactly M bytes, or
     // the DIB's padded row length; FALSE when the image could not be made.
     BOOL BuildImage(BOOL padded);
+    // At the end of a scan: keeps the image the worker painted, building only the columns it never
+    // wrote; FALSE, nothing changed, when the image no longer matches the record (a trim).
+    BOOL CompleteScanImage();
     // Deletes the image and builds a new one; the channel is not used.
     void CreateImage(short channel, BOOL padded);
     // The TOFD image's colour table with contrast and brightness (percent); FALSE
@@ -223,6 +239,22 @@ public:
     void MoveCursorToData(int column, int row);
     void MoveCursorBy(int columns, int rows);
 
+    // Overlays: View > Text/Line Overlays shows or hides them all; Analysis > Add Text/Line Overlays
+    // runs one step of the overlay tool; a click on a shown overlay places it again; the pop-up menu
+    // (at a point in client coordinates, (-1, -1) for the mouse position) moves, deletes or edits
+    // the overlay there.
+    void OnToggleOverlays();
+    void OnAddOverlay();
+    void OnOverlayMenu();
+    void OnContextMenu(CPoint point);
+    // A left click at point: TRUE when it started placing the overlay there again.
+    BOOL OnOverlayClick(const CPoint& point);
+    // The overlay item of id, or null.
+    CItemTofdOverlay* overlayItem(int id) const;
+    // Join Scans: one datum-pick step in this view. Split Scan: the split dialog.
+    void OnJoinScans();
+    void OnSplitScan();
+
     // TofdPaneHost
     CUTTofd* GetTofdRecord() const override { return m_pTofd; }
     CUTContext* GetContext() const override;
@@ -344,6 +376,13 @@ private:
     bool swapHyperbolicCursors();
     // The screen point MoveCursorToData last aimed the mouse cursor at.
     CPoint m_CursorAim;
+    void registerOverlayCommands();
+    void registerJoinSplitCommands();
+    // The shown overlay hit at a point of the plot, or null.
+    CItemTofdOverlay* overlayAt(const CPoint& point);
+    void markOverlaysChanged();
+    // Puts the item and the mouse cursor at the plot's centre.
+    void placeAtPlotCentre(CPlotItem* item);
     // The tool command skeleton up to the step: ends a tool that is not mine, creates one with make
     // when none is active; the state the step returns, or -1 when the command stops here.
     int stepTool(bool (*mine)(const CToolDialog*), CToolDialog* (*make)(CTofdView*, int), int arg = 0);
@@ -376,6 +415,8 @@ private:
     int m_nEndChoice = 0;
     int m_nColumnRefreshes = 0;
     BOOL m_bTrimAtEnd = FALSE;
+    // The next rebuild keeps the scan's painted image (CompleteScanImage).
+    BOOL m_bKeepScanImage = FALSE;
     // The system is kept from sleeping while this view scans.
     bool m_bAwakeHeld = false;
     void holdAwake(bool on);

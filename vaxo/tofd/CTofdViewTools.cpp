@@ -211,8 +211,10 @@ void CTofdView::deselectToolItem(int id) {
 // ---- clicks and keys
 
 void CTofdView::OnLButtonDown(UINT, CPoint point) {
-    if (!m_bCursorClipped)
+    if (!m_bCursorClipped) {
+        OnOverlayClick(point);
         return;
+    }
     if (point.x >= 0)
         OnMouseMove(0, point);
     if (swapHyperbolicCursors())
@@ -224,7 +226,11 @@ void CTofdView::OnLButtonDown(UINT, CPoint point) {
     m_pTool->NextStep();
 }
 
-void CTofdView::OnRButtonDown(UINT, CPoint) {
+void CTofdView::OnRButtonDown(UINT, CPoint point) {
+    if (!m_bCursorClipped && m_bShowOverlays) {
+        OnContextMenu(point);
+        return;
+    }
     if (!m_bCursorClipped || !m_Plot.GetItemList().GetSelected() || !m_pTool)
         return;
     m_pTool->m_nState = tofdtool::kCancel;
@@ -232,6 +238,10 @@ void CTofdView::OnRButtonDown(UINT, CPoint) {
 }
 
 void CTofdView::OnKeyEnter() {
+    if (!m_bCursorClipped && m_bShowOverlays) {
+        OnContextMenu(CPoint(-1, -1));
+        return;
+    }
     OnLButtonDown(0, CPoint(-1, -1));
 }
 

@@ -2,6 +2,8 @@
 // Edit Labels through a derived dialog.
 #include "CDlgPageSetup.h"
 
+#include "DocuvoTestApp.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -12,14 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "docuvo_test";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
 
 const PrintHeaderField kFields[] = {{"< Blank >", 0, 0}, {"Report No.", 80, 30}, {"Client", 20, 30},
                                     {"Item", 48, 30},    {"Filename", -1, -1},   {nullptr, 0, 0}};

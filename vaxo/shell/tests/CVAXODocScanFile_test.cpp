@@ -6,9 +6,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -75,16 +81,12 @@ struct Scan {
         }
     }
     BOOL save(const QString& path) {
-        return scanfile::save(path, [this](const QString& p) { return context.Save(p); }, peaks, ascans);
+        return scanfile::save(path, context.SaveToBytes(), peaks, ascans);
     }
 };
 
-// Every record of both stores, as bytes, for comparison.
-QByteArray contentsOf(UTFn4& peaks, UTFn1& ascans) {
-    QByteArray out;
-    for (int r = 0; r < int(peaks.m_NumRows); ++r)
-        if (UTFn3* row = peaks.Get(r))
-            out.append(reinterpret_cast<const char*>(row->Data()), row->GetNumPeaks() * 32).append('|');
+// Every A-scan record in offset order, appended as bytes.
+void appendRecords(QByteArray& out, UTFn1& ascans) {
     for (DWORD off = UTFn1::kFirstOffset; off < ascans.GetFileOffset();) {
         AscanRecord* rec = ascans.Get(off);
         if (!rec)
@@ -92,6 +94,15 @@ QByteArray contentsOf(UTFn4& peaks, UTFn1& ascans) {
         out.append(reinterpret_cast<const char*>(rec), qsizetype(rec->m_RecordSize));
         off += rec->m_RecordSize;
     }
+}
+
+// Every record of both stores, as bytes, for comparison.
+QByteArray contentsOf(UTFn4& peaks, UTFn1& ascans) {
+    QByteArray out;
+    for (int r = 0; r < int(peaks.m_NumRows); ++r)
+        if (UTFn3* row = peaks.Get(r))
+            out.append(reinterpret_cast<const char*>(row->Data()), row->GetNumPeaks() * 32).append('|');
+    appendRecords(out, ascans);
     return out;
 }
 
@@ -229,4 +240,235 @@ TEST(ScanFile, AFailedSaveLeavesTheOldFileWhole) {
 
     ASSERT_TRUE(big.save(path));
     EXPECT_NE(readAll(path), before);
+}
+
+namespace {
+
+// The scan file as a plain writer gives it: the settings part, each row and each record written on its
+// own, and the slots patched last.
+QByteArray plainFile(Scan& scan) {
+    QByteArray out = scan.context.SaveToBytes();
+    char b[4];
+    auto put = [&](uint32_t v) {
+        qToLittleEndian(v, b);
+        out.append(b, 4);
+    };
+    auto putSlot = [&](int n, uint32_t v) { qToLittleEndian(v, out.data() + CUTContext::kSlotTableOffset + 4 * n); };
+    if (!scan.peaks.IsEmpty()) {
+        putSlot(30, uint32_t(out.size()));
+        out.append("PEAK", 4);
+        put(1);
+        for (float f : {scan.peaks.m_XStart, scan.peaks.m_XEnd, scan.peaks.m_XStep, scan.peaks.m_YStart,
+                        scan.peaks.m_YEnd, scan.peaks.m_YStep}) {
+            uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            put(bits);
+        }
+        put(scan.peaks.m_NumRows);
+        for (int r = 0; r < int(scan.peaks.m_NumRows); ++r) {
+            UTFn3* row = scan.peaks.Get(r);
+            put(uint32_t(row->GetNumPeaks()));
+            out.append(reinterpret_cast<const char*>(row->Data()), row->GetNumPeaks() * qsizetype(sizeof(UTFn2)));
+        }
+    }
+    if (!scan.ascans.IsEmpty()) {
+        putSlot(29, uint32_t(out.size()));
+        out.append("ASCN", 4);
+        put(1);
+        put(scan.ascans.GetFileOffset() - UTFn1::kFirstOffset);
+        put(uint32_t(scan.ascans.GetCount()));
+        appendRecords(out, scan.ascans);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ScanFile, BlockWritesAndReadsMatchThePlainFileByteForByte) {
+    QTemporaryDir dir;
+    // Shapes: empty stores, one tiny record, rows and records crossing the writer's and the store's
+    // piece sizes, a record of the largest size, and an A-scan without samples.
+    struct Shape {
+        const char* name;
+        int peaks;         // spread over rows of 40
+        int peaksInOneRow; // beyond those, all in one row
+        std::vector<std::pair<int, int>> ascans; // count, samples
+    } shapes[] = {
+        {"empty", 0, 0, {}},
+        {"one-sample", 0, 0, {{1, 1}}},
+        {"no-samples", 3, 0, {{2, 0}, {1, 7}}},
+        {"many-rows", 20000, 0, {}},
+        {"row-above-piece", 0, 140000, {{1, 16}}},
+        {"records-across-chunks", 100, 0, {{20000, 1024}, {3, 333}}},
+        {"largest-record", 0, 0, {{2, int(UTFn1::kMaxSamples)}, {5, 100}}},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Scan scan;
+        scan.peaks.m_YEnd = float(shape.peaks / 40 + 2);
+        for (int i = 0; i < shape.peaks; ++i) {
+            UTFn2 p{};
+            p.m_ChannelID = 1;
+            p.m_Flags = 0x01;
+            p.m_Amplitude = uint8_t(i);
+            p.m_PlateX = float(i % 40) * 0.25f;
+            p.m_PlateY = float(i / 40);
+            ASSERT_NE(scan.peaks.Add(p), nullptr);
+        }
+        for (int i = 0; i < shape.peaksInOneRow; ++i) {
+            UTFn2 p{};
+            p.m_ChannelID = 2;
+            p.m_Time = uint16_t(i);
+            p.m_PlateX = float(i % 10);
+            p.m_PlateY = 1.0f;
+            ASSERT_NE(scan.peaks.Add(p), nullptr);
+        }
+        int n = 0;
+        for (const auto& [count, samples] : shape.ascans) {
+            for (int i = 0; i < count; ++i, ++n) {
+                AscanRecord* r = scan.ascans.Add(samples);
+                ASSERT_NE(r, nullptr);
+                r->m_ChannelID = int8_t(n % 7);
+                r->m_ScanPos = float(n) * 0.5f;
+                r->m_IndexPos = float(n % 3);
+                for (int s = 0; s < samples; s += 61)
+                    r->Samples()[s] = int8_t(s + n);
+            }
+        }
+        const QString path = dir.filePath(QString::fromLatin1(shape.name) + ".scn");
+        ASSERT_TRUE(scan.save(path));
+        const QByteArray bytes = readAll(path);
+        ASSERT_TRUE(bytes == plainFile(scan)) << "sizes " << bytes.size() << " and " << plainFile(scan).size();
+
+        UTFn4 peaks;
+        UTFn1 ascans;
+        ASSERT_EQ(scanfile::loadBlocks(path, peaks, ascans), nullptr);
+        EXPECT_TRUE(contentsOf(peaks, ascans) == contentsOf(scan.peaks, scan.ascans));
+        EXPECT_EQ(ascans.GetCount(), scan.ascans.GetCount());
+        ASSERT_EQ(ascans.GetFileOffset(), scan.ascans.GetFileOffset());
+        if (scan.ascans.GetCount() > 0) {
+            EXPECT_EQ(ascans.Get(UTFn1::kFirstOffset + 1), nullptr) << "only record offsets are found";
+            // A loaded store grows on where the file ended, and saves the same as the store it came from.
+            ASSERT_NE(ascans.Add(9), nullptr);
+            ASSERT_NE(scan.ascans.Add(9), nullptr);
+            Scan again;
+            std::swap(again.context, scan.context);
+            ASSERT_TRUE(scanfile::save(path, again.context.SaveToBytes(), peaks, ascans));
+            EXPECT_TRUE(readAll(path) == plainFile(scan));
+        }
+    }
+}
+
+namespace {
+
+// A save with a step hook, in a child process that ends at the step given (or runs through with -1).
+int saveInChild(Scan& scan, const QString& path, int endAt) {
+    const pid_t child = fork();
+    if (child == 0) {
+        scanfile::setSaveStepHook([endAt](scanfile::SaveStep s) {
+            if (int(s) == endAt)
+                _exit(3);
+        });
+        _exit(scan.save(path) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(ScanFile, SaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("durable.scn");
+    Scan scan;
+    scan.addPeaks(20);
+    scan.addAscans(5, 256);
+    std::vector<scanfile::SaveStep> steps;
+    scanfile::setSaveStepHook([&](scanfile::SaveStep s) { steps.push_back(s); });
+    ASSERT_TRUE(scan.save(path));
+    scanfile::setSaveStepHook({});
+    EXPECT_EQ(steps, (std::vector<scanfile::SaveStep>{scanfile::SaveStep::SyncFile, scanfile::SaveStep::Rename,
+                                                      scanfile::SaveStep::SyncFolder}));
+
+    // The calls themselves, as the kernel sees them in a real save.
+    if (QStandardPaths::findExecutable("strace").isEmpty() || !QFile::exists("/proc/self/exe"))
+        GTEST_SKIP() << "strace is not installed";
+    const QString trace = dir.filePath("trace.txt");
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SCANFILE_SAVE_TO", path);
+    run.setProcessEnvironment(env);
+    run.start("strace", {"-f", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
+                         QFile::symLinkTarget("/proc/self/exe"),
+                         "--gtest_filter=ScanFile.SaveForTheTraceOfItsCalls"});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromLocal8Bit(readAll(trace)).split('\n');
+    int rename = -1, syncBefore = -1, syncAfter = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& l = lines[i];
+        if (l.contains(QRegularExpression(R"(\brename(at2?)?\(.*durable\.scn\.\w+", .*durable\.scn"\S*\) = 0)")))
+            rename = i;
+        else if (l.contains(QRegularExpression(R"(\bf(data)?sync\(\d+\) += 0)")))
+            (rename < 0 ? syncBefore : syncAfter) = i;
+    }
+    EXPECT_GE(rename, 0) << readAll(trace).toStdString();
+    EXPECT_GE(syncBefore, 0) << "the new file is synced before the rename\n" << readAll(trace).toStdString();
+    EXPECT_GT(syncAfter, rename) << "the folder is synced after it\n" << readAll(trace).toStdString();
+}
+
+// Run by the test above under strace: one plain save to the path it names.
+TEST(ScanFile, SaveForTheTraceOfItsCalls) {
+    const char* to = std::getenv("SCANFILE_SAVE_TO");
+    if (!to)
+        GTEST_SKIP() << "runs under the durable-save test";
+    Scan scan;
+    scan.addPeaks(10);
+    scan.addAscans(3, 100);
+    ASSERT_TRUE(scan.save(QString::fromLocal8Bit(to)));
+}
+
+TEST(ScanFile, ASaveEndedAtAnyPointLeavesTheOldFileOrTheNewOneWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.scn");
+    Scan old;
+    old.addPeaks(4);
+    ASSERT_TRUE(old.save(path));
+    const QByteArray before = readAll(path);
+    Scan scan;
+    scan.addPeaks(3000);
+    scan.addAscans(3000, 1024);
+    ASSERT_TRUE(scan.save(dir.filePath("reference.scn")));
+    const QByteArray after = readAll(dir.filePath("reference.scn"));
+    ASSERT_NE(before, after);
+
+    // Ended at each step: before the rename the old file stands, from it on the new one.
+    const int steps[] = {int(scanfile::SaveStep::SyncFile), int(scanfile::SaveStep::Rename),
+                         int(scanfile::SaveStep::SyncFolder), -1};
+    for (int endAt : steps) {
+        SCOPED_TRACE(endAt);
+        ASSERT_TRUE(QFile::remove(path));
+        writeAll(path, before);
+        EXPECT_EQ(saveInChild(scan, path, endAt), endAt < 0 ? 0 : 3);
+        const QByteArray now = readAll(path);
+        EXPECT_TRUE(now == (endAt >= 0 && endAt <= int(scanfile::SaveStep::Rename) ? before : after));
+    }
+
+    // Killed at moments spread over the save: whichever file stands is whole.
+    for (int delayUs : {0, 2000, 5000, 10000, 20000, 40000}) {
+        SCOPED_TRACE(delayUs);
+        ASSERT_TRUE(QFile::remove(path));
+        writeAll(path, before);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(scan.save(path) ? 0 : 1);
+        usleep(useconds_t(delayUs));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const QByteArray now = readAll(path);
+        EXPECT_TRUE(now == before || now == after) << "size " << now.size();
+    }
 }

@@ -27,18 +27,3 @@ protected:
     std::unique_ptr<CVAXOApp> app;
 };
 
-// The same, with the application set up for tests of its windows and every message box recorded
-// (and given its default answer).
-class TofdProgramTest : public TofdAppTestBase {
-protected:
-    void SetUp() override {
-        testQtApp();
-        PrivateProfileTest::SetUp();
-        Profile::writeInt("Settings", "RegisterFileTypes", 0);
-        setMessageBoxResponder([this](const MessageBoxCall& c) {
-            boxes.push_back(c.text);
-            return messageBoxDefaultAnswer(c.type);
-        });
-    }
-    std::vector<QString> boxes;
-};
