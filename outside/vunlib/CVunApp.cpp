@@ -4,6 +4,7 @@
 #include "platform/Profile.h"
 #include "platform/RegisteredMessage.h"
 
+#include <QDir>
 #include <QWidget>
 
 CVunApp::CVunApp(const QString& appName) : WinApp(appName) {}
@@ -68,4 +69,13 @@ BOOL CVunApp::ProcessShellCommand(CCommandLineInfo& info) {
         break;
     }
     return TRUE;
+}
+
+QString CVunApp::GetCommonDataFullPath(const QString& name) {
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    const QString folder = base + QStringLiteral("/Vaxo");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
 }

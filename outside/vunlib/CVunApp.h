@@ -17,6 +17,10 @@ public:
     void UsePrivateINI();
     BOOL IsUsingPrivateINI() const { return m_bPrivateINI; }
 
+    // The full path of a file in the user's state folder of the program ($XDG_STATE_HOME/Vaxo, by
+    // default ~/.local/state/Vaxo), which is made when missing.
+    static QString GetCommonDataFullPath(const QString& name);
+
     // The application's profile functions.
     int GetProfileInt(const QString& section, const QString& key, int def) const;
     BOOL WriteProfileInt(const QString& section, const QString& key, int value);

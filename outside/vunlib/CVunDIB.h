@@ -32,6 +32,13 @@ public:
     virtual void Draw(CDC* dc, int x, int y);
     // Resizes the bitmap (contents become the background value); the colour table is kept.
     virtual BOOL Resize(int width, int height);
+    // A new bitmap (the caller's) of width x height pixels sampled from this one (nearest pixel), with
+    // the same colour table and background; null when this one is empty or the size is not positive.
+    CVunDIB* ScaleDib(int width, int height) const;
+    // Grows the bitmap to |height| rows keeping every byte already there (so rows keep their
+    // contents in either row layout); the added bytes take fill. FALSE, bitmap unchanged, when it
+    // would be too large or is not taller.
+    BOOL Expand(int height, BYTE fill);
 
     int DibWidth() const { return m_width; }
     int DibPixelHeight() const { return m_height; }
@@ -51,6 +58,11 @@ public:
     // The colour (0x00BBGGRR) of a bitmap pixel through the colour table; 0 outside the bitmap.
     COLORREF GetColour(int x, int y) const;
     BYTE GetPixelIndex(int x, int y) const;
+    // Sets one pixel's palette index; nothing outside the bitmap.
+    void SetPixelIndex(int x, int y, BYTE value);
+    // A straight line of one palette index from (x0, y0) to (x1, y1), both ends included, clipped to
+    // the bitmap (ends far outside cost no more than ends inside).
+    void Line(int x0, int y0, int x1, int y1, BYTE value);
 
     // The bitmap as an indexed image over this object's pixels (valid until the bitmap changes).
     QImage Image() const;

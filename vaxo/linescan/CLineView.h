@@ -1,8 +1,185 @@
 #pragma once
-// CLineView: the strip of per-channel column plots of line scans; a shell until its issue fills it.
+// CLineView: the line-scan view (templates 134). It shows a line scan as a vertical strip, one image row
+// per position of the fast axis and side by side one column plot per channel (by its gate-1 display
+// mode) plus an all-channel C-scan column, with value scales above and titles below the strip and an
+// optional point slice above it. It starts an acquisition for a new scan, shows it as it arrives and
+// rebuilds the strip from the stored hits at the end of a line or when a scan is opened.
+#include "linescan/CLinePointSlice.h"
+#include "linescan/LineAcquisition.h"
+#include "linescan/LineLayoutRules.h"
+#include "linescan/LinePlotHost.h"
+
+#include "shell/CMtrStallHandler.h"
+#include "shell/ViewCommandIds.h"
 #include "shell/CVAXOView.h"
 
-class CLineView : public CVAXOView {
+#include "outside/widgora/CMfcThreadComm.h"
+#include "setora/pages/CCfgWeldOverlayPage.h"
+#include "vungraph/CVunScrollPlot.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CLineBasePlot;
+class CLineDoc;
+class CMotor;
+class CPeAscanSlice;
+class CQuibo;
+class CUTScanAxis;
+class CVunDIB;
+
+// Commands of the line-scan view's View menu.
+constexpr UINT ID_SCAN_OVERWRITE = 32984;
+// Status panes of the line-scan view.
+constexpr UINT IDS_LINE_PANE_POS = 62400;
+constexpr UINT IDS_LINE_PANE_CHAN = 62403;
+constexpr UINT IDS_LINE_PANE_AMP = 62406;
+constexpr UINT IDS_LINE_PANE_SCANPOS = 62415;
+constexpr UINT IDS_LINE_PANE_TITLE = 62416;
+constexpr UINT IDS_LINE_PANE_ZOOM = 62417;
+constexpr UINT IDS_LINE_PANE_OVERWRITE = 62418;
+inline const std::vector<UINT> kLineIdleIndicators{
+    0, IDS_LINE_PANE_CHAN, IDS_LINE_PANE_TITLE, IDS_LINE_PANE_POS, IDS_LINE_PANE_AMP, IDS_LINE_PANE_ZOOM};
+inline const std::vector<UINT> kLineScanIndicators{0, IDS_LINE_PANE_OVERWRITE, IDS_LINE_PANE_SCANPOS,
+                                                   IDS_LINE_PANE_POS, IDS_LINE_PANE_AMP};
+
+class CLineView : public CVAXOView, public LinePlotHost {
 public:
-    using CVAXOView::CVAXOView;
+    explicit CLineView(QWidget* parent = nullptr);
+    ~CLineView() override;
+
+    CLineDoc* GetDocument() const;
+
+    // An opened scan builds its plots from the stored hits; a new scan (or the next raster line)
+    // starts its acquisition.
+    void OnInitialUpdate() override;
+    // Hint 0: layout only; any other hint: rebuild the palette and the strip plot, then lay out.
+    // hintObject may be a CRectObject giving the rectangle to lay out into (printing).
+    void OnUpdate(View* sender, LPARAM hint, QObject* hintObject) override;
+    void OnDraw(QPainter* painter) override;
+    void OnActivateView(BOOL activate, View* activateView, View* deactiveView) override;
+
+    // Width 0 creates the plots (TRUE when there is at least one); any other width lays their
+    // columns out across that many pixels.
+    BOOL CreatePlots(int width);
+    // The strip's rows; the rows added before the start and after the end go to the pointers.
+    long long CalcRowCount(int* rowsBefore, int* rowsAfter);
+    // The strip palette into a DIB's colour table; FALSE without a DIB, its table or a document.
+    BOOL BuildPalette(CVunDIB* dib, int contrast, int brightness);
+    void ApplyPalette(int contrast, int brightness) override;
+    // Every plot's rows first to last - 1 (while scanning only up to the rows reached).
+    int RenderRows(int first, int last);
+    // The stored hits of rows first to last - 1 into the plots.
+    int ReplayHits(int first, int last);
+    void DeletePlots();
+    BOOL ResetPlots();
+    // New plots, every stored hit replayed, the image made again at the next update.
+    void FinishRows();
+    void DrawTitles(CDC* dc);
+    // A new 200-pixel-wide bitmap of the strip, owned by the caller; the view keeps its own image and
+    // plots. Null when none could be made.
+    CVunDIB* CreateScanBitmap(int option) override;
+    void ShowZoom();
+    void CalcIdealSize();
+    // Some channel has a waveform record with samples.
+    BOOL HasTofdChannel() const;
+    CUTScanAxis* GetFastAxis() const;
+
+    // The start of a new scan: 0 running; -1 the operator refused the start position; 2 no hardware,
+    // no rows or a waveform buffer not allocated; else the hardware's error code.
+    short StartScan();
+    // Stops and joins the acquisition. Never with the view's lock held.
+    void StopScanThread();
+    BOOL HasScanThread() const { return (m_pScanThread || m_Acq.HasThread()) ? TRUE : FALSE; }
+    // "Vaxo_LineTerm": 255 the scan did not start (the frame closes); 0 the line ended.
+    LRESULT OnLineTerm(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLineRefresh(WPARAM wParam, LPARAM lParam);
+    LRESULT OnThreadCommMsg(WPARAM wParam, LPARAM lParam);
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnFitToWindow();
+    void OnOneToOne();
+    // Scan > Over-write: toggles the mode (only while scanning) and shows it in pane 62418.
+    void OnOverwrite();
+    // The hardware and motor a scan uses instead of the application's (tests); null restores them.
+    void SetScanHardware(CQuibo* hw, CMotor* motor) {
+        m_pScanHw = hw;
+        m_pScanMotor = motor;
+    }
+    BOOL IsReverseShown() const { return m_bReverseShown; }
+    int GetRefreshes() const { return m_nRefreshes; }
+    const std::vector<CLineBasePlot*>& GetPlots() const { return m_Plots; }
+
+    // LinePlotHost
+    CLineDoc* GetLineDoc() const override { return GetDocument(); }
+    CVunDIB* GetStripImage() const override { return m_pImage; }
+    float GetStripRealY(int row) const override { return m_Strip.GetRealY(row); }
+    QString GetUnitsText() const override { return m_Units; }
+    CPeAscanSlice* GetAscanPane() const override { return m_pAscanPane; }
+    void DrawAscanPane() override;
+    BOOL IsCursorMode() const override { return m_bCursorCapture; }
+    CCfgWeldOverlayPage* GetWeldPage() override { return &m_WeldPage; }
+    QWidget* GetWindow() override { return this; }
+
+    std::thread* m_pScanThread = nullptr;
+    QPointer<QWidget> m_hPostWnd;
+    LONG m_MotorTarget = 0;
+    int m_MotorAxis = -1;
+    CMtrStallHandler m_StallHandler;
+    // Guards the strip image, the plots, the scan flags and the hardware calls.
+    std::recursive_mutex m_Lock;
+    std::atomic<int> m_bPause{0};
+    // 0 run, 1 stop, 2 abort.
+    std::atomic<int> m_nStop{0};
+    CMfcThreadComm m_ThreadComm;
+    BOOL m_bOverwrite = FALSE;
+    CCfgWeldOverlayPage m_WeldPage;
+    int m_nRows = 0;
+    CVunDIB* m_pImage = nullptr;
+    CVunScrollPlot m_Strip;
+    CLinePointSlice* m_pPointSlice = nullptr;
+    std::vector<CLineBasePlot*> m_Plots;
+    CRect m_TitleRect;
+    CPoint m_LastMouse;
+    QString m_Units;
+    BOOL m_bCursorCapture = FALSE;
+    float m_CursorPos[2] = {0.0f, 0.0f};
+    BOOL m_bColourBar = FALSE;
+    int m_SliceRow = 0;
+    BOOL m_bHasWaveform = FALSE;
+    CPeAscanSlice* m_pAscanPane = nullptr;
+    BOOL m_bRaster = FALSE;
+    float m_SlowAxisPos = 0.0f;
+    LineAcquisition m_Acq{m_Lock, m_bPause, m_nStop};
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    CRect clientRect() const;
+    CQuibo* scanHardware() const;
+    CMotor* scanMotor() const;
+    void createStrip(const CRect& client);
+    void layout(const CRect& area, LPARAM hint, bool printing);
+    void OnDestroy();
+    void holdAwake(bool on);
+    // The strip plot's draw mode set to mode, then the layout again.
+    void setDrawMode(int mode);
+
+    CQuibo* m_pScanHw = nullptr;
+    CMotor* m_pScanMotor = nullptr;
+    BOOL m_bReverseShown = FALSE;
+    BOOL m_bStripCreated = FALSE;
+    BOOL m_bDestroyed = FALSE;
+    BOOL m_bActive = FALSE;
+    bool m_bAwakeHeld = false;
+    int m_nRefreshes = 0;
 };

@@ -1,6 +1,7 @@
 #include "CPulseEchoDoc.h"
 
 #include "pulseecho/CPulseEchoView.h"
+#include "shell/ScanStart.h"
 #include "shell/ScanViewStop.h"
 
 #include "outside/corvat/CUTContext.h"
@@ -86,6 +87,10 @@ BOOL CPulseEchoDoc::BuildSpeedUps() {
     const CUTScanAxis* third = scan->GetAxis(2);
     m_ThirdAxisStart = third ? third->GetStart() : 0.0f;
     return TRUE;
+}
+
+BOOL CPulseEchoDoc::IsScanStart() const {
+    return (m_bScanStart || ScanStart::IsStarting(this)) ? TRUE : FALSE;
 }
 
 BOOL CPulseEchoDoc::PeakToPlate(UTFn2& peak) const {

@@ -54,6 +54,11 @@ public:
     // The base load, then the tables; a polar scan reads its geometry.
     const char* LoadFile(const QString& path, BOOL bScan, BOOL bLoadAscans) override;
 
+    // Whether the document was made by a scan start (its view then starts the acquisition); tests
+    // mark one themselves.
+    BOOL IsScanStart() const;
+    void SetScanStart(BOOL on) { m_bScanStart = on ? TRUE : FALSE; }
+
     // A view that scans gets Stop/Abort and the close is refused; views that do not are stopped.
     BOOL CanCloseFrame(ChildFrame* frame) override;
     // A first view that scans gets Stop/Abort and the answer FALSE; otherwise the base decides.
@@ -73,4 +78,5 @@ public:
 
 private:
     CMfcProgressWnd* m_pFilterProgress = nullptr;
+    BOOL m_bScanStart = FALSE;
 };

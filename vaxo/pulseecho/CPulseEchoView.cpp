@@ -6,28 +6,40 @@
 #include "pulseecho/CscanImage.h"
 #include "pulseecho/PeLayoutRules.h"
 
+#include "pulseecho/PeScanRules.h"
+#include "shell/CDlgScanPosnError.h"
 #include "shell/ScanStart.h"
 #include "shell/VaxoMessages.h"
 #include "tofd/CItemTofdOverlay.h"
 #include "tofd/TofdLayoutRules.h"
+#include "tofd/TofdScanSetup.h"
 
+#include "setora/dialogs/CDlgMotorStop.h"
+#include "setora/framework/CCfgApp.h"
 #include "setora/framework/CCfgMainFrame.h"
 #include "setora/framework/CCmdLineApp.h"
 #include "setora/pages/CCfgColourSwatch.h"
 
+#include "outside/corvat/CUTCaps.h"
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTGate.h"
 #include "outside/vunlib/CDC.h"
+#include "outside/quibo/CHwNet.h"
+#include "outside/quibo/CMotor.h"
+#include "outside/quibo/CQuibo.h"
 #include "outside/vunlib/CVunDIB.h"
 #include "platform/ChildFrame.h"
 #include "platform/MainFrame.h"
+#include "platform/MessageBox.h"
 #include "platform/RegisteredMessage.h"
+#include "platform/SystemAwake.h"
 #include "platform/WinApp.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -49,6 +61,8 @@ constexpr UINT IDS_PE_MAX = 62425;
 const std::vector<UINT> kCorrosionIndicators{0,           IDS_PE_MIN,   IDS_PE_MAX, IDS_PE_AVG,
                                              IDS_PE_CHAN, IDS_PE_DEPTH, IDS_PE_AMP, IDS_PE_POS};
 const std::vector<UINT> kPulseEchoIndicators{0, IDS_PE_CHAN, IDS_PE_DEPTH, IDS_PE_AMP, IDS_PE_POS};
+// While a pulse-echo scan runs: the panes the worker writes by index (1 channel ... 4 position).
+const std::vector<UINT> kPulseEchoScanIndicators = kPulseEchoIndicators;
 // Display information of kind 1001: the display block.
 constexpr int kDisplayInfoKind = 1001;
 
@@ -68,6 +82,7 @@ CPulseEchoView::CPulseEchoView(QWidget* parent) : CVAXOView(parent) {
     onMessage(vaxomsg::PeScanUpdate, [this](WPARAM w, LPARAM l) { return OnScanUpdate(w, l); });
     onMessage(vaxomsg::PeScanStats, [this](WPARAM w, LPARAM l) { return OnScanStats(w, l); });
     onMessage(CMfcThreadComm::GetMessage(), [this](WPARAM w, LPARAM l) { return OnThreadComm(w, l); });
+    onMessage(PeAcquisition::RefreshMessage(), [this](WPARAM w, LPARAM l) { return OnScanRefresh(w, l); });
     auto whileScanning = [this](CmdUI* ui) { ui->Enable(HasScanThread()); };
     onUpdateCommandUI(ID_SCAN_STOP, whileScanning);
     onUpdateCommandUI(ID_SCAN_PAUSE, whileScanning);
@@ -82,6 +97,7 @@ CPulseEchoView::CPulseEchoView(QWidget* parent) : CVAXOView(parent) {
     };
     onUpdateCommandUI(ID_FILE_SAVE, notWhileScanning);
     onUpdateCommandUI(ID_FILE_SAVE_AS, notWhileScanning);
+    registerPrintCommands();
 }
 
 CPulseEchoView::~CPulseEchoView() {
@@ -185,7 +201,7 @@ void CPulseEchoView::OnInitialUpdate() {
 
     // Only a document made by a scan start scans; an opened scan without peaks is shown empty.
     m_bScanStarted = FALSE;
-    if (ScanStart::IsStarting(doc)) {
+    if (doc->IsScanStart()) {
         const short result = StartScan();
         if (result != 0) {
             postMessage(this, vaxomsg::PeScanTerm, WPARAM(result), 0);
@@ -224,6 +240,11 @@ void CPulseEchoView::OnInitialUpdate() {
     }
     if (m_bScanStarted) {
         doc->SetModified(TRUE, TRUE);
+        if (m_bReleasePending) {
+            // Laid out: the worker begins.
+            m_bReleasePending = FALSE;
+            m_Acq.Release();
+        }
         return;
     }
     m_CscanPlot.SetParent(this);
@@ -250,20 +271,216 @@ void CPulseEchoView::loadOverlays() {
     }
 }
 
-// ---- scans (the acquisition itself comes with the pulse-echo scan threads)
+// ---- scans
 
-short CPulseEchoView::StartScan() {
-    return 2;
+CQuibo* CPulseEchoView::scanHardware() const {
+    if (m_pScanHw)
+        return m_pScanHw;
+    CCfgApp* app = CCfgApp::GetApp();
+    return app ? app->GetHw(0) : nullptr;
 }
 
-BOOL CPulseEchoView::GrowScanImage() {
-    return FALSE;
+CMotor* CPulseEchoView::scanMotor() const {
+    if (m_pScanHw)
+        return m_pScanMotor;
+    CCfgApp* app = CCfgApp::GetApp();
+    return app ? app->GetMotor() : nullptr;
+}
+
+void CPulseEchoView::holdAwake(bool on) {
+    if (on == (m_bAwakeHeld != FALSE))
+        return;
+    m_bAwakeHeld = on ? TRUE : FALSE;
+    if (on)
+        systemawake::Hold("A scan is running");
+    else
+        systemawake::Release();
+}
+
+short CPulseEchoView::StartScan() {
+    CPulseEchoDoc* doc = GetDocument();
+    if (!doc)
+        return -1;
+    CUTContext* context = doc->GetUTContext();
+    const int technique = int(context->GetTechnique());
+    doc->m_MapScan.m_pContext = context;
+    CCfgMainFrame* mainFrame = CCfgMainFrame::GetMainFrame();
+    const bool gainTechnique = technique == 3 || isCorrosion(technique);
+    m_pMainFrame = gainTechnique ? mainFrame : nullptr;
+    m_bStatusMirror = (mainFrame && StatusBarMirror()) ? TRUE : FALSE;
+    doc->BuildSpeedUps();
+
+    if (doc->m_Thickness == 0.0f)
+        for (const UTFn7& channel : context->Channels())
+            if (channel.GetFlags() & 1) {
+                messageBox(QStringLiteral("Material thickness can not zero when skip correction is active\n\n"
+                                          "Please correct and retry"),
+                           MB_OK | MB_ICONSTOP);
+                return -1;
+            }
+    if (m_bCorrosion) {
+        // Corrosion maps are acquired by their own loops, which this build does not have.
+        messageBox(QStringLiteral("Corrosion-map scans cannot be acquired by this version."), MB_OK | MB_ICONSTOP);
+        return -1;
+    }
+
+    UTFn11* scan = context->GetScanInfo();
+    CUTScanAxis* fast = scan->GetAxis(0);
+    CUTScanAxis* slow = scan->GetAxis(1);
+    if (!fast || !slow)
+        return -1;
+    for (CUTScanAxis* axis : {fast, slow}) {
+        axis->Define(1);
+        axis->SetPositionStamped(1);
+    }
+    scan->SetFastAxisNumber(0);
+    scan->SetSlowAxisNumber(1);
+    // The line window and the raster run from start up to end.
+    for (CUTScanAxis* axis : {fast, slow})
+        if (const pescan::Refusal r = pescan::CheckStep(axis->GetStepSize(), true); r != pescan::kOk) {
+            messageBox(pescan::RefusalMessage(r), MB_OK | MB_ICONSTOP);
+            return -1;
+        }
+    fast->SetEnd(pescan::SnapFastEnd(fast->GetStart(), fast->GetEnd(), fast->GetStepSize()));
+    slow->SetEnd(pescan::SnapSlowEnd(slow->GetStart(), slow->GetEnd(), slow->GetStepSize()));
+    UTFn4& grid = *doc->GetPeaks();
+    grid.m_XStart = fast->GetStart();
+    grid.m_XEnd = fast->GetEnd();
+    grid.m_XStep = fast->GetStepSize();
+    grid.m_YStart = slow->GetStart();
+    grid.m_YEnd = slow->GetEnd();
+    grid.m_YStep = slow->GetStepSize();
+
+    // Analysis-only: nothing to acquire from.
+    CQuibo* hw = scanHardware();
+    if (!hw)
+        return -1;
+    CMotor* motor = scanMotor();
+    if (motor && !motor->Configure(context, -1))
+        motor = nullptr;
+    for (USHORT axis : {USHORT(1), USHORT(0)}) {
+        CDlgScanPosnError check(context, axis, this);
+        if (!check.IsAtScanStart() && check.DoModal() != IDOK)
+            return -1;
+    }
+    if (!doc->CalcScanExtent())
+        return -1;
+    int size[2];
+    doc->GetGridSize(size);
+    if (const pescan::Refusal r = pescan::CheckGrid(size[0], size[1]); r != pescan::kOk) {
+        messageBox(pescan::RefusalMessage(r), MB_OK | MB_ICONSTOP);
+        return -1;
+    }
+    PeAcquisition::Config cfg;
+    if (const pescan::Refusal r = pescan::MakeLoopPlan(*context, grid, grid, doc->m_ThirdAxisStart, cfg.plan);
+        r != pescan::kOk) {
+        messageBox(pescan::RefusalMessage(r), MB_OK | MB_ICONSTOP);
+        return -1;
+    }
+    cfg.extent = grid;
+
+    UTFn6* fastManip = context->GetManip()->GetAxis(fast->GetAxisNumber());
+    if (motor && doc->m_ThirdAxisStart != 0.0f && fastManip && fastManip->GetDriveTypeA() == DRIVE_MOTOR) {
+        const float target = pescan::OvershootTarget(fast->GetStart(), fast->GetEnd(), doc->m_ThirdAxisStart);
+        const LONG counts = LONG(fastManip->RealToQp(target));
+        motor->Goto(fast->GetAxisNumber(), counts);
+        CDlgMotorStop wait(this, fastManip, "Overshoot - please wait", TRUE);
+        wait.AutoModal(counts);
+        motor->Stop(fast->GetAxisNumber());
+    }
+
+    grid.SetInitSize(size[1]);
+    hw->Disarm();
+    const bool ascanDuringScan = context->GetSystemInfo()->GetAscanDuringScan() != 0;
+    if (mainFrame && !ascanDuringScan) {
+        mainFrame->StopLiveAscan();
+        if (mainFrame->IsAscanBarVisible())
+            mainFrame->OnViewAscanBar();
+    }
+    const bool liveAscan = mainFrame && mainFrame->IsAscanBarVisible();
+    if (!liveAscan)
+        tofdscan::DisableLiveAscanGates(*context);
+
+    if (!hw->ConfigureScan(context)) {
+        const int code = hw->GetError() & 0xFFFF;
+        if (code != 0) {
+            const QString text = tofdscan::HardwareErrorMessage(hw->GetError(), hw->GetErrorText());
+            if (!text.isEmpty())
+                messageBox(text, MB_OK | MB_ICONSTOP);
+            return short(code);
+        }
+    }
+
+    InstallIndicators(kPulseEchoScanIndicators);
+    m_hScanWnd = this;
+    cfg.procedure = technique == 3 ? PeAcquisition::MultiPe : PeAcquisition::SinglePe;
+    cfg.hw = hw;
+    cfg.motor = motor;
+    cfg.doc = doc;
+    cfg.host = this;
+    cfg.target = this;
+    cfg.status = &m_ThreadComm;
+    cfg.colourMode = m_Display.CscanColourMode;
+    cfg.depthTable = context->GetDepthColourTable();
+    cfg.ampTable = context->GetAmpColourTable();
+    CCfgApp* app = CCfgApp::GetApp();
+    CHwNet* net = app ? app->GetHwNet() : nullptr;
+    const QString family = net ? QString::fromLatin1(net->GetFamilyName()) : QString();
+    cfg.pod = family.compare(QStringLiteral("Pod"), Qt::CaseInsensitive) == 0 ||
+              family.compare(QStringLiteral("Okapo"), Qt::CaseInsensitive) == 0;
+    const QByteArray hwName = doc->GetUTCaps() ? doc->GetUTCaps()->GetHwName() : QByteArray();
+    if (family.compare(QStringLiteral("Okapo"), Qt::CaseInsensitive) == 0 &&
+        (hwName.startsWith("OkapoUSB") || hwName.startsWith("OkapoMini")))
+        cfg.fastShift = std::fabs(grid.m_XStep * 0.5f);
+    cfg.oneChannel = context->GetNumChannels() == 1;
+    cfg.yUnits = m_YUnits;
+    m_bStop = 0;
+    m_bPause = 0;
+    m_Acq.SetViewActive(m_bActive != FALSE);
+    if (!m_Acq.Start(cfg))
+        return -1;
+    m_bReleasePending = TRUE;
+    holdAwake(true);
+    if (liveAscan)
+        mainFrame->StartLiveAscan(1);
+    return 0;
+}
+
+void CPulseEchoView::GrowScanImage(float yEnd) {
+    CPulseEchoDoc* doc = GetDocument();
+    if (!doc || !m_pImage)
+        return;
+    UTFn4& grid = *doc->GetPeaks();
+    const int r0 = int(grid.m_NumRows);
+    grid.Expand(grid.m_YStart, yEnd);
+    const int r1 = int(grid.m_NumRows);
+    if (r1 <= r0)
+        return;
+    const int width = m_pImage->DibWidth();
+    const int before = m_pImage->DibPixelHeight();
+    if (!m_pImage->Expand(r1, BYTE(cscan::kEmpty)))
+        return; // the image keeps its rows: peaks beyond it are dropped
+    if (BYTE* bits = m_pImage->GetBitsAddress())
+        std::memset(bits + size_t(width) * size_t(before), cscan::kEmpty, size_t(width) * size_t(r1 - before));
+    if (m_bRowRender || m_pRowDone) {
+        std::unique_ptr<uint8_t[]> rows(new uint8_t[size_t(r1)]());
+        if (m_pRowDone)
+            std::memcpy(rows.get(), m_pRowDone.get(), size_t(std::min(before, r1)));
+        m_pRowDone = std::move(rows);
+    }
+}
+
+CRect CPulseEchoView::VisibleCells() {
+    return m_CscanPlot.GetViewRect();
 }
 
 void CPulseEchoView::WaitScanThread() {
+    m_bStop = 1;
+    m_bReleasePending = FALSE;
+    m_Acq.Stop();
+    holdAwake(false);
     if (!m_pScanThread)
         return;
-    m_bStop = 1;
     if (m_pScanThread->joinable())
         m_pScanThread->join();
     delete m_pScanThread;
@@ -291,14 +508,56 @@ LRESULT CPulseEchoView::OnScanTerm(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CPulseEchoView::OnScanUpdate(WPARAM, LPARAM) {
-    if (GrowScanImage())
-        OnUpdate(nullptr, 0, nullptr);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        CPulseEchoDoc* doc = GetDocument();
+        if (!m_pImage || !m_pImage->GetBitsAddress() || !doc)
+            return 0;
+        // The view shows the last rows; growing may have moved the pixels.
+        CRect view = m_CscanPlot.GetViewRect();
+        const int h = view.Height();
+        view.bottom = m_pImage->DibPixelHeight();
+        view.top = view.bottom - h;
+        if (view.top < 0) {
+            view.top = 0;
+            view.bottom = h;
+        }
+        UTFn4& grid = *doc->GetPeaks();
+        m_CscanPlot.SetMinMaxRealY(grid.m_YStart, grid.RealY(m_pImage->DibPixelHeight()));
+        m_CscanPlot.SetPlotAddrSize(m_pImage->GetBitsAddress(), m_pImage->DibWidth(), m_pImage->DibPixelHeight());
+        m_CscanPlot.SetViewRect(&view);
+        doc->GetAscans()->Flush(0);
+    }
     update();
     return 0;
 }
 
-LRESULT CPulseEchoView::OnThreadComm(WPARAM, LPARAM) {
+LRESULT CPulseEchoView::OnScanRefresh(WPARAM, LPARAM) {
+    PeRefresh r;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        r = m_Acq.TakeRefresh();
+        if (r.paneRow >= 0)
+            m_PaneRow = r.paneRow;
+        if (r.hasCells && m_pImage) {
+            CRect screen;
+            m_CscanPlot.DataToScrn(&r.cells, &screen);
+            screen.InflateRect(1, 1);
+            update(screen.toQRect());
+        }
+        if (r.paneRow >= 0 && m_pBscanPane && m_Display.HorzPaneType != 0)
+            update(m_pBscanPane->GetPlotRect().toQRect());
+    }
     return 0;
+}
+
+LRESULT CPulseEchoView::OnThreadComm(WPARAM wParam, LPARAM lParam) {
+    // A text meant for the scanning panes never lands in another window's panes.
+    if (!HasScanThread() || !m_bActive) {
+        m_ThreadComm.DeleteContents();
+        return 0;
+    }
+    return m_ThreadComm.ProcessThreadCommMsg(wParam, lParam);
 }
 
 LRESULT CPulseEchoView::OnScanStats(WPARAM, LPARAM) {
@@ -545,7 +804,7 @@ void CPulseEchoView::OnDraw(QPainter* painter) {
     if (!m_pImage || !painter)
         return;
     CDC dc(painter);
-    if (m_pScanThread && m_pImage->GetBitsAddress())
+    if (HasScanThread() && m_pImage->GetBitsAddress())
         m_CscanPlot.SetPlotAddrSize(m_pImage->GetBitsAddress(), m_pImage->DibWidth(),
                                     m_pImage->DibPixelHeight());
     if (m_bRowRender && m_pRowDone) {
@@ -614,8 +873,10 @@ void CPulseEchoView::resizeEvent(QResizeEvent* e) {
 
 void CPulseEchoView::OnActivateView(BOOL activate, View* activateView, View* deactiveView) {
     CVAXOView::OnActivateView(activate, activateView, deactiveView);
-    if (activateView == this)
+    if (activateView == this) {
         m_bActive = activate;
+        m_Acq.SetViewActive(activate != FALSE);
+    }
 }
 
 void CPulseEchoView::OnDestroy() {

@@ -5,6 +5,7 @@
 // pane above and depth and amplitude colour scales at the bottom. It keeps the display block and the
 // axis captions, and owns the acquisition thread while a scan runs.
 #include "pulseecho/PEDISPLAYINFO.h"
+#include "pulseecho/PeAcquisition.h"
 #include "shell/CVAXOView.h"
 
 #include "vungraph/CVunScrollPlot.h"
@@ -21,6 +22,9 @@
 #include <vector>
 
 class CCfgColourSwatch;
+class CMotor;
+class CQuibo;
+class CPrintHeader;
 class CPeAscanSlice;
 class CPeSlice;
 class CPulseEchoDoc;
@@ -33,7 +37,7 @@ constexpr int kPeBscanId = 501;
 constexpr int kPeDscanId = 502;
 constexpr int kPeAscanId = 503;
 
-class CPulseEchoView : public CVAXOView {
+class CPulseEchoView : public CVAXOView, private PeAcquisitionHost {
 public:
     explicit CPulseEchoView(QWidget* parent = nullptr);
     ~CPulseEchoView() override;
@@ -50,6 +54,25 @@ public:
     void OnActivateView(BOOL activate, View* activateView, View* deactiveView) override;
     // The extra width and height the view needs around its plot areas.
     void CalcIdealSize();
+
+    // Printing: the remembered print options go into the dialog; all pages start from the whole
+    // grid, the selection prints the view as it stands on one page; a preview hides the MDI tabs.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(QPainter* dc, CPrintInfo* info) override;
+    // Low-English mapping, and whether the job goes on to the current page.
+    void OnPrepareDC(QPainter* dc, CPrintInfo* info) override;
+    // One page: header, C-scan, panes and colour scales; page k of all pages shows the k-th block
+    // of rows.
+    void OnPrint(QPainter* dc, CPrintInfo* info) override;
+    void OnEndPrinting(QPainter* dc, CPrintInfo* info) override;
+    // Writes one report page into the RTF file at path (pageNumber: the page-number text, 0 for
+    // none; page: the block of rows, 0 for the view as it stands). FALSE when it failed, or when
+    // page > 1 and the page before already reached the last row (nothing written or sent then).
+    BOOL ExportRtf(const QString& path, int pageNumber, int page);
+    // File > Export > Scan to Word.
+    void OnExportWord();
+    // The report command: the command-line report's pages, or a copy of the view without a name.
+    void OnReportCommand();
 
     // Writes the C-scan palette into the image's colour table; FALSE without an image or a document.
     BOOL BuildColourTable(CVunDIB* image);
@@ -71,13 +94,25 @@ public:
     // The caption of a value scale and of the colour it is drawn in.
     static QString DrawScaleLabels(int valueMode, int colourMode, const QString* units);
 
-    // The start of a new scan: 0 started, else the reason it did not (posted as the end message).
-    // Without the acquisition of pulse-echo scans nothing starts: 2.
+    // The start of a new scan: 0 the worker exists and waits for the first layout; -1 refused (after
+    // a message or a dialog answer, or silently without hardware or a scan extent); else the error
+    // code of a failed hardware set-up, already reported. A non-zero result is posted as the end
+    // message, which closes the frame.
     short StartScan();
-    // Grows the image to the grid while a scan runs; FALSE when nothing grew.
-    BOOL GrowScanImage();
+    // Extends the grid to a new Y end and the image with it, the added rows empty (the view's lock
+    // held; called by the worker).
+    void GrowScanImage(float yEnd) override;
     // Stops and joins the scan thread, never with the view's lock held.
     void WaitScanThread();
+    // Tests scan with their own hardware object and motor (null motor: none) instead of the
+    // application's.
+    void SetScanHardware(CQuibo* hw, CMotor* motor) {
+        m_pScanHw = hw;
+        m_pScanMotor = motor;
+    }
+    // "Vaxo_PeRefresh": repaints the cells and the pane row the worker changed.
+    LRESULT OnScanRefresh(WPARAM wParam, LPARAM lParam);
+    PeAcquisition& GetAcquisition() { return m_Acq; }
     // Whether a draw may run now (the corrosion threads' draw throttle).
     BOOL DrawAllowed();
     // "PeScan_ScanTerm": the scan ended or (wParam not 0) did not start; the latter closes the frame.
@@ -89,7 +124,7 @@ public:
     // "PeScan_Stats": the thickness statistics of a corrosion map.
     LRESULT OnScanStats(WPARAM wParam, LPARAM lParam);
 
-    BOOL HasScanThread() const { return m_pScanThread ? TRUE : FALSE; }
+    BOOL HasScanThread() const { return (m_pScanThread || m_Acq.HasThread()) ? TRUE : FALSE; }
     BOOL IsActive() const { return m_bActive; }
     int GetExtraWidth() const { return m_nExtraWidth; }
     int GetExtraHeight() const { return m_nExtraHeight; }
@@ -141,6 +176,7 @@ public:
     std::atomic<int> m_bRunning{0};
     std::atomic<int> m_bStop{0};
     CMfcThreadComm m_ThreadComm;
+    PeAcquisition m_Acq{m_Lock};
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -154,16 +190,38 @@ private:
     CPeSlice* createPane(int orientation, int type, const CRect& rect);
     void createAscanPane(const CRect& rect);
     void updateScaleColours();
+    void registerPrintCommands();
+    // Draws a page's picture into r below the header (y upwards when printing, else a report
+    // picture): strips, C-scan, panes and scales. page 0 keeps the view rectangle; with paging
+    // the C-scan shows block page of the grid, and the panes follow it.
+    void drawPicture(CDC& dc, CPrintInfo* info, const CRect& r, CPrintHeader* header, int page,
+                     bool printing);
     void loadOverlays();
     // WM_DESTROY: joins the thread, frees the panes, scales and buffers, gives the frame its panes.
     void OnDestroy();
+    CQuibo* scanHardware() const;
+    CMotor* scanMotor() const;
+    // The worker's view of the image and the plot (the view's lock held).
+    CVunDIB* ScanImage() override { return m_pImage; }
+    CRect VisibleCells() override;
+    void holdAwake(bool on);
 
     BOOL m_bActive = FALSE;
     BOOL m_bDestroyed = FALSE;
     BOOL m_bScanStarted = FALSE;
+    BOOL m_bReleasePending = FALSE;
+    BOOL m_bAwakeHeld = FALSE;
+    CQuibo* m_pScanHw = nullptr;
+    CMotor* m_pScanMotor = nullptr;
     int m_nExtraWidth = 0;
     int m_nExtraHeight = 0;
     float m_MaxDepth = 0.0f;
     COLORREF m_HorzScaleColour = 0;
     COLORREF m_VertScaleColour = 0;
+    // Rows a printed or reported page shows (found on its first page) and the screen's view
+    // rectangle before the print job.
+    int m_nPageRows = 0;
+    int m_nPrintedBottom = -1;
+    CRect m_ViewBeforePrint;
+    BOOL m_bTabsHidden = FALSE;
 };

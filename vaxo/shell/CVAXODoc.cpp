@@ -1,5 +1,7 @@
 #include "shell/CVAXODoc.h"
 
+#include "shell/CCfgEncScanPage.h"
+#include "shell/CCfgPeScanPage.h"
 #include "shell/CCfgTofdScanPage.h"
 #include "shell/CDocManagerEx.h"
 #include "shell/CustomPageRules.h"
@@ -93,10 +95,14 @@ CCfgDoc::CustomPageFactory CVAXODoc::GetCustomPage() {
     const auto it = techniquePages().find(technique);
     if (it != techniquePages().end())
         return it->second;
-    // The pulse-echo, encoded and video-tracking pages are not built yet: their techniques get none.
+    // The video-tracking page is not built yet: its techniques get none.
     switch (CustomPageRules::pageFor(technique)) {
     case CustomPageRules::TechniquePage::TofdScan:
         return []() -> CCfgPropertyPage* { return new CCfgTofdScanPage; };
+    case CustomPageRules::TechniquePage::PeScan:
+        return []() -> CCfgPropertyPage* { return new CCfgPeScanPage; };
+    case CustomPageRules::TechniquePage::EncScan:
+        return []() -> CCfgPropertyPage* { return new CCfgEncScanPage; };
     default:
         return nullptr;
     }

@@ -1,7 +1,9 @@
 #include "VaxoMenus.h"
 
+#include "linescan/CLineView.h"
 #include "shell/AppCommandRules.h"
 #include "shell/C3DView.h"
+#include "shell/CBrowseView.h"
 #include "shell/CMainFrame.h"
 #include "shell/ScanStart.h"
 #include "tofd/CTofdView.h"
@@ -30,7 +32,8 @@ const StringTableRegistrar g_prompts{
     {ID_FILE_PARTIAL_SAVE, "Save a picked area of the scan as a new scan file\nPartial Save"},
     {ID_VIEW_ZOOM_AREA, "Zoom to an area picked on the B-scan\nZoom Area (Z)"},
     {ID_ANALYSIS_STRAIGHTEN, "Align every A-scan to a picked reference signal\nStraighten (S)"},
-    {ID_ANALYSIS_REMOVE_LATERAL, "Subtract the averaged lateral wave or back wall\nRemove Lateral/Backwall (R)"},
+    {ID_ANALYSIS_REMOVE_LATERAL,
+     "Subtract the averaged lateral wave or back wall\nRemove Lateral/Backwall (R)"},
     {ID_ANALYSIS_NORMALIZE, "Scale every A-scan to the averaged reference level\nNormalize Amplitude (N)"},
     {ID_EDIT_COPY_IMAGE, "Copy the scan picture to the Clipboard\nCopy Image"},
     {ID_JOIN_SCANS, "Join a second scan onto the end of the active scan\nJoin Scans (J)"},
@@ -50,6 +53,7 @@ const StringTableRegistrar g_prompts{
     {ID_HELP_FINDER, "Show the help contents\nHelp Topics"},
     {ID_HELP, "Show the help of the active window\nHelp (F1)"},
     {ID_FILE_BROWSE, "Browse the scan files of a folder as thumbnails\nBrowse (Ctrl+B)"},
+    {ID_EXPORT_WORD, "Export the scan as a report page to a word processor file (RTF)\nScan to Word (Ctrl+W)"},
     {ID_FILE_PRINT_MULTIPLE, "Print several scan files\nPrint Multiple (Ctrl+M)"},
     {ID_FILE_PRINT_SETUP, "Choose the printer and its options\nPrint Setup"},
     {ID_BATCH_MINMAX, "Find the minimum, maximum and average of several scan files\nBatch Min/Max/Avg"},
@@ -88,8 +92,12 @@ struct Icons {
         registerCommandIcon(ID_VIEW_ASCAN_BAR, "utilities-system-monitor", QStyle::SP_ComputerIcon);
         registerCommandIcon(ID_JOIN_SCANS, "list-add", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_VIEW_ZOOM_AREA, "zoom-fit-best", QStyle::SP_FileDialogContentsView);
-        registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill", QStyle::SP_ToolBarHorizontalExtensionButton);
+        registerCommandIcon(ID_ANALYSIS_STRAIGHTEN, "format-justify-fill",
+                            QStyle::SP_ToolBarHorizontalExtensionButton);
         registerCommandIcon(ID_ANALYSIS_REMOVE_LATERAL, "edit-clear", QStyle::SP_DialogDiscardButton);
+        registerCommandIcon(ID_ANALYSIS_CROSSHAIR, "crosshairs", QStyle::SP_DialogApplyButton);
+        registerCommandIcon(ID_ANALYSIS_HYPERBOLIC, "draw-bezier-curves", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_ANALYSIS_SAFT, "view-focus", QStyle::SP_DesktopIcon);
         registerCommandIcon(ID_ANALYSIS_NORMALIZE, "view-statistics", QStyle::SP_FileDialogDetailedView);
         registerCommandIcon(ID_ASCAN_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_ASCAN_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
@@ -98,10 +106,8 @@ struct Icons {
         registerCommandIcon(ID_ASCAN_SCROLL_RIGHT, "go-next", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_APP_ABOUT, "help-about", QStyle::SP_MessageBoxInformation);
         registerCommandIcon(ID_FILE_BROWSE, "folder-open", QStyle::SP_DirOpenIcon);
+        registerCommandIcon(ID_EXPORT_WORD, "x-office-document", QStyle::SP_FileIcon);
         registerCommandIcon(ID_FILE_PRINT_MULTIPLE, "document-print", QStyle::SP_FileDialogListView);
-        registerCommandIcon(ID_VIEW_OVERLAYS, "insert-text", QStyle::SP_FileDialogInfoView);
-        registerCommandIcon(ID_ANALYSIS_ADD_OVERLAY, "draw-text", QStyle::SP_FileDialogNewFolder);
-        registerCommandIcon(ID_VIEW_FIT, "view-fullscreen", QStyle::SP_TitleBarMaxButton);
         registerCommandIcon(ID_VIEW_ROTATE_LEFT, "object-rotate-left", QStyle::SP_ArrowLeft);
         registerCommandIcon(ID_VIEW_ROTATE_RIGHT, "object-rotate-right", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_VIEW_TILT_BACKWARD, "go-up", QStyle::SP_ArrowUp);
@@ -110,6 +116,10 @@ struct Icons {
         registerCommandIcon(ID_VIEW_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
         registerCommandIcon(ID_VIEW_FILLED, "format-fill-color", QStyle::SP_DialogApplyButton);
         registerCommandIcon(ID_VIEW_AUTO_SPIN, "view-refresh", QStyle::SP_BrowserReload);
+        registerCommandIcon(ID_EDIT_ADD_TO_BATCH_PRINT, "list-add", QStyle::SP_FileDialogNewFolder);
+        registerCommandIcon(ID_VIEW_OVERLAYS, "insert-text", QStyle::SP_FileDialogInfoView);
+        registerCommandIcon(ID_ANALYSIS_ADD_OVERLAY, "draw-text", QStyle::SP_FileDialogNewFolder);
+        registerCommandIcon(ID_VIEW_FIT, "zoom-fit-best", QStyle::SP_TitleBarMaxButton);
     }
 };
 
@@ -243,8 +253,8 @@ MenuResource tofdResource() {
         fileMenu(std::move(file), {}),
         editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
         viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA),
-                  MenuItem(QStringLiteral("Zoom &In"), ID_TOFD_ZOOM_IN),
-                  MenuItem(QStringLiteral("Zoom O&ut"), ID_TOFD_ZOOM_OUT),
+                  MenuItem(QStringLiteral("Zoom &In"), ID_VIEW_ZOOM_IN),
+                  MenuItem(QStringLiteral("Zoom O&ut"), ID_VIEW_ZOOM_OUT),
                   MenuItem(QStringLiteral("&Fit to Window"), ID_VIEW_FIT),
                   MenuItem(QStringLiteral("&1:1 Scale"), ID_VIEW_ONE_TO_ONE), MenuItem(),
                   MenuItem(QStringLiteral("Axis Units (&Horz)"), ID_VIEW_HORZ_UNITS),
@@ -262,6 +272,10 @@ MenuResource tofdResource() {
                  {MenuItem(QStringLiteral("&Straighten (Auto)\tS"), ID_ANALYSIS_STRAIGHTEN),
                   MenuItem(QStringLiteral("&Remove Lateral/Backwall\tR"), ID_ANALYSIS_REMOVE_LATERAL),
                   MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
+                  MenuItem(QStringLiteral("Normal &Cursor\tC"), ID_ANALYSIS_CROSSHAIR),
+                  MenuItem(QStringLiteral("Hyper&bolic Cursors...\tB"), ID_ANALYSIS_HYPERBOLIC), MenuItem(),
+                  MenuItem(QStringLiteral("Reverse Scan"), ID_ANALYSIS_REVERSE),
+                  MenuItem(QStringLiteral("SAFT..."), ID_ANALYSIS_SAFT), MenuItem(),
                   MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS),
                   MenuItem(QStringLiteral("Spli&t Scan..."), ID_ANALYSIS_SPLIT_SCAN), MenuItem(),
                   MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY), MenuItem(),
@@ -272,8 +286,8 @@ MenuResource tofdResource() {
     r.accelerators = {{QKeySequence(Qt::Key_Return), ID_KEY_ENTER},
                       {QKeySequence(Qt::Key_Enter), ID_KEY_ENTER},
                       {QKeySequence(Qt::Key_Escape), ID_KEY_ESCAPE},
-                      {QKeySequence(Qt::Key_Plus), ID_TOFD_ZOOM_IN},
-                      {QKeySequence(Qt::Key_Minus), ID_TOFD_ZOOM_OUT}};
+                      {QKeySequence(Qt::Key_Plus), ID_VIEW_ZOOM_IN},
+                      {QKeySequence(Qt::Key_Minus), ID_VIEW_ZOOM_OUT}};
     r.toolbar = {ID_FILE_NEW,
                  ID_FILE_OPEN,
                  ID_FILE_SAVE,
@@ -285,12 +299,16 @@ MenuResource tofdResource() {
                  ID_SCAN_PAUSE,
                  0,
                  ID_VIEW_ZOOM_AREA,
-                 ID_TOFD_ZOOM_IN,
-                 ID_TOFD_ZOOM_OUT,
+                 ID_VIEW_ZOOM_IN,
+                 ID_VIEW_ZOOM_OUT,
                  ID_VIEW_FIT,
                  ID_ANALYSIS_STRAIGHTEN,
                  ID_ANALYSIS_REMOVE_LATERAL,
                  ID_ANALYSIS_NORMALIZE,
+                 0,
+                 ID_ANALYSIS_CROSSHAIR,
+                 ID_ANALYSIS_HYPERBOLIC,
+                 ID_ANALYSIS_SAFT,
                  0,
                  ID_JOIN_SCANS,
                  0,
@@ -312,15 +330,19 @@ MenuResource overlayPopupResource() {
 // The pulse-echo window: its scan control and the document's commands.
 MenuResource pulseEchoResource() {
     MenuResource r;
-    r.menu = {fileMenu(documentFileEntries(), {}),
+    Items file = documentFileEntries();
+    file.push_back(MenuItem(QStringLiteral("Export"), 0,
+                            {MenuItem(QStringLiteral("Scan to Word\tCtrl+W"), ID_EXPORT_WORD)}));
+    r.menu = {fileMenu(std::move(file), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                         MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
               editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
                         MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
               viewMenu({}),
               scanMenu(true),
               ascanMenu(),
               windowMenu()};
-    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE,
-                 0, ID_SCAN_STOP, ID_SCAN_PAUSE};
+    r.toolbar = {ID_FILE_NEW,   ID_FILE_OPEN,  ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE, 0,
+                 ID_SCAN_STOP,  ID_SCAN_PAUSE, 0,            ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EXPORT_WORD};
     return r;
 }
 
@@ -359,6 +381,44 @@ MenuResource threeDResource() {
     return r;
 }
 
+// The browse window: the thumbnail sizes, the log and the batch-print list.
+MenuResource browseResource() {
+    MenuResource r = scanResource();
+    r.menu[1] = editMenu({MenuItem(QStringLiteral("Add to &Batch Print"), ID_EDIT_ADD_TO_BATCH_PRINT)});
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("&Small Thumbnails"), ID_VIEW_SMALL_THUMBNAILS),
+                          MenuItem(QStringLiteral("&Medium Thumbnails"), ID_VIEW_MEDIUM_THUMBNAILS),
+                          MenuItem(QStringLiteral("&Large Thumbnails"), ID_VIEW_LARGE_THUMBNAILS), MenuItem(),
+                          MenuItem(QStringLiteral("View &Log"), ID_VIEW_VIEW_LOG), MenuItem()});
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_BROWSE, 0, ID_EDIT_ADD_TO_BATCH_PRINT, ID_FILE_PRINT_MULTIPLE};
+    return r;
+}
+
+// The chart window: printing the chart.
+MenuResource chartResource() {
+    MenuResource r = scanResource();
+    r.menu[0] = fileMenu(documentFileEntries(), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                                 MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)});
+    r.menu[1] = editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY)});
+    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, 0, ID_EDIT_COPY, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW};
+    return r;
+}
+
+// The line-scan window: the strip's zoom commands and keys.
+MenuResource lineResource() {
+    MenuResource r = scanResource();
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("Zoom In\t+"), ID_VIEW_ZOOM_IN),
+                          MenuItem(QStringLiteral("Zoom Out\t-"), ID_VIEW_ZOOM_OUT),
+                          MenuItem(QStringLiteral("&Fit to Window\tW"), ID_VIEW_FIT),
+                          MenuItem(QStringLiteral("&1:1 Scale\t1"), ID_VIEW_ONE_TO_ONE), MenuItem()});
+    r.accelerators = {{QKeySequence(Qt::Key_Equal), ID_VIEW_ZOOM_IN},
+                      {QKeySequence(Qt::Key_Minus), ID_VIEW_ZOOM_OUT},
+                      {QKeySequence(Qt::Key_W), ID_VIEW_FIT},
+                      {QKeySequence(Qt::Key_1), ID_VIEW_ONE_TO_ONE}};
+    r.toolbar.insert(r.toolbar.end(),
+                     {0, ID_SCAN_STOP, ID_SCAN_PAUSE, 0, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, ID_VIEW_FIT});
+    return r;
+}
+
 // F1 asks for the help of the active window in every window.
 MenuResource withHelpKey(MenuResource r) {
     r.accelerators.push_back({QKeySequence(Qt::Key_F1), ID_HELP});
@@ -373,7 +433,9 @@ void RegisterVaxoMenus() {
     registerMenuResource(IDR_SETTINGS, withHelpKey(settingsResource()));
     registerMenuResource(IDR_TOFD, withHelpKey(tofdResource()));
     registerMenuResource(IDR_PULSE_ECHO, withHelpKey(pulseEchoResource()));
-    registerMenuResource(IDR_LINE, withHelpKey(scanResource()));
+    registerMenuResource(IDR_LINE, withHelpKey(lineResource()));
     registerMenuResource(IDR_3D, withHelpKey(threeDResource()));
+    registerMenuResource(IDR_BROWSE, withHelpKey(browseResource()));
+    registerMenuResource(IDR_CHART, withHelpKey(chartResource()));
     registerMenuResource(IDR_OVERLAY_POPUP, overlayPopupResource());
 }

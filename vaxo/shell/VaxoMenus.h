@@ -7,7 +7,7 @@
 #include "platform/MenuResource.h"
 
 // Resource ids of the main window (also the single-instance guard's) and of the document
-// templates. The browse and chart templates have no menu of their own: they show the main window's.
+// templates.
 constexpr UINT IDR_MAINFRAME = 102;
 constexpr UINT IDR_SETTINGS = 10128;
 constexpr UINT IDR_TOFD = 129;

@@ -10,6 +10,7 @@
 
 #include "shell/CMtrStallHandler.h"
 #include "shell/CVAXOView.h"
+#include "shell/ViewCommandIds.h"
 
 #include "outside/widgora/CMfcThreadComm.h"
 
@@ -41,6 +42,14 @@ constexpr UINT IDS_PANE_POS = 62400;
 constexpr UINT IDS_PANE_AMP = 62406;
 constexpr UINT IDS_PANE_SCAN_POS = 62415;
 constexpr UINT IDS_PANE_DIFF = 62409;
+// The hyperbolic cursors' panes.
+constexpr UINT IDS_PANE_POS1 = 62401;
+constexpr UINT IDS_PANE_POS2 = 62402;
+constexpr UINT IDS_PANE_AMP1 = 62407;
+constexpr UINT IDS_PANE_AMP2 = 62408;
+constexpr UINT IDS_PANE_AREA = 62410;
+inline const std::vector<UINT> kTofdHyperbolicIndicators{0,          IDS_PANE_POS1, IDS_PANE_AMP1, IDS_PANE_POS2,
+                                                         IDS_PANE_AMP2, IDS_PANE_DIFF, IDS_PANE_AREA};
 // The view's indicator sets: the default one and, while an area is drawn, the difference one.
 inline const std::vector<UINT> kTofdDefaultIndicators{0, IDS_PANE_POS, IDS_PANE_AMP};
 inline const std::vector<UINT> kTofdDiffIndicators{0, IDS_PANE_POS, IDS_PANE_DIFF, IDS_PANE_AMP};
@@ -55,23 +64,27 @@ constexpr UINT ID_VIEW_ZOOM_AREA = 32780;
 constexpr UINT ID_ANALYSIS_STRAIGHTEN = 32814;
 constexpr UINT ID_ANALYSIS_REMOVE_LATERAL = 32838;
 constexpr UINT ID_ANALYSIS_NORMALIZE = 32839;
+constexpr UINT ID_ANALYSIS_CROSSHAIR = 32788;
+constexpr UINT ID_ANALYSIS_HYPERBOLIC = 32789;
+// Posted by the tools: shows or removes the cross-hair of a time pick.
+constexpr UINT ID_CROSSHAIR_TOGGLE = 32790;
 constexpr UINT ID_KEY_ENTER = 32791;
+constexpr UINT ID_ANALYSIS_MANUAL_STRAIGHTEN = 32821;
+constexpr UINT ID_ANALYSIS_LINEARIZE = 32843;
+constexpr UINT ID_ANALYSIS_SAFT = 32899;
+constexpr UINT ID_ANALYSIS_REVERSE = 32928;
 constexpr UINT ID_KEY_ESCAPE = 32822;
-// Display commands.
+// Display commands (the zoom commands shared with the other scan views are in ViewCommandIds.h).
 constexpr UINT ID_VIEW_COLOUR_SCALE = 32771;
 constexpr UINT ID_VIEW_HORZ_SLICE = 32773;
 constexpr UINT ID_VIEW_VERT_SLICE = 32774;
-constexpr UINT ID_VIEW_FIT = 32783;
 constexpr UINT ID_VIEW_HORZ_UNITS = 32786;
 constexpr UINT ID_VIEW_VERT_UNITS = 32787;
-constexpr UINT ID_VIEW_ONE_TO_ONE = 32833;
 constexpr UINT ID_VIEW_HORZ_ECHO = 32863;
 constexpr UINT ID_VIEW_VERT_ECHO = 32864;
 constexpr UINT ID_VIEW_FILLED_ECHO = 32865;
 constexpr UINT ID_VIEW_INTERPOLATE = 32947;
 constexpr UINT ID_ANALYSIS_DELTA_SHIFT = 32948;
-constexpr UINT ID_TOFD_ZOOM_IN = 33000;
-constexpr UINT ID_TOFD_ZOOM_OUT = 33001;
 // Overlays, join and split.
 constexpr UINT ID_VIEW_OVERLAYS = 32916;
 constexpr UINT ID_ANALYSIS_ADD_OVERLAY = 32917;
@@ -109,6 +122,9 @@ public:
     // (Re)creates the image from the record: a row stride of exactly M bytes, or
     // the DIB's padded row length; FALSE when the image could not be made.
     BOOL BuildImage(BOOL padded);
+    // At the end of a scan: keeps the image the worker painted, building only the columns it never
+    // wrote; FALSE, nothing changed, when the image no longer matches the record (a trim).
+    BOOL CompleteScanImage();
     // Deletes the image and builds a new one; the channel is not used.
     void CreateImage(short channel, BOOL padded);
     // The TOFD image's colour table with contrast and brightness (percent); FALSE
@@ -199,8 +215,25 @@ public:
     void OnKeyEscape();
     void OnLButtonDown(UINT flags, CPoint point);
     void OnRButtonDown(UINT flags, CPoint point);
-    // The selected item follows the mouse inside the plot.
+    // Drags the selected item, scrolls at the plot's edge while the cursor is confined, writes the
+    // read-outs and keeps the slices on the cell under the mouse.
     void OnMouseMove(UINT flags, CPoint point);
+    // The mouse cursor's shape at a point of the view (WM_SETCURSOR).
+    void OnSetCursor(CPoint point);
+    // Time in µs of a screen row, and the screen row of a time, through the data row of the view.
+    float ScreenYToTime(int y);
+    int TimeToScreenY(float time);
+    // The read-outs of the indicator set in use.
+    void UpdateCursorStatus();
+    // Analysis > Normal Cursor (32788) and the posted 32790: the cross-hair is shown or removed.
+    void OnCrosshairCursor();
+    // Analysis > Hyperbolic Cursors... (32789): the parameter tool, its time picks and the cursors.
+    void OnHyperbolicCursors();
+    // Analysis > SAFT... (32899), Reverse Scan (32928), Straighten (Manual) (32821), Linearize (32843).
+    void OnSaft();
+    void OnReverse();
+    void OnManualStraighten();
+    void OnLinearize();
     // The sample row where the lateral wave (TRUE) or the back wall starts; -1 when none is found.
     int FindSignalOnset(BOOL lateral);
     // Keeps the undo copy of the sample buffer; FALSE when it cannot be allocated (no copy then).
@@ -358,6 +391,15 @@ private:
     CMotor* scanMotor() const;
 
     void registerToolCommands();
+    void registerCursorCommands();
+    void registerProcessingCommands();
+    // The time picks of a tool that is or holds a parameter tool: the cursor to the onset row of the
+    // lateral wave (1007) or the back wall (1009), the pick's cross-hair posted.
+    void startTimePick(int state);
+    // A click while both hyperbolic cursors exist swaps the dragged one; TRUE when it did.
+    bool swapHyperbolicCursors();
+    // The screen point MoveCursorToData last aimed the mouse cursor at.
+    CPoint m_CursorAim;
     void registerOverlayCommands();
     void registerJoinSplitCommands();
     void registerViewCommands();
@@ -406,6 +448,8 @@ private:
     int m_nEndChoice = 0;
     int m_nColumnRefreshes = 0;
     BOOL m_bTrimAtEnd = FALSE;
+    // The next rebuild keeps the scan's painted image (CompleteScanImage).
+    BOOL m_bKeepScanImage = FALSE;
     // The system is kept from sleeping while this view scans.
     bool m_bAwakeHeld = false;
     void holdAwake(bool on);

@@ -48,8 +48,8 @@ bool isAscan(const CTofdAscanSlice* slice) {
 } // namespace
 
 void CTofdView::registerViewCommands() {
-    onCommand(ID_TOFD_ZOOM_IN, [this] { OnZoomIn(); });
-    onCommand(ID_TOFD_ZOOM_OUT, [this] { OnZoomOut(); });
+    onCommand(ID_VIEW_ZOOM_IN, [this] { OnZoomIn(); });
+    onCommand(ID_VIEW_ZOOM_OUT, [this] { OnZoomOut(); });
     onCommand(ID_VIEW_FIT, [this] { OnFitToWindow(); });
     onCommand(ID_VIEW_ONE_TO_ONE, [this] { OnOneToOneScale(); });
     onCommand(ID_VIEW_HORZ_UNITS, [this] { OnHorzAxisUnits(); });
@@ -78,8 +78,8 @@ void CTofdView::registerViewCommands() {
     tick(ID_VIEW_FIT, [this] { return showsWholeData(); });
     // Zooming and the 1:1 scale would disturb a running scan's display: disabled while it runs.
     const auto zoomable = [this] { return (m_Plot.GetDrawMode() & kOneToOne) == 0 && !HasScanThread(); };
-    onUpdateCommandUI(ID_TOFD_ZOOM_IN, [zoomable](CmdUI* ui) { ui->Enable(zoomable() ? TRUE : FALSE); });
-    onUpdateCommandUI(ID_TOFD_ZOOM_OUT, [this, zoomable](CmdUI* ui) {
+    onUpdateCommandUI(ID_VIEW_ZOOM_IN, [zoomable](CmdUI* ui) { ui->Enable(zoomable() ? TRUE : FALSE); });
+    onUpdateCommandUI(ID_VIEW_ZOOM_OUT, [this, zoomable](CmdUI* ui) {
         ui->Enable(zoomable() ? TRUE : FALSE);
         ui->SetCheck(showsWholeData() ? 1 : 0);
     });

@@ -49,7 +49,7 @@ TEST_F(TofdViewCommands, EnableAndTickTable) {
         {ID_VIEW_COLOUR_SCALE, true, 0},  {ID_VIEW_HORZ_SLICE, true, 0},   {ID_VIEW_VERT_SLICE, true, 0},
         {ID_VIEW_HORZ_ECHO, true, 0},     {ID_VIEW_VERT_ECHO, true, 0},    {ID_VIEW_FILLED_ECHO, true, 0},
         {ID_VIEW_INTERPOLATE, true, 1},   {ID_ANALYSIS_DELTA_SHIFT, true, 1}, {ID_VIEW_FIT, true, 1},
-        {ID_TOFD_ZOOM_IN, true, 0},       {ID_TOFD_ZOOM_OUT, true, 1},     {ID_VIEW_ONE_TO_ONE, true, 0},
+        {ID_VIEW_ZOOM_IN, true, 0},       {ID_VIEW_ZOOM_OUT, true, 1},     {ID_VIEW_ONE_TO_ONE, true, 0},
         {ID_VIEW_HORZ_UNITS, true, 0},    {ID_VIEW_VERT_UNITS, true, 0},
     };
     for (const auto& c : initial) {
@@ -59,13 +59,13 @@ TEST_F(TofdViewCommands, EnableAndTickTable) {
         EXPECT_EQ(ui.m_nCheck, c.checked) << c.id;
     }
     // Zoomed in: neither Fit nor Zoom Out ticked; 1:1 disables the zooms.
-    run(ID_TOFD_ZOOM_IN);
+    run(ID_VIEW_ZOOM_IN);
     EXPECT_EQ(state(ID_VIEW_FIT).m_nCheck, 0);
-    EXPECT_EQ(state(ID_TOFD_ZOOM_OUT).m_nCheck, 0);
+    EXPECT_EQ(state(ID_VIEW_ZOOM_OUT).m_nCheck, 0);
     run(ID_VIEW_ONE_TO_ONE);
     EXPECT_EQ(state(ID_VIEW_ONE_TO_ONE).m_nCheck, 1);
-    EXPECT_FALSE(state(ID_TOFD_ZOOM_IN).m_bEnabled);
-    EXPECT_FALSE(state(ID_TOFD_ZOOM_OUT).m_bEnabled);
+    EXPECT_FALSE(state(ID_VIEW_ZOOM_IN).m_bEnabled);
+    EXPECT_FALSE(state(ID_VIEW_ZOOM_OUT).m_bEnabled);
     // The toggles tick and write their profile flags.
     run(ID_VIEW_INTERPOLATE);
     run(ID_ANALYSIS_DELTA_SHIFT);
@@ -85,14 +85,14 @@ TEST_F(TofdViewCommands, ZoomFitAndOneToOneAndTheRulersFollow) {
     const CRect whole(0, 0, 200, 150);
     EXPECT_EQ(view->m_Plot.GetViewRect(), whole);
     const COLORREF fitted = horz->GetColour();
-    run(ID_TOFD_ZOOM_IN);
+    run(ID_VIEW_ZOOM_IN);
     EXPECT_EQ(view->m_Plot.GetViewRect(), CRect(50, 37, 150, 113));
     // Fewer cells than pixels: blue.
     EXPECT_EQ(horz->GetColour(), RGB(0, 0, 224));
-    run(ID_TOFD_ZOOM_OUT);
+    run(ID_VIEW_ZOOM_OUT);
     EXPECT_EQ(view->m_Plot.GetViewRect(), whole);
     EXPECT_EQ(horz->GetColour(), fitted);
-    run(ID_TOFD_ZOOM_IN);
+    run(ID_VIEW_ZOOM_IN);
     run(ID_VIEW_FIT);
     EXPECT_EQ(view->m_Plot.GetViewRect(), whole);
 
@@ -147,7 +147,7 @@ TEST_F(TofdViewCommands, SliceTogglesReplaceEachOtherAndFollowTheScroll) {
 
     // Scrolling the zoomed plot: the slices keep its view.
     run(ID_VIEW_HORZ_SLICE);
-    run(ID_TOFD_ZOOM_IN);
+    run(ID_VIEW_ZOOM_IN);
     ASSERT_TRUE(view->OnHScroll(SB_PAGERIGHT, 0, view->m_Plot.GetHorzScrollBar()));
     EXPECT_GT(view->m_Plot.GetViewRect().left, 100);
     EXPECT_EQ(view->m_pHorzSlice->GetViewRect().left, view->m_Plot.GetViewRect().left);
