@@ -74,7 +74,7 @@ constexpr UINT ID_ANALYSIS_LINEARIZE = 32843;
 constexpr UINT ID_ANALYSIS_SAFT = 32899;
 constexpr UINT ID_ANALYSIS_REVERSE = 32928;
 constexpr UINT ID_KEY_ESCAPE = 32822;
-// Display commands.
+// Display commands (the zoom commands shared with the other scan views are in ViewCommandIds.h).
 constexpr UINT ID_VIEW_COLOUR_SCALE = 32771;
 constexpr UINT ID_VIEW_HORZ_SLICE = 32773;
 constexpr UINT ID_VIEW_VERT_SLICE = 32774;
