@@ -76,6 +76,13 @@ CLineView::CLineView(QWidget* parent) : CVAXOView(parent) {
     });
     onMessage(vaxomsg::LineStall, [this](WPARAM w, LPARAM l) { return OnLineStall(w, l); });
     onCommand(ID_SCAN_STOP, [this] { OnScanStop(); });
+    onCommand(ID_LINE_INSPECTION_SETUP, [this] { OnInspectionSetup(); });
+    onUpdateCommandUI(ID_LINE_INSPECTION_SETUP,
+                      [this](CmdUI* ui) { ui->Enable(HasScanThread() ? FALSE : TRUE); });
+    onMessage(WM_INITMENU, [this](WPARAM w, LPARAM) {
+        OnInitMenu(reinterpret_cast<QMenu*>(w));
+        return LRESULT(0);
+    });
     onCommand(ID_SCAN_PAUSE, [this] { OnScanPause(); });
     auto whileScanning = [this](CmdUI* ui) { ui->Enable(HasScanThread()); };
     onUpdateCommandUI(ID_SCAN_STOP, whileScanning);

@@ -33,6 +33,7 @@ class CPeAscanSlice;
 class CQuibo;
 class CUTScanAxis;
 class CVunDIB;
+class QMenu;
 
 // Commands of the line-scan view's View menu.
 constexpr UINT ID_LINE_ZOOM_IN = 33000;
@@ -44,6 +45,8 @@ constexpr UINT ID_LINE_SAVE_TOFD = 32979;
 constexpr UINT ID_LINE_ANALYSIS_TOFD = 32978;
 constexpr UINT ID_LINE_ANALYSIS_TOFD_FIRST = 35000;
 constexpr UINT ID_LINE_ANALYSIS_TOFD_LAST = 35100;
+constexpr UINT ID_LINE_INSPECTION_SETUP = 32826;
+constexpr UINT ID_LINE_CURSORS = 32981;
 // Status panes of the line-scan view.
 constexpr UINT IDS_LINE_PANE_POS = 62400;
 constexpr UINT IDS_LINE_PANE_CHAN = 62403;
@@ -145,6 +148,14 @@ public:
     std::vector<int> AnalysisTofdChannels() const;
     // The raster line that has just ended: its file name, the question and the next line.
     void NextRasterLine();
+    // Edit > Inspection Setup...: the set-up sheet of the scan's technique; OK applies it.
+    void OnInspectionSetup();
+    // What an accepted set-up changes: waveform records re-aligned with the fast axis, the weld page
+    // into the geometry, stored hits of changed channels converted again (filtered when they fall
+    // out), the plots rebuilt.
+    void ApplyInspectionSetup();
+    // WM_INITMENU: the Analysis menu's "Analysis TOFD (Channel %d)" entries, rebuilt at each opening.
+    void OnInitMenu(QMenu* menu);
     // The block the scan start took from the main frame; SendScan saves to its path.
     CopyDataBlock& GetSendBlock() { return m_SendBlock; }
     // The hardware and motor a scan uses instead of the application's (tests); null restores them.

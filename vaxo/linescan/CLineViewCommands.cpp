@@ -24,10 +24,23 @@
 #include "setora/dialogs/CDlgMotorStop.h"
 #include "setora/framework/CCfgApp.h"
 #include "setora/framework/CCfgMainFrame.h"
+#include "setora/framework/CCfgPropertySheet.h"
+#include "setora/pages/CCfgChanPanPage.h"
+#include "setora/pages/CCfgColourPage.h"
+#include "setora/pages/CCfgDacPage.h"
+#include "setora/pages/CCfgManipulatorPage.h"
+#include "setora/pages/CCfgReportPage.h"
+#include "setora/pages/CCfgSummaryPage.h"
+#include "setora/pages/CCfgSystemPage.h"
+#include "setora/pages/CCfgTofdColourPage.h"
+#include "shell/CCfgTofdScanPage.h"
+#include "shell/CVAXOView.h"
 
+#include <QAction>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -518,4 +531,112 @@ void CLineView::OnAnalysisTofd(UINT id) {
     const int channel = int(id) - int(ID_LINE_ANALYSIS_TOFD_FIRST);
     if (!FindChannelDoc(channel, TRUE))
         OpenTofdChannel(channel);
+}
+
+// ---- set-up and menus
+
+void CLineView::OnInspectionSetup() {
+    CLineDoc* doc = GetDocument();
+    if (!doc || HasScanThread())
+        return;
+    const int t = doc->GetUTContext()->GetTechnique();
+    CCfgPropertySheet sheet(QStringLiteral("Setup for "), this);
+    sheet.AddPage(new CCfgSystemPage);
+    if (t != 0 && t != 1 && t != 4 && t != 5 && t != 10 && t != 11)
+        sheet.AddPage(new CCfgSummaryPage);
+    sheet.AddPage(new CCfgChanPanPage(IDD_CHAN_PAN_MULTI));
+    sheet.AddPage(new CCfgDacPage);
+    if (t == 2)
+        sheet.AddPage(new CCfgTofdColourPage);
+    else
+        sheet.AddPage(new CCfgColourPage);
+    sheet.AddPage(new CCfgReportPage);
+    auto* manipulator = new CCfgManipulatorPage;
+    sheet.AddPage(manipulator);
+    CCfgWeldOverlayPage* weld = nullptr;
+    if (t == UT_LINE_SCAN) {
+        // The sheet owns its pages: the weld page edits a copy of the view's.
+        weld = new CCfgWeldOverlayPage;
+        weld->LoadFromGeom(doc->GetUTContext()->GetGeometry());
+        sheet.AddPage(weld);
+    } else {
+        sheet.SetTabText(manipulator, "Manipulator");
+    }
+    sheet.AddPage(new CCfgTofdScanPage);
+    SaveRestoreCursorState(TRUE);
+    const int result = sheet.DoModal();
+    SaveRestoreCursorState(FALSE);
+    if (result != IDOK)
+        return;
+    if (weld) {
+        weld->SaveToGeom(doc->GetUTContext()->GetGeometry());
+        m_WeldPage.LoadFromGeom(doc->GetUTContext()->GetGeometry());
+    }
+    ApplyInspectionSetup();
+}
+
+void CLineView::ApplyInspectionSetup() {
+    CLineDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    CUTContext* c = doc->GetUTContext();
+    doc->UpdateTofdInfo();
+    m_WeldPage.SaveToGeom(c->GetGeometry());
+    if (CUTScanAxis* fast = GetFastAxis()) {
+        for (int i = 0; i < c->GetNumChannels(); ++i) {
+            UTFn7* ch = c->GetChannel(c->GetChannelID(i));
+            CUTTofd* t = ch ? ch->GetTofdInfo() : nullptr;
+            if (t && t->m_pData)
+                lineend::AlignRecord(*t, *fast);
+        }
+    }
+    doc->UpdateChannelTables();
+    bool changed = false;
+    for (int id = 1; id <= c->GetNumChannels(); ++id)
+        if (const LineChannel* t = doc->Channel(int8_t(id)); t && t->m_Changed)
+            changed = true;
+    UTFn4* store = doc->GetPeaks();
+    if (changed && store->m_NumRows > 0) {
+        for (int r = 0; r < int(store->m_NumRows); ++r) {
+            UTFn3* row = store->Get(r);
+            if (!row)
+                continue;
+            for (UTFn2& p : row->Peaks()) {
+                const LineChannel* t = doc->Channel(p.m_ChannelID);
+                if (!t || !t->m_Changed || !(p.m_Flags & (PEAK_HIT | PEAK_HIT2 | PEAK_NOSIGNAL)))
+                    continue;
+                p.m_Flags &= uint8_t(~PEAK_FILTERED);
+                if (!doc->TransformHit(&p, FALSE))
+                    p.m_Flags |= PEAK_FILTERED;
+            }
+        }
+    }
+    FinishRows();
+    OnUpdate(this, 1, nullptr);
+}
+
+void CLineView::OnInitMenu(QMenu* menu) {
+    if (!menu || menu->title() != QStringLiteral("&Analysis"))
+        return;
+    for (QAction* a : menu->actions()) {
+        const UINT id = a->data().toUInt();
+        if (id >= ID_LINE_ANALYSIS_TOFD_FIRST && id <= ID_LINE_ANALYSIS_TOFD_LAST) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    }
+    const QList<QAction*> left = menu->actions();
+    if (!left.isEmpty() && !left.last()->isSeparator())
+        menu->addSeparator();
+    for (int channel : AnalysisTofdChannels()) {
+        const UINT id = ID_LINE_ANALYSIS_TOFD_FIRST + UINT(channel);
+        QAction* a = menu->addAction(QStringLiteral("Analysis TOFD (Channel %1)").arg(channel));
+        a->setData(id);
+        a->setEnabled(!HasScanThread() && !FindChannelDoc(channel, FALSE));
+        QPointer<CLineView> view(this);
+        connect(a, &QAction::triggered, this, [view, id] {
+            if (view)
+                postMessage(view, WM_COMMAND, id);
+        });
+    }
 }

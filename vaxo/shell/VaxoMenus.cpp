@@ -379,7 +379,19 @@ MenuResource lineResource() {
                           MenuItem(QStringLiteral("Zoom Out\t-"), ID_LINE_ZOOM_OUT),
                           MenuItem(QStringLiteral("&Fit to Window\tW"), ID_VIEW_FIT),
                           MenuItem(QStringLiteral("&1:1 Scale\t1"), ID_VIEW_ONE_TO_ONE), MenuItem()});
-    r.accelerators = {{QKeySequence(Qt::Key_Equal), ID_LINE_ZOOM_IN},
+    r.menu[1] = editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE),
+                          MenuItem(QStringLiteral("&Inspection Setup...\tI"), ID_LINE_INSPECTION_SETUP)});
+    r.menu[3] = MenuItem(QStringLiteral("&Scan"), 0,
+                         {MenuItem(QStringLiteral("St&art\tCtrl+A"), ID_SCAN_START),
+                          MenuItem(QStringLiteral("&Stop/Abort\tEsc"), ID_SCAN_STOP),
+                          MenuItem(QStringLiteral("&Pause\tP"), ID_SCAN_PAUSE),
+                          MenuItem(QStringLiteral("&Over-write\tSpace"), ID_SCAN_OVERWRITE)});
+    // The Analysis entries of the channels with waveforms are added by the view as the menu opens.
+    r.menu.insert(r.menu.begin() + 3,
+                  MenuItem(QStringLiteral("&Analysis"), 0, {MenuItem(QStringLiteral("&Cursors\tC"), ID_LINE_CURSORS)}));
+    r.accelerators = {{QKeySequence(Qt::Key_I), ID_LINE_INSPECTION_SETUP},
+                      {QKeySequence(Qt::Key_Escape), ID_SCAN_STOP},
+                      {QKeySequence(Qt::Key_Equal), ID_LINE_ZOOM_IN},
                       {QKeySequence(Qt::Key_Minus), ID_LINE_ZOOM_OUT},
                       {QKeySequence(Qt::Key_W), ID_VIEW_FIT},
                       {QKeySequence(Qt::Key_1), ID_VIEW_ONE_TO_ONE}};

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -327,4 +328,49 @@ TEST_F(LineViewTest, AStallAnsweredNoAbortsAndTheCountdownSleepsInHalfSeconds) {
     sleeps.clear();
     view->WaitWithCountdown(20000, QStringLiteral("Waiting %d secs to start scan..."));
     EXPECT_EQ(sleeps.size(), 30u) << "15 s at most";
+}
+
+TEST_F(LineViewTest, AnalysisTofdEntriesAreRebuiltNotRepeated) {
+    openScan();
+    QMenu menu(QStringLiteral("&Analysis"));
+    menu.addAction(QStringLiteral("&Cursors\tC"));
+    view->OnInitMenu(&menu);
+    view->OnInitMenu(&menu);
+    QStringList texts;
+    int separators = 0;
+    for (QAction* a : menu.actions()) {
+        separators += a->isSeparator() ? 1 : 0;
+        if (!a->isSeparator())
+            texts << a->text();
+    }
+    EXPECT_EQ(texts, (QStringList{"&Cursors\tC", "Analysis TOFD (Channel 3)"}));
+    EXPECT_EQ(separators, 1);
+    EXPECT_TRUE(menu.actions().last()->isEnabled());
+    QMenu other(QStringLiteral("&View"));
+    view->OnInitMenu(&other);
+    EXPECT_TRUE(other.actions().isEmpty()) << "only the Analysis menu";
+}
+
+TEST_F(LineViewTest, ARaisedThresholdFiltersStoredHitsAndLoweringItBringsThemBack) {
+    openScan();
+    CUTGate* gate = doc->GetUTContext()->GetChannel(2)->GetGate(1);
+    auto filtered = [&] {
+        int n = 0;
+        for (int r = 0; r < 20; ++r)
+            for (const UTFn2& p : doc->GetPeaks()->Get(r)->Peaks())
+                n += (p.m_Flags & PEAK_FILTERED) ? 1 : 0;
+        return n;
+    };
+    gate->SetThreshold(50); // amplitudes 0, 5, ... 95: ten below 50
+    view->ApplyInspectionSetup();
+    EXPECT_EQ(filtered(), 10);
+    auto* echo = dynamic_cast<CLineEchodynamicPlot*>(view->GetPlots()[1]);
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(echo->m_pValues[5], 0) << "a filtered hit is not shown";
+    EXPECT_EQ(echo->m_pValues[15], 75);
+    gate->SetThreshold(0);
+    view->ApplyInspectionSetup();
+    EXPECT_EQ(filtered(), 0);
+    echo = dynamic_cast<CLineEchodynamicPlot*>(view->GetPlots()[1]);
+    EXPECT_EQ(echo->m_pValues[5], 25);
 }
