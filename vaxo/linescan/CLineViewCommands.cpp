@@ -1,6 +1,7 @@
 // The line-scan view's end of a line, raster stepping, scan control and file commands.
 #include "CLineView.h"
 
+#include "linescan/CLineBasePlot.h"
 #include "linescan/CLineDoc.h"
 #include "linescan/LineEndRules.h"
 
@@ -37,6 +38,7 @@
 #include "shell/CVAXOView.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -639,4 +641,24 @@ void CLineView::OnInitMenu(QMenu* menu) {
                 postMessage(view, WM_COMMAND, id);
         });
     }
+}
+
+void CLineView::contextMenuEvent(QContextMenuEvent* e) {
+    // From the keyboard the menu opens at the client's top-left corner plus 5 pixels.
+    const QPoint at = e->reason() == QContextMenuEvent::Keyboard ? QPoint(5, 5) : e->pos();
+    const CPoint point(at.x(), at.y());
+    CLineBasePlot* plot = FindPlotAtPoint(&point);
+    const bool waveform = plot && (plot->m_DisplayMode == 0 || plot->m_DisplayMode == 1) && !HasScanThread();
+    QMenu menu(this);
+    QAction* analysis = menu.addAction(QStringLiteral("Analysis TOFD"));
+    QAction* save = menu.addAction(QStringLiteral("Save TOFD..."));
+    analysis->setEnabled(waveform);
+    save->setEnabled(waveform);
+    QAction* chosen = menu.exec(mapToGlobal(at));
+    if (!plot || !waveform)
+        return;
+    if (chosen == analysis)
+        OpenTofdChannel(plot->m_Channel);
+    else if (chosen == save)
+        SaveTofdChannel(plot->m_Channel);
 }

@@ -390,7 +390,10 @@ MenuResource lineResource() {
     r.menu.insert(r.menu.begin() + 3,
                   MenuItem(QStringLiteral("&Analysis"), 0, {MenuItem(QStringLiteral("&Cursors\tC"), ID_LINE_CURSORS)}));
     r.accelerators = {{QKeySequence(Qt::Key_I), ID_LINE_INSPECTION_SETUP},
-                      {QKeySequence(Qt::Key_Escape), ID_SCAN_STOP},
+                      {QKeySequence(Qt::Key_Escape), ID_LINE_KEY_ESCAPE},
+                      {QKeySequence(Qt::Key_Return), ID_LINE_KEY_ENTER},
+                      {QKeySequence(Qt::Key_Enter), ID_LINE_KEY_ENTER},
+                      {QKeySequence(Qt::Key_C), ID_LINE_CURSORS},
                       {QKeySequence(Qt::Key_Equal), ID_LINE_ZOOM_IN},
                       {QKeySequence(Qt::Key_Minus), ID_LINE_ZOOM_OUT},
                       {QKeySequence(Qt::Key_W), ID_VIEW_FIT},

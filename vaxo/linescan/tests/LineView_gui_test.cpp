@@ -8,6 +8,8 @@
 #include "linescan/CLineView.h"
 #include "linescan/tests/LineScriptedHardware.h"
 #include "tofd/CTofdDoc.h"
+#include "vungraph/CItemList.h"
+#include "vungraph/CPlotItem.h"
 
 #include "testsupport/PrivateProfileTest.h"
 #include "testsupport/QtTestSupport.h"
@@ -373,4 +375,41 @@ TEST_F(LineViewTest, ARaisedThresholdFiltersStoredHitsAndLoweringItBringsThemBac
     EXPECT_EQ(filtered(), 0);
     echo = dynamic_cast<CLineEchodynamicPlot*>(view->GetPlots()[1]);
     EXPECT_EQ(echo->m_pValues[5], 25);
+}
+
+TEST_F(LineViewTest, CursorsReadOutTheirPositionsAndTheExactDifference) {
+    openScan();
+    view->show();
+    auto screenOf = [&](int x, int row) {
+        CRect s;
+        const CRect cell(x, row, x + 1, row + 1);
+        view->m_Strip.DataToScrn(&cell, &s);
+        return CPoint(s.left, s.top);
+    };
+    const CLineBasePlot* echo = view->GetPlots()[1];
+    const int x = (echo->m_Left + echo->m_Right) / 2;
+    view->OnMouseMove(0, screenOf(x, 5));
+    EXPECT_EQ(view->GetPaneText(IDS_LINE_PANE_AMP), "Amp: +25%") << "outside cursor mode too";
+
+    view->OnCursors();
+    EXPECT_TRUE(view->m_bCursorCapture);
+    ASSERT_TRUE(view->m_Strip.GetItemList().Get(kLineCursor1));
+    view->OnMouseMove(0, screenOf(x, 4));
+    view->OnLButtonDown(0, CPoint());
+    ASSERT_TRUE(view->m_Strip.GetItemList().Get(kLineCursor2));
+    EXPECT_TRUE(view->m_Strip.GetItemList().Get(kLineCursor2)->GetSelected());
+    EXPECT_FALSE(view->m_Strip.GetItemList().Get(kLineCursor1)->GetSelected());
+    EXPECT_EQ(view->GetPaneText(62407), "#1 Amp: +20%");
+    view->OnMouseMove(0, screenOf(x, 15));
+    EXPECT_EQ(view->GetPaneText(62408), "#2 Amp: +75%");
+    const float diff = std::fabs(view->m_Strip.GetRealY(15) - view->m_Strip.GetRealY(4));
+    EXPECT_EQ(view->GetPaneText(62410),
+              QString::asprintf("Diff: %1.2f%s", double(diff), qUtf8Printable(view->m_Units)));
+    view->OnLButtonDown(0, CPoint()); // swap
+    EXPECT_TRUE(view->m_Strip.GetItemList().Get(kLineCursor1)->GetSelected());
+
+    view->OnCursorCancel(); // Esc without a scan: cursor mode ends
+    EXPECT_FALSE(view->m_bCursorCapture);
+    EXPECT_FALSE(view->m_Strip.GetItemList().Get(kLineCursor1));
+    EXPECT_FALSE(view->m_Strip.GetItemList().Get(kLineCursor2));
 }
