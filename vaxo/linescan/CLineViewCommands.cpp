@@ -272,13 +272,14 @@ bool CLineView::moveAxis(int manipAxis, float target) {
         return false;
     CMotor* motor = scanMotor();
     const bool driven = motor && axis->GetDriveTypeA() == DRIVE_MOTOR;
+    // Motor calls take the manipulator axis number, as for every caller.
     if (driven)
-        motor->Goto(axis->GetEncoder(), LONG(std::trunc(axis->RealToQp(target))));
+        motor->Goto(manipAxis, LONG(std::trunc(axis->RealToQp(target))));
     CDlgMotorStop dlg(this, axis, nullptr, 1);
     dlg.AutoModal(target);
     const bool arrived = dlg.AtDest() != FALSE;
     if (driven)
-        motor->Stop(axis->GetEncoder());
+        motor->Stop(manipAxis);
     return arrived;
 }
 
