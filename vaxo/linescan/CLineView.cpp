@@ -78,6 +78,9 @@ CLineView::CLineView(QWidget* parent) : CVAXOView(parent) {
     onCommand(ID_SCAN_STOP, [this] { OnScanStop(); });
     onCommand(ID_LINE_INSPECTION_SETUP, [this] { OnInspectionSetup(); });
     onCommand(ID_LINE_CURSORS, [this] { OnCursors(); });
+    onCommand(ID_LINE_EXPORT_CSV, [this] { OnExportCsv(); });
+    onUpdateCommandUI(ID_LINE_EXPORT_CSV,
+                      [this](CmdUI* ui) { ui->Enable((!HasScanThread() && m_bHasWaveform) ? TRUE : FALSE); });
     onUpdateCommandUI(ID_LINE_CURSORS,
                       [this](CmdUI* ui) { ui->SetCheck(m_Strip.GetItemList().Get(kLineCursor1) ? 1 : 0); });
     onCommand(ID_LINE_KEY_ENTER, [this] { OnCursorAccept(); });

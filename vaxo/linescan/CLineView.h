@@ -47,6 +47,7 @@ constexpr UINT ID_LINE_ANALYSIS_TOFD_FIRST = 35000;
 constexpr UINT ID_LINE_ANALYSIS_TOFD_LAST = 35100;
 constexpr UINT ID_LINE_INSPECTION_SETUP = 32826;
 constexpr UINT ID_LINE_CURSORS = 32981;
+constexpr UINT ID_LINE_EXPORT_CSV = 33062;
 constexpr UINT ID_LINE_KEY_ENTER = 32791;
 constexpr UINT ID_LINE_KEY_ESCAPE = 32822;
 constexpr int kLineCursor1 = 1000;
@@ -179,6 +180,12 @@ public:
     void CentreCursor();
     // The status pane's text as the view last wrote it.
     QString GetPaneText(UINT paneId) const { return GetReadOut(paneId); }
+    // File > Export All Chans to CSV...: asks for the folder ("Output Folder for Excel(CSV)").
+    void OnExportCsv();
+    // One CSV file per channel with waveform samples beside basePath (its name, "(Chan %d)", ".csv"
+    // kept); TRUE when every file was written. Interactive: the first failure is reported and ends the
+    // export; quiet: failures are skipped and counted in failures.
+    BOOL ExportCsv(const QString& basePath, BOOL quiet, int* failures = nullptr);
     // The block the scan start took from the main frame; SendScan saves to its path.
     CopyDataBlock& GetSendBlock() { return m_SendBlock; }
     // The hardware and motor a scan uses instead of the application's (tests); null restores them.

@@ -3,6 +3,7 @@
 
 #include "linescan/CLineBasePlot.h"
 #include "linescan/CLineDoc.h"
+#include "linescan/LineCsvExport.h"
 #include "linescan/LineEndRules.h"
 
 #include "shell/CDlgEndOfScan.h"
@@ -517,13 +518,15 @@ BOOL CLineView::OpenTofdChannel(int channel) {
         return FALSE;
     const QString temp = folder.filePath(QStringLiteral("zq.scn"));
     if (!SaveChannelAsScan(temp, channel)) {
-        messageBox(QStringLiteral("Error saving TOFD scan"), MB_OK | MB_ICONSTOP);
+        messageBox(QStringLiteral("Error exporting TOFD scan"), MB_OK | MB_ICONSTOP);
         return FALSE;
     }
     DocTemplate* tmpl = manager->FindTemplateForFile(temp);
     Document* opened = tmpl ? tmpl->OpenDocumentFile(temp) : nullptr;
-    if (!opened)
+    if (!opened) {
+        messageBox(QStringLiteral("Error exporting TOFD scan"), MB_OK | MB_ICONSTOP);
         return FALSE;
+    }
     // The channel's document is a new scan of its own: no path, the channel's title.
     opened->ClearPathName();
     opened->SetTitle(MakeChannelTitle(channel));
@@ -662,4 +665,57 @@ void CLineView::contextMenuEvent(QContextMenuEvent* e) {
         OpenTofdChannel(plot->m_Channel);
     else if (chosen == save)
         SaveTofdChannel(plot->m_Channel);
+}
+
+// ---- exports
+
+void CLineView::OnExportCsv() {
+    CLineDoc* doc = GetDocument();
+    if (!doc || HasScanThread() || !m_bHasWaveform)
+        return;
+    const QString path = defaultName(*doc);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    QString folder = slash >= 0 ? path.left(slash) : QDir::currentPath();
+    if (!chooseFolder(QStringLiteral("Output Folder for Excel(CSV)"), folder))
+        return;
+    QString name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name = name.left(dot);
+    ExportCsv(QDir(folder).filePath(name + QStringLiteral(".csv")), FALSE);
+}
+
+BOOL CLineView::ExportCsv(const QString& basePath, BOOL quiet, int* failures) {
+    CLineDoc* doc = GetDocument();
+    if (failures)
+        *failures = 0;
+    if (!doc)
+        return FALSE;
+    CUTContext* c = doc->GetUTContext();
+    CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame();
+    if (frame)
+        frame->AddProgress(c->GetNumChannels());
+    BOOL ok = TRUE;
+    for (int i = 0; i < c->GetNumChannels(); ++i) {
+        const int id = c->GetChannelID(i);
+        const UTFn7* ch = c->GetChannel(id);
+        const CUTTofd* t = ch ? ch->GetTofdInfo() : nullptr;
+        if (linecsv::HasSamples(t)) {
+            const QString file = linecsv::ChannelPath(basePath, id);
+            if (!linecsv::WriteChannel(file, *t)) {
+                ok = FALSE;
+                if (failures)
+                    ++*failures;
+                if (!quiet) {
+                    messageBox(QStringLiteral("Error saving %1").arg(file), MB_OK | MB_ICONSTOP);
+                    break;
+                }
+            }
+        }
+        if (frame)
+            frame->StepProgress();
+    }
+    if (frame)
+        frame->RemoveProgress();
+    return ok;
 }

@@ -375,6 +375,9 @@ MenuResource chartResource() {
 // The line-scan window: the strip's zoom commands and keys.
 MenuResource lineResource() {
     MenuResource r = scanResource();
+    Items file = documentFileEntries();
+    file.push_back(MenuItem(QStringLiteral("Export All Chans to CSV..."), ID_LINE_EXPORT_CSV));
+    r.menu[0] = fileMenu(std::move(file), {});
     r.menu[2] = viewMenu({MenuItem(QStringLiteral("Zoom In\t+"), ID_LINE_ZOOM_IN),
                           MenuItem(QStringLiteral("Zoom Out\t-"), ID_LINE_ZOOM_OUT),
                           MenuItem(QStringLiteral("&Fit to Window\tW"), ID_VIEW_FIT),

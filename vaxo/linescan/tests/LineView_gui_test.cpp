@@ -6,6 +6,7 @@
 #include "linescan/CLineEchodynamicPlot.h"
 #include "linescan/CLinePeakPlot.h"
 #include "linescan/CLineView.h"
+#include "linescan/LineCsvExport.h"
 #include "linescan/tests/LineScriptedHardware.h"
 #include "tofd/CTofdDoc.h"
 #include "vungraph/CItemList.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -412,4 +414,50 @@ TEST_F(LineViewTest, CursorsReadOutTheirPositionsAndTheExactDifference) {
     EXPECT_FALSE(view->m_bCursorCapture);
     EXPECT_FALSE(view->m_Strip.GetItemList().Get(kLineCursor1));
     EXPECT_FALSE(view->m_Strip.GetItemList().Get(kLineCursor2));
+}
+
+TEST_F(LineViewTest, AllChannelsToCsvOneFilePerWaveformChannel) {
+    EXPECT_EQ(linecsv::ChannelPath("/d/scan.csv", 1), "/d/scan(Chan 1).csv");
+    EXPECT_EQ(linecsv::ChannelPath("/d/scan (Chan 3).csv", 2), "/d/scan(Chan 2).csv") << "no stacked suffix";
+    EXPECT_EQ(linecsv::ChannelPath("scan", 4), "scan(Chan 4)");
+
+    openScan();
+    CUTTofd* big = doc->GetUTContext()->GetChannel(4)->GetTofdInfo();
+    ASSERT_TRUE(big && big->AllocSamples(1000, 200));
+    for (int a = 0; a < 1000; ++a)
+        for (int s = 0; s < 200; ++s)
+            big->m_pData[a * 200 + s] = int8_t((a + s) % 256 - 128);
+    const QString base = path("out/scan.csv");
+    QDir().mkpath(path("out"));
+    ASSERT_TRUE(view->ExportCsv(base, FALSE));
+    const QStringList files = QDir(path("out")).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"scan(Chan 3).csv", "scan(Chan 4).csv"}))
+        << "channels without samples skipped";
+
+    // Read back with python3's csv module: 200 rows of 1000 values, sample s of A-scan a at (s, a).
+    QProcess py;
+    py.start(QStringLiteral("python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral(
+                  "import csv,sys\n"
+                  "rows=list(csv.reader(open(sys.argv[1],newline='')))\n"
+                  "print(len(rows), set(len(r) for r in rows), rows[0][0], rows[5][7], rows[199][999])"),
+              path("out/scan(Chan 4).csv")});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+              QStringLiteral("200 {1000} -128 -116 %1").arg((999 + 199) % 256 - 128));
+
+    std::vector<QString> shown;
+    setMessageBoxResponder([&](const MessageBoxCall& c) {
+        shown.push_back(c.text);
+        return IDOK;
+    });
+    EXPECT_FALSE(view->ExportCsv(path("missing/scan.csv"), FALSE));
+    ASSERT_EQ(shown.size(), 1u) << "the first failure ends an interactive export";
+    EXPECT_EQ(shown[0], "Error saving " + path("missing/scan(Chan 3).csv"));
+    int failures = 0;
+    EXPECT_FALSE(view->ExportCsv(path("missing/scan.csv"), TRUE, &failures));
+    EXPECT_EQ(failures, 2) << "quiet: every failure skipped and counted";
+    EXPECT_EQ(shown.size(), 1u);
+    setMessageBoxResponder({});
 }
