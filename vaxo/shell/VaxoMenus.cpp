@@ -465,11 +465,29 @@ MenuResource chartResource() {
 // The line-scan window: the strip's zoom commands and keys.
 MenuResource lineResource() {
     MenuResource r = scanResource();
+    Items file = documentFileEntries();
+    file.push_back(MenuItem(QStringLiteral("Export All Chans to CSV..."), ID_LINE_EXPORT_CSV));
+    r.menu[0] = fileMenu(std::move(file), {});
     r.menu[2] = viewMenu({MenuItem(QStringLiteral("Zoom In\t+"), ID_VIEW_ZOOM_IN),
                           MenuItem(QStringLiteral("Zoom Out\t-"), ID_VIEW_ZOOM_OUT),
                           MenuItem(QStringLiteral("&Fit to Window\tW"), ID_VIEW_FIT),
                           MenuItem(QStringLiteral("&1:1 Scale\t1"), ID_VIEW_ONE_TO_ONE), MenuItem()});
-    r.accelerators = {{QKeySequence(Qt::Key_Equal), ID_VIEW_ZOOM_IN},
+    r.menu[1] = editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE),
+                          MenuItem(QStringLiteral("&Inspection Setup...\tI"), ID_LINE_INSPECTION_SETUP)});
+    r.menu[3] = MenuItem(QStringLiteral("&Scan"), 0,
+                         {MenuItem(QStringLiteral("St&art\tCtrl+A"), ID_SCAN_START),
+                          MenuItem(QStringLiteral("&Stop/Abort\tEsc"), ID_SCAN_STOP),
+                          MenuItem(QStringLiteral("&Pause\tP"), ID_SCAN_PAUSE),
+                          MenuItem(QStringLiteral("&Over-write\tSpace"), ID_SCAN_OVERWRITE)});
+    // The Analysis entries of the channels with waveforms are added by the view as the menu opens.
+    r.menu.insert(r.menu.begin() + 3,
+                  MenuItem(QStringLiteral("&Analysis"), 0, {MenuItem(QStringLiteral("&Cursors\tC"), ID_LINE_CURSORS)}));
+    r.accelerators = {{QKeySequence(Qt::Key_I), ID_LINE_INSPECTION_SETUP},
+                      {QKeySequence(Qt::Key_Escape), ID_LINE_KEY_ESCAPE},
+                      {QKeySequence(Qt::Key_Return), ID_LINE_KEY_ENTER},
+                      {QKeySequence(Qt::Key_Enter), ID_LINE_KEY_ENTER},
+                      {QKeySequence(Qt::Key_C), ID_LINE_CURSORS},
+                      {QKeySequence(Qt::Key_Equal), ID_VIEW_ZOOM_IN},
                       {QKeySequence(Qt::Key_Minus), ID_VIEW_ZOOM_OUT},
                       {QKeySequence(Qt::Key_W), ID_VIEW_FIT},
                       {QKeySequence(Qt::Key_1), ID_VIEW_ONE_TO_ONE}};
