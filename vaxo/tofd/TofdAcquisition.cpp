@@ -249,7 +249,8 @@ unsigned TofdAcquisition::ScanThread() {
                 read = true;
                 m_bGotData = true;
                 // The image columns of consecutive A-scans are painted together, row by row, once
-                // their samples are in: one column at a time would touch one cache line per sample.
+                // their samples are in: one column at a time would touch one cache line per sample,
+                // and a slow scan brings many A-scans for each column.
                 int runFirst = 0, runEnd = 0;
                 auto paintRun = [&] {
                     if (runEnd > runFirst && m_cfg.pixels)
@@ -274,11 +275,15 @@ unsigned TofdAcquisition::ScanThread() {
                     }
                     if (type == QUIBO_REC_ASCAN && index >= 0) {
                         if (index < M) {
-                            if (index != runEnd || runEnd == runFirst) {
+                            // An A-scan inside the run replaces its column's samples, which the run
+                            // paints when it ends; the next column extends it; any other starts anew.
+                            if (runEnd == runFirst || index < runFirst || index > runEnd) {
                                 paintRun();
                                 runFirst = index;
+                                runEnd = index + 1;
+                            } else if (index == runEnd) {
+                                runEnd = index + 1;
                             }
-                            runEnd = index + 1;
                             CopyAscan(payload, block->GetPayloadSize(), record->m_pData + int64_t(index) * N,
                                       N, nullptr, m_cfg.stride, index);
                             if (m_cfg.pixels)
