@@ -97,6 +97,11 @@ int TofdAcquisition::CopyAscan(const BYTE* payload, int payloadSize, int8_t* asc
     return count;
 }
 
+void TofdAcquisition::PaintColumns(const int8_t* samples, int first, int end, int N, BYTE* pixels, int stride) {
+    if (end > first && pixels)
+        tofdimage::buildImage(samples + int64_t(first) * N, end - first, N, pixels + first, stride);
+}
+
 BOOL TofdAcquisition::Start(const Config& config) {
     if (m_thread.joinable() || !config.hw || !config.record || !config.record->m_pData ||
         config.record->m_NumAscans <= 0 || config.record->m_NumSamples <= 0)
@@ -253,9 +258,7 @@ unsigned TofdAcquisition::ScanThread() {
                 // and a slow scan brings many A-scans for each column.
                 int runFirst = 0, runEnd = 0;
                 auto paintRun = [&] {
-                    if (runEnd > runFirst && m_cfg.pixels)
-                        tofdimage::buildImage(record->m_pData + int64_t(runFirst) * N, runEnd - runFirst, N,
-                                              m_cfg.pixels + runFirst, m_cfg.stride);
+                    PaintColumns(record->m_pData, runFirst, runEnd, N, m_cfg.pixels, m_cfg.stride);
                     runFirst = runEnd = 0;
                 };
                 short channel = 0;
