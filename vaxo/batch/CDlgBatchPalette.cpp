@@ -1,5 +1,6 @@
 #include "CDlgBatchPalette.h"
 
+#include "batch/BatchDialogRegistry.h"
 #include "batch/BatchReportingGuard.h"
 #include "shell/AppCommandRules.h"
 #include "shell/CVAXOApp.h"
@@ -27,14 +28,7 @@ const StringTableRegistrar g_strings{
     {ID_BATCH_PALETTE, "Modify the colour palette(s) for multiple files\nColour Palette"},
 };
 
-const bool g_registered = [] {
-    CVAXOApp::SetBatchDialog(ID_BATCH_PALETTE, [] {
-        WinApp* app = WinApp::instance();
-        CDlgBatchPalette dlg(app ? app->GetMainWnd() : nullptr);
-        dlg.DoModal();
-    });
-    return true;
-}();
+const bool g_registered = RegisterBatchDialog<CDlgBatchPalette>(ID_BATCH_PALETTE);
 
 // Applies the source table to a scan's table: both parts replace it, one part merges it.
 bool apply(UTFn9& table, const UTFn9& source, BOOL colours, BOOL values) {
