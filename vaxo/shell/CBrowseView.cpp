@@ -99,6 +99,9 @@ CBrowseView::CBrowseView(QWidget* parent) : CScrollView(parent) {
 CBrowseView::~CBrowseView() {
     StopLoader();
     CloseProgress();
+    // The browser's prompt goes with it.
+    if (CMfcStatusBar::GetStatusBar())
+        CMfcStatusBar::SetDefaultHelp();
     if (!m_strLogFile.isEmpty())
         QFile::remove(m_strLogFile);
 }
@@ -417,8 +420,10 @@ void CBrowseView::OnEditAddToBatchPrint() {
 }
 
 void CBrowseView::OnFilePrintMultiple() {
-    if (m_nSelected > 0 && messageBox(IDS_ADD_SELECTED_TO_BATCH, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (m_nSelected > 0 && messageBox(IDS_ADD_SELECTED_TO_BATCH, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         AddSelectedToBatchPrint();
+        update();
+    }
     // Print Multiple closes every document, this one too: the application runs it once this handler
     // has returned.
     QMetaObject::invokeMethod(
