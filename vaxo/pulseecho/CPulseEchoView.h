@@ -114,6 +114,14 @@ public:
     // Adds delta to every hit depth (never below 0); the number of depths changed.
     int AdjustThickness(float delta);
     void On3dSurfacePlot();
+    // Analysis > Indication List: the list of the peaks under the mouse, on or off.
+    void OnIndicationList();
+    // The status-bar read-outs of grid point (column, row): depth, amplitude, channel and position;
+    // the open indication list is refilled with the point's peaks.
+    void ShowReadOuts(int column, int row);
+    // WM_MOUSEMOVE: the plots' rulers and, over the C-scan's data, the read-outs; the panes
+    // follow the mouse while the cursors capture it.
+    void OnMouseMove(UINT flags, CPoint point);
     void OnZoomIn();
     void OnZoomOut();
     void OnFitToWindow();
@@ -225,6 +233,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
     CRect clientRect() const;

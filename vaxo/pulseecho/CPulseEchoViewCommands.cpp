@@ -15,6 +15,7 @@
 #include "shell/CCfgEncScanPage.h"
 #include "shell/CCfgPeScanPage.h"
 #include "shell/CDlgHilite.h"
+#include "shell/CDlgMultiFlawList.h"
 #include "shell/CVAXOApp.h"
 #include "shell/CVAXODocTemplate.h"
 #include "shell/VaxoMessages.h"
@@ -39,6 +40,8 @@
 #include "platform/MessageBox.h"
 #include "platform/RegisteredMessage.h"
 #include "platform/WinApp.h"
+
+#include <QMouseEvent>
 
 #include <cstdlib>
 
@@ -122,6 +125,11 @@ void CPulseEchoView::registerAnalysisCommands() {
     onUpdateCommandUI(ID_PE_EDIT_REPORT, [](CmdUI* ui) { ui->Enable(TRUE); });
     onCommand(ID_PE_INSPECTION_SETUP, [this] { OnInspectionSetup(); });
     onUpdateCommandUI(ID_PE_INSPECTION_SETUP, [](CmdUI* ui) { ui->Enable(TRUE); });
+    onCommand(ID_PE_INDICATION_LIST, [this] { OnIndicationList(); });
+    onUpdateCommandUI(ID_PE_INDICATION_LIST, [this](CmdUI* ui) {
+        ui->SetCheck(m_bFlawList ? 1 : 0);
+        ui->Enable(HasScanThread() ? FALSE : TRUE);
+    });
     onCommand(ID_PE_DELETE_ASCANS, [this] { OnDeleteAllAscans(); });
     onUpdateCommandUI(ID_PE_DELETE_ASCANS, [this, hasAscans](CmdUI* ui) {
         ui->Enable(!HasScanThread() && hasAscans() ? TRUE : FALSE);
@@ -549,4 +557,103 @@ void CPulseEchoView::On3dSurfacePlot() {
     view->SetDistance(-1.5f * float(s.h));
     surfaceDoc->SetTitle(peview::surfaceTitle(doc->GetTitle()));
     view->BuildDisplayList();
+}
+
+// ---- indication list and read-outs
+
+void CPulseEchoView::OnIndicationList() {
+    m_bFlawList = !m_bFlawList;
+    if (m_bFlawList) {
+        auto* list = new CDlgMultiFlawList(this);
+        list->onClosed = [this] {
+            // Closed from its title bar: forgotten at once, deleted once by the view.
+            m_bFlawList = FALSE;
+            if (QWidget* old = m_pFlawList.data())
+                old->deleteLater();
+            m_pFlawList = nullptr;
+        };
+        m_pFlawList = list;
+        list->Activate();
+    } else {
+        delete m_pFlawList.data();
+        m_pFlawList = nullptr;
+    }
+}
+
+void CPulseEchoView::ShowReadOuts(int column, int row) {
+    CPulseEchoDoc* doc = GetDocument();
+    if (!doc || HasScanThread())
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    auto* list = dynamic_cast<CDlgMultiFlawList*>(m_pFlawList.data());
+    if (list)
+        list->BeginUpdate();
+    const float x = m_CscanPlot.GetRealX(column), y = m_CscanPlot.GetRealY(row);
+    UTFn4& grid = *doc->GetPeaks();
+    const UTFn2* shown = nullptr;
+    for (UTFn2* p = grid.FindPeaksAtPoint(column, row, PEAK_FILTERED); p; p = grid.NextPeaksAtPoint()) {
+        if (!(p->m_Flags & (PEAK_HIT | PEAK_HIT2 | PEAK_NOSIGNAL)))
+            continue;
+        if (list)
+            list->AddFlaw(p);
+        if (!shown || p->m_Depth < shown->m_Depth)
+            shown = p;
+    }
+    if (list)
+        list->EndUpdate();
+    const int channel = shown ? shown->m_ChannelID : 0;
+    const UTFn7* chan = shown ? doc->GetUTContext()->GetChannel(channel) : nullptr;
+    const int unit = chan ? chan->GetUnits() : 1;
+    SetReadOut(62419, peview::depthText(channel, shown ? shown->m_Depth : 0.0f, unit,
+                                        chan ? chan->GetUnitsText() : QString()));
+    SetReadOut(62406, peview::ampText(channel, shown ? shown->m_Amplitude : 0));
+    SetReadOut(62403, peview::chanText(channel));
+    SetReadOut(62400, peview::positionText(x, y, m_XUnits, m_YUnits));
+    m_LastPoint[0] = column;
+    m_LastPoint[1] = row;
+}
+
+void CPulseEchoView::OnMouseMove(UINT flags, CPoint point) {
+    if (!m_pImage)
+        return;
+    m_bFollow = m_bCursorCapture;
+    if (!m_CscanPlot.OnMouseMove(flags, point)) {
+        if (m_pAscanPane && m_pAscanPane->ShowCursor(flags, point))
+            return;
+        if (m_pBscanPane)
+            m_pBscanPane->OnMouseMove(flags, point);
+        if (m_pDscanPane)
+            m_pDscanPane->OnMouseMove(flags, point);
+        return;
+    }
+    CPoint cell;
+    if (!m_CscanPlot.ScrnToData(&point, &cell))
+        return;
+    if (!HasScanThread() && (cell.x != m_LastPoint[0] || cell.y != m_LastPoint[1]))
+        ShowReadOuts(cell.x, cell.y);
+    if (m_bFollow) {
+        if (m_pBscanPane &&
+            (m_Display.HorzPaneType == pelayout::PaneSlice ||
+             m_Display.HorzPaneType == pelayout::PaneFilled) &&
+            cell.y != m_PaneRow) {
+            m_PaneRow = cell.y;
+            m_pBscanPane->BuildRowSlice(cell.y, -1);
+        }
+        if (m_pDscanPane &&
+            (m_Display.VertPaneType == pelayout::PaneSlice ||
+             m_Display.VertPaneType == pelayout::PaneFilled) &&
+            cell.x != m_PaneColumn) {
+            m_PaneColumn = cell.x;
+            m_pDscanPane->BuildColumnSlice(cell.x, -1);
+        }
+        update();
+    }
+    m_LastPoint[0] = cell.x;
+    m_LastPoint[1] = cell.y;
+}
+
+void CPulseEchoView::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    OnMouseMove(0, CPoint(p.x(), p.y()));
+    CVAXOView::mouseMoveEvent(e);
 }

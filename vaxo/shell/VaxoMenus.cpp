@@ -340,6 +340,7 @@ MenuResource pulseEchoResource() {
               scanMenu(true),
               MenuItem(QStringLiteral("&Analysis"), 0,
                        {MenuItem(QStringLiteral("Highlight"), ID_PE_HIGHLIGHT),
+                        MenuItem(QStringLiteral("Indication List"), ID_PE_INDICATION_LIST),
                         MenuItem(QStringLiteral("Delete All A-scans"), ID_PE_DELETE_ASCANS),
                         MenuItem(QStringLiteral("Adjust..."), ID_PE_ADJUST_THICKNESS),
                         MenuItem(QStringLiteral("3-D Surface Plot\t3"), ID_PE_3D_SURFACE)}),
