@@ -257,3 +257,44 @@ TEST_F(PulseEchoCommands, ReadOutsAndTheIndicationList) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PulseEchoCommands, MeasuringCursorsAndTheirPanes) {
+    const QString file = dir.filePath(QStringLiteral("cursors.scn"));
+    ASSERT_TRUE(writeScan(file, false));
+    CPulseEchoView* view = open(file);
+    ASSERT_NE(view, nullptr);
+    const std::vector<UINT> normal = view->GetIndicators();
+    ASSERT_TRUE(command(view, ID_PE_CURSORS));
+    EXPECT_EQ(state(view, ID_PE_CURSORS).m_nCheck, 1);
+    EXPECT_TRUE(view->m_bCursorCapture);
+    const CRect& p = view->m_CscanPlot.GetPlotRect();
+    view->OnMouseMove(0, CPoint(p.left + 5, p.top + 5));
+    EXPECT_TRUE(view->GetReadOut(62400).startsWith(QStringLiteral("Pos: ")))
+        << "cursor #1 only: the plain read-out";
+    EXPECT_EQ(view->GetIndicators(), normal);
+    const QString first = view->GetReadOut(62400);
+
+    // The second click: two-cursor panes, cursor #1's position copied.
+    ASSERT_TRUE(command(view, ID_PE_KEY_ENTER));
+    EXPECT_EQ(view->GetIndicators(), (std::vector<UINT>{0, 62403, 62419, 62406, 62401, 62402, 62409, 62410}));
+    EXPECT_EQ(view->GetReadOut(62401), QStringLiteral("#1 ") + first);
+    view->OnMouseMove(0, CPoint(p.right - 5, p.bottom - 5));
+    EXPECT_TRUE(view->GetReadOut(62402).startsWith(QStringLiteral("#2 Pos: ")));
+    EXPECT_TRUE(view->GetReadOut(62409).startsWith(QStringLiteral("Diff: ")));
+
+    // Off by the command: the same panes as the right-click abort.
+    ASSERT_TRUE(command(view, ID_PE_CURSORS));
+    const std::vector<UINT> afterCommand = view->GetIndicators();
+    EXPECT_FALSE(view->m_bCursorCapture);
+    EXPECT_EQ(view->m_CscanPlot.GetItemList().Get(kPeCursor1), nullptr);
+    ASSERT_TRUE(command(view, ID_PE_CURSORS));
+    ASSERT_TRUE(command(view, ID_PE_KEY_ENTER));
+    view->OnRButtonDown(0, CPoint(0, 0));
+    EXPECT_EQ(view->GetIndicators(), afterCommand);
+    EXPECT_EQ(afterCommand, normal);
+    EXPECT_EQ(view->m_CscanPlot.GetItemList().Get(kPeCursor2), nullptr);
+}
+
+} // namespace
