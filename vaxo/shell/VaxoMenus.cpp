@@ -381,7 +381,9 @@ MenuResource pulseEchoResource() {
                         MenuItem(QStringLiteral("Fit to Window\tW"), ID_PE_FIT_TO_WINDOW), MenuItem()}),
               std::move(scan),
               MenuItem(QStringLiteral("&Analysis"), 0,
-                       {MenuItem(QStringLiteral("Highlight"), ID_PE_HIGHLIGHT),
+                       {MenuItem(QStringLiteral("Cursors\tC"), ID_PE_CURSORS),
+                        MenuItem(QStringLiteral("Highlight"), ID_PE_HIGHLIGHT),
+                        MenuItem(QStringLiteral("Indication List"), ID_PE_INDICATION_LIST),
                         MenuItem(QStringLiteral("Delete All A-scans"), ID_PE_DELETE_ASCANS),
                         MenuItem(QStringLiteral("Adjust..."), ID_PE_ADJUST_THICKNESS),
                         MenuItem(QStringLiteral("3-D Surface Plot\t3"), ID_PE_3D_SURFACE)}),
@@ -396,7 +398,11 @@ MenuResource pulseEchoResource() {
                       {QKeySequence(Qt::Key_1), ID_PE_SCALE_1TO1},
                       {QKeySequence(Qt::SHIFT | Qt::Key_A), ID_PE_VIEW_ASCAN},
                       {QKeySequence(Qt::Key_I), ID_PE_INSPECTION_SETUP},
-                      {QKeySequence(Qt::Key_3), ID_PE_3D_SURFACE}};
+                      {QKeySequence(Qt::Key_3), ID_PE_3D_SURFACE},
+                      {QKeySequence(Qt::Key_C), ID_PE_CURSORS},
+                      {QKeySequence(Qt::Key_Return), ID_PE_KEY_ENTER},
+                      {QKeySequence(Qt::Key_Enter), ID_PE_KEY_ENTER},
+                      {QKeySequence(Qt::Key_Escape), ID_PE_KEY_ESCAPE}};
     r.toolbar = {ID_FILE_NEW,   ID_FILE_OPEN,   ID_FILE_SAVE,    0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE, 0,
                  ID_SCAN_STOP,  ID_SCAN_PAUSE,  ID_PE_OVERWRITE, ID_PE_GAIN_UP, ID_PE_GAIN_DOWN, 0,
                  ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EXPORT_WORD,
