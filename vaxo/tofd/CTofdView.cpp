@@ -130,6 +130,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerOverlayCommands();
     registerJoinSplitCommands();
     registerViewCommands();
+    registerGrooveCommands();
     registerProcessingCommands();
 }
 
