@@ -8,6 +8,9 @@
 #include "linescan/CLineView.h"
 #include "linescan/LineCsvExport.h"
 #include "linescan/tests/LineScriptedHardware.h"
+#include "outside/docuvo/CReportHelper.h"
+#include "platform/PrintInfo.h"
+#include "platform/PrintLoop.h"
 #include "tofd/CTofdDoc.h"
 #include "vungraph/CItemList.h"
 #include "vungraph/CPlotItem.h"
@@ -26,7 +29,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -460,4 +466,64 @@ TEST_F(LineViewTest, AllChannelsToCsvOneFilePerWaveformChannel) {
     EXPECT_EQ(failures, 2) << "quiet: every failure skipped and counted";
     EXPECT_EQ(shown.size(), 1u);
     setMessageBoxResponder({});
+}
+
+TEST_F(LineViewTest, ReportPagesGoIntoAnRtfFileAndASplitEndsAfterItsLastPage) {
+    openScan();
+    const QString rtf = path("report.rtf");
+    std::vector<QString> progress;
+    CReportHelper::SetStatusReceiver([&](const QString& text, int) { progress.push_back(text); });
+    ASSERT_TRUE(view->ExportToWord(rtf, 0, 0));
+    EXPECT_EQ(progress, (std::vector<QString>{"Create", "Header", "Data", "Save", "Ok"}));
+    QFile file(rtf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray body = file.readAll();
+    EXPECT_TRUE(body.startsWith("{\\rtf"));
+    EXPECT_TRUE(body.contains("pngblip")) << "the strip as an embedded picture";
+    file.close();
+
+    // A split report: 20 rows fit on one page, so page 2 ends it without failing.
+    const bool failed =
+        CReportHelper::RunReportPages(path("split.rtf"), true, 0, [&](const QString& p, int n, int k) {
+            return view->ExportToWord(p, n, k) != FALSE;
+        });
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(QFileInfo::exists(path("split.rtf")));
+    EXPECT_FALSE(view->ExportToWord(path("split.rtf"), 0, 2));
+    EXPECT_TRUE(view->ExportToWord(path("split.rtf"), 0, 1));
+    CReportHelper::SetStatusReceiver({});
+}
+
+TEST_F(LineViewTest, PrintingGivesOnePageWithTheStrip) {
+    openScan();
+    const QString pdf = path("line.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(150);
+        CPrintInfo info;
+        info.m_bDirect = TRUE;
+        QPainter painter;
+        ASSERT_TRUE(painter.begin(&writer));
+        EXPECT_EQ(printloop::printPages(*view, info, painter, writer), 1);
+        painter.end();
+    }
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(
+        QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\b")));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), pdf, path("page")});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    const QImage page(path("page.png"));
+    ASSERT_FALSE(page.isNull());
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            coloured += (c.red() != c.green() || c.green() != c.blue()) ? 1 : 0;
+        }
+    EXPECT_GT(coloured, 50) << "the echodynamic column's colours are on the page";
 }
