@@ -8,6 +8,7 @@
 #include "linescan/CLineView.h"
 #include "linescan/LineCsvExport.h"
 #include "linescan/tests/LineScriptedHardware.h"
+#include "linescan/tests/LineTestSetup.h"
 #include "outside/docuvo/CReportHelper.h"
 #include "platform/PrintInfo.h"
 #include "platform/PrintLoop.h"
@@ -48,32 +49,17 @@ QApplication* const app = unattendedTestQtApp();
 // The fast axis runs from 0 to 20 in steps of 1 on an encoder axis.
 void setup(CUTContext& c) {
     c.SetupDefaults(UT_LINE_SCAN);
-    for (int id = 1; id <= 2; ++id) {
-        UTFn7* ch = c.GetChannel(id);
-        ch->SetUnits(GATE_US);
-        ch->SetDigFreq(1.0f);
-        CUTProbe* rx = ch->GetRxProbeInfo();
-        rx->SetShoeDelay(0.0f);
-        rx->SetOffsetX(0.0f);
-        rx->SetOffsetY(0.0f);
-        rx->SetAngle(0.0f);
-        CUTGate* g = ch->GetGate(1);
-        g->SetGateStart(10.0f);
-        g->SetGateWidth(40.0f);
-        g->SetThreshold(0);
-        g->SetDisplayMode(id == 1 ? 2 : 3);
-    }
+    microsecondGate(*c.GetChannel(1), 10.0f, 40.0f, 2);
+    microsecondGate(*c.GetChannel(2), 10.0f, 40.0f, 3);
     c.GetChannel(3)->GetGate(1)->SetDisplayMode(1);
     c.GetChannel(4)->GetGate(1)->SetDisplayMode(7); // no column
     for (int id = 3; id <= 4; ++id)
         c.GetChannel(id)->GetRxProbeInfo()->SetOffsetY(0.0f);
+    fastAxis(c, 0.0f, 20.0f, 1.0f);
     UTFn11* scan = c.GetScanInfo();
-    scan->SetSlowAxisEnable(FALSE);
-    CUTScanAxis* fast = scan->GetAxis(scan->GetFastAxisNumber());
-    fast->SetStart(0.0f);
-    fast->SetEnd(20.0f);
-    fast->SetStepSize(1.0f);
-    c.GetManip()->GetAxis(fast->GetAxisNumber())->SetDriveType(DRIVE_ENCODER);
+    c.GetManip()
+        ->GetAxis(scan->GetAxis(scan->GetFastAxisNumber())->GetAxisNumber())
+        ->SetDriveType(DRIVE_ENCODER);
 }
 
 class LineViewTest : public PrivateProfileTest {
