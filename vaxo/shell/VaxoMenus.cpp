@@ -473,6 +473,7 @@ MenuResource chartResource() {
 MenuResource lineResource() {
     MenuResource r = scanResource();
     Items file = documentFileEntries();
+    file.push_back(MenuItem(QStringLiteral("Export to Word\tCtrl+W"), ID_LINE_EXPORT_WORD));
     file.push_back(MenuItem(QStringLiteral("Export All Chans to CSV..."), ID_LINE_EXPORT_CSV));
     r.menu[0] = fileMenu(std::move(file), {});
     r.menu[2] = viewMenu({MenuItem(QStringLiteral("Zoom In\t+"), ID_VIEW_ZOOM_IN),
@@ -489,7 +490,8 @@ MenuResource lineResource() {
     // The Analysis entries of the channels with waveforms are added by the view as the menu opens.
     r.menu.insert(r.menu.begin() + 3,
                   MenuItem(QStringLiteral("&Analysis"), 0, {MenuItem(QStringLiteral("&Cursors\tC"), ID_LINE_CURSORS)}));
-    r.accelerators = {{QKeySequence(Qt::Key_I), ID_LINE_INSPECTION_SETUP},
+    r.accelerators = {{QKeySequence(Qt::CTRL | Qt::Key_W), ID_LINE_EXPORT_WORD},
+                      {QKeySequence(Qt::Key_I), ID_LINE_INSPECTION_SETUP},
                       {QKeySequence(Qt::Key_Escape), ID_LINE_KEY_ESCAPE},
                       {QKeySequence(Qt::Key_Return), ID_LINE_KEY_ENTER},
                       {QKeySequence(Qt::Key_Enter), ID_LINE_KEY_ENTER},
