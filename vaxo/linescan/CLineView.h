@@ -46,8 +46,6 @@ constexpr UINT ID_LINE_INSPECTION_SETUP = 32826;
 constexpr UINT ID_LINE_CURSORS = 32981;
 constexpr UINT ID_LINE_EXPORT_CSV = 33062;
 constexpr UINT ID_LINE_EXPORT_WORD = 32885;
-// Exit code of a command-line report whose page could not be written.
-constexpr int kExitCodeReportFailed = 101;
 constexpr UINT ID_LINE_KEY_ENTER = 32791;
 constexpr UINT ID_LINE_KEY_ESCAPE = 32822;
 constexpr int kLineCursor1 = 1000;
