@@ -1,5 +1,6 @@
 #include "MsgFramer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,31 +13,51 @@ std::uint32_t readWord(const char* p) {
 
 } // namespace
 
+bool MsgFramer::fail() {
+    m_broken = true;
+    m_pending.clear();
+    return false;
+}
+
+void MsgFramer::push(const char* frame, std::uint32_t length) {
+    const auto* start = reinterpret_cast<const unsigned char*>(frame);
+    m_ready.push_back(std::make_unique<CMsg>(std::vector<unsigned char>(start, start + length)));
+}
+
 bool MsgFramer::feed(const char* data, qsizetype length) {
     if (m_broken)
         return false;
-    m_pending.append(data, length);
-    for (;;) {
-        const qsizetype have = m_pending.size() - m_readPos;
-        if (have < 4)
+    // A frame begun in earlier bytes is completed in the pending buffer.
+    while (!m_pending.isEmpty() && length > 0) {
+        const qsizetype have = m_pending.size();
+        const qsizetype want = have < 4 ? 4 - have : qsizetype(readWord(m_pending.constData())) - have;
+        const qsizetype n = std::min(want, length);
+        m_pending.append(data, n);
+        data += n;
+        length -= n;
+        if (m_pending.size() < 4)
             break;
-        const std::uint32_t frameLength = readWord(m_pending.constData() + m_readPos);
-        if (frameLength < 4 || frameLength > m_maxFrame) {
-            m_broken = true;
+        const std::uint32_t frameLength = readWord(m_pending.constData());
+        if (frameLength < 4 || frameLength > m_maxFrame)
+            return fail();
+        if (qsizetype(frameLength) == m_pending.size()) {
+            push(m_pending.constData(), frameLength);
             m_pending.clear();
-            m_readPos = 0;
-            return false;
         }
-        if (have < qsizetype(frameLength))
+    }
+    // Whole frames are taken straight from the bytes received; only a frame's beginning is kept.
+    while (length >= 4) {
+        const std::uint32_t frameLength = readWord(data);
+        if (frameLength < 4 || frameLength > m_maxFrame)
+            return fail();
+        if (length < qsizetype(frameLength))
             break;
-        const auto* start = reinterpret_cast<const unsigned char*>(m_pending.constData() + m_readPos);
-        m_ready.push_back(std::make_unique<CMsg>(std::vector<unsigned char>(start, start + frameLength)));
-        m_readPos += frameLength;
+        push(data, frameLength);
+        data += frameLength;
+        length -= frameLength;
     }
-    if (m_readPos > 0 && (m_readPos == m_pending.size() || m_readPos > (1 << 20))) {
-        m_pending.remove(0, m_readPos);
-        m_readPos = 0;
-    }
+    if (length > 0)
+        m_pending.append(data, length);
     return true;
 }
 
@@ -51,7 +72,6 @@ std::unique_ptr<CMsg> MsgFramer::take() {
 void MsgFramer::clear() {
     m_ready.clear();
     m_pending.clear();
-    m_readPos = 0;
     m_broken = false;
 }
 

@@ -15,7 +15,8 @@ public:
 
     void setMaxFrame(std::uint32_t maxFrame) { m_maxFrame = maxFrame; }
 
-    // Takes received bytes and queues every complete frame. Returns false on a framing error (a length
+    // Takes received bytes and queues every complete frame, copied once from the bytes given (or from
+    // the beginning kept of a frame that they complete). Returns false on a framing error (a length
     // below 4 or above the bound); the stream cannot be resynchronised after that.
     bool feed(const char* data, qsizetype length);
 
@@ -28,9 +29,11 @@ public:
     static QByteArray frame(const CMsg& body);
 
 private:
+    bool fail();
+    void push(const char* frame, std::uint32_t length);
+
     std::uint32_t m_maxFrame;
-    QByteArray m_pending;
-    qsizetype m_readPos = 0;
+    QByteArray m_pending; // the beginning of a frame whose rest has not come yet
     std::deque<std::unique_ptr<CMsg>> m_ready;
     bool m_broken = false;
 };

@@ -2,6 +2,10 @@
 
 #include "CDC.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <QSaveFile>
 
 #include <new>
@@ -69,6 +73,13 @@ BOOL CVunDIB::SetColours(CPalette* palette) {
     }
     m_info->bmiHeader.biClrUsed = m_info->bmiHeader.biClrImportant = static_cast<DWORD>(n);
     return MakePaletteBMI();
+}
+
+COLORREF CVunDIB::GetClrTabColorRef(int i) const {
+    if (!m_info || i < 0 || i > 255)
+        return 0;
+    const RGBQUAD& q = m_info->bmiColors[i];
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
 }
 
 BOOL CVunDIB::GetColours(CPalette* palette) const {
@@ -167,6 +178,48 @@ BOOL CVunDIB::Create(int width, int height) {
     return Resize(width, height);
 }
 
+BOOL CVunDIB::Expand(int height, BYTE fill) {
+    if (height < 0)
+        height = -height;
+    if (height <= m_height)
+        return FALSE;
+    if (static_cast<long long>(m_width) * height > kMaxPixels)
+        return FALSE;
+    const long long stride = (static_cast<long long>(m_width) + 3) & ~3LL;
+    try {
+        m_bits.resize(static_cast<size_t>(stride * height), fill);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    m_height = height;
+    ensureInfo();
+    m_info->bmiHeader.biHeight = -height;
+    m_info->bmiHeader.biSizeImage = DWORD(stride * height);
+    return TRUE;
+}
+
+BOOL CVunDIB::Crop(const WinRect& area) {
+    const int left = std::max<int>(area.left, 0), top = std::max<int>(area.top, 0);
+    const int right = std::min<int>(area.right, m_width), bottom = std::min<int>(area.bottom, m_height);
+    if (left >= right || top >= bottom)
+        return FALSE;
+    const int w = right - left, h = bottom - top;
+    const size_t oldStride = size_t(BytesPerLine());
+    const size_t stride = (size_t(w) + 3) & ~size_t(3);
+    std::vector<BYTE> bits(stride * size_t(h), m_background);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(bits.data() + size_t(y) * stride, m_bits.data() + size_t(top + y) * oldStride + size_t(left),
+                    size_t(w));
+    m_bits.swap(bits);
+    m_width = w;
+    m_height = h;
+    ensureInfo();
+    m_info->bmiHeader.biWidth = w;
+    m_info->bmiHeader.biHeight = -h;
+    m_info->bmiHeader.biSizeImage = DWORD(stride * size_t(h));
+    return TRUE;
+}
+
 BOOL CVunDIB::Resize(int width, int height) {
     if (height < 0)
         height = -height;
@@ -198,6 +251,56 @@ BYTE CVunDIB::GetPixelIndex(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return 0;
     return m_bits[static_cast<size_t>(y) * static_cast<size_t>(BytesPerLine()) + static_cast<size_t>(x)];
+}
+
+void CVunDIB::SetPixelIndex(int x, int y, BYTE value) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
+    m_bits[static_cast<size_t>(y) * static_cast<size_t>(BytesPerLine()) + static_cast<size_t>(x)] = value;
+}
+
+void CVunDIB::Line(int x0, int y0, int x1, int y1, BYTE value) {
+    if (m_width <= 0 || m_height <= 0)
+        return;
+    // Clip the segment to the bitmap (Liang-Barsky), then step along it pixel by pixel.
+    double ax = x0, ay = y0;
+    const double dx = double(x1) - x0, dy = double(y1) - y0;
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax, double(m_width - 1) - ax, ay, double(m_height - 1) - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return;
+    }
+    int cx0 = int(std::lround(ax + t0 * dx)), cy0 = int(std::lround(ay + t0 * dy));
+    const int cx1 = int(std::lround(ax + t1 * dx)), cy1 = int(std::lround(ay + t1 * dy));
+    const int sx = cx0 < cx1 ? 1 : -1, sy = cy0 < cy1 ? 1 : -1;
+    const int ex = std::abs(cx1 - cx0), ey = -std::abs(cy1 - cy0);
+    int err = ex + ey;
+    for (;;) {
+        SetPixelIndex(cx0, cy0, value);
+        if (cx0 == cx1 && cy0 == cy1)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= ey) {
+            err += ey;
+            cx0 += sx;
+        }
+        if (e2 <= ex) {
+            err += ex;
+            cy0 += sy;
+        }
+    }
 }
 
 COLORREF CVunDIB::GetColour(int x, int y) const {

@@ -3,6 +3,7 @@
 // table. It owns its pixels and draws itself on a device context as an indexed image.
 #include "CPalette.h"
 #include "VunBitmapInfo.h"
+#include "platform/WinRect.h"
 #include "platform/WinTypes.h"
 
 #include <QImage>
@@ -35,6 +36,13 @@ public:
     // A new bitmap (the caller's) of width x height pixels sampled from this one (nearest pixel), with
     // the same colour table and background; null when this one is empty or the size is not positive.
     CVunDIB* ScaleDib(int width, int height) const;
+    // Grows the bitmap to |height| rows keeping every byte already there (so rows keep their
+    // contents in either row layout); the added bytes take fill. FALSE, bitmap unchanged, when it
+    // would be too large or is not taller.
+    BOOL Expand(int height, BYTE fill);
+    // Cuts the bitmap to the rectangle (right and bottom outside), clipped to the bitmap; the colour
+    // table is kept. FALSE, bitmap unchanged, when nothing of it is inside.
+    BOOL Crop(const WinRect& area);
     // Writes the bitmap as an 8-bit Windows bitmap file (file header, header with a negative height for
     // top-down rows, the 256-entry colour table, the rows) beside path and renames it over path; FALSE,
     // path untouched, when it could not.
@@ -45,6 +53,8 @@ public:
     BITMAPINFO* GetBitmapInfoAddress() { return m_info.get(); }
     const BITMAPINFO* GetBitmapInfoAddress() const { return m_info.get(); }
     RGBQUAD* GetClrTabAddress() { return m_info ? m_info->bmiColors : nullptr; }
+    // Colour table entry i as a COLORREF; 0 without a table or outside 0 .. 255.
+    COLORREF GetClrTabColorRef(int i) const;
     BYTE* GetBitsAddress() { return m_bits.empty() ? nullptr : m_bits.data(); }
     const BYTE* GetBitsAddress() const { return m_bits.empty() ? nullptr : m_bits.data(); }
     // Bytes from the start of one row to the next: the width rounded up to a multiple of 4.
@@ -58,6 +68,11 @@ public:
     // The colour (0x00BBGGRR) of a bitmap pixel through the colour table; 0 outside the bitmap.
     COLORREF GetColour(int x, int y) const;
     BYTE GetPixelIndex(int x, int y) const;
+    // Sets one pixel's palette index; nothing outside the bitmap.
+    void SetPixelIndex(int x, int y, BYTE value);
+    // A straight line of one palette index from (x0, y0) to (x1, y1), both ends included, clipped to
+    // the bitmap (ends far outside cost no more than ends inside).
+    void Line(int x0, int y0, int x1, int y1, BYTE value);
 
     // The bitmap as an indexed image over this object's pixels (valid until the bitmap changes).
     QImage Image() const;

@@ -11,7 +11,11 @@ public:
     explicit CColorButton(QWidget* parent = nullptr);
 
     COLORREF GetColor() const { return m_colour; }
+    // Sets the colour (its high byte dropped, except for the default colour, which is kept whole).
     void SetColor(COLORREF colour);
+    // A default colour (such as 0xFF000000, "automatic" or "none") shown as text instead of a swatch;
+    // a right click puts the button back to it.
+    void SetDefaultColor(COLORREF colour, const QString& text);
     // The colour dialog's title (default "Colour").
     void SetDialogTitle(const QString& title) { m_title = title; }
     // Opens the colour dialog; TRUE when a colour was chosen.
@@ -24,8 +28,12 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     COLORREF m_colour = 0;
     QString m_title;
+    bool m_hasDefault = false;
+    COLORREF m_default = 0;
+    QString m_defaultText;
 };

@@ -18,7 +18,21 @@ int CComboDataBase::selectData(DWORD data, bool clearOnMiss) {
 
 int CComboDisplayMode::Init(int technique, int interfaceFlag) {
     fill(ComboRules::displayModeItems(technique, interfaceFlag != 0));
+    m_nListed = count();
     return 1;
+}
+
+BOOL CComboDisplayMode::ShowMode(int mode) {
+    while (count() > m_nListed)
+        removeItem(count() - 1);
+    if (Set(mode))
+        return TRUE;
+    const QString name = ComboRules::displayModeName(mode);
+    if (name.isEmpty())
+        return FALSE;
+    addItem(name, QVariant::fromValue<uint>(DWORD(mode)));
+    setCurrentIndex(count() - 1);
+    return TRUE;
 }
 
 BOOL CComboDisplayMode::Get(int* mode, int) {

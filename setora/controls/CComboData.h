@@ -41,6 +41,13 @@ public:
     virtual BOOL Get(int* mode, int validate);
     // The item with that data; when none, the selection is cleared and the result is 0.
     virtual BOOL Set(int mode);
+    // Selects the function a gate has: one the technique does not list is added (after the listed
+    // ones, replacing one added before) so that the box never hides the stored function. FALSE for
+    // a value that names no function.
+    BOOL ShowMode(int mode);
+
+private:
+    int m_nListed = 0;
 };
 
 class CComboRectMode : public CComboDisplayMode {

@@ -1,5 +1,7 @@
 #include "CfgControlBuilder.h"
 
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -7,6 +9,18 @@
 #include "SpinButton.h"
 
 namespace Cfg {
+
+QPushButton* makeButton(const QString& text, QWidget* parent, int id) {
+    auto* b = makeControl<QPushButton>(text, parent, id);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* makeReadOut(QWidget* parent, int id) {
+    auto* e = makeControl<QLineEdit>(parent, id);
+    e->setReadOnly(true);
+    return e;
+}
 
 QWidget* editWithSpin(QWidget* owner, CEditBase* edit, int spinId, SpinButton** spinOut) {
     auto* row = new QWidget(owner);
@@ -33,6 +47,15 @@ void addApplyClose(QWidget* owner, QBoxLayout* row) {
         b->setAutoDefault(false);
         row->addWidget(b);
     }
+}
+
+void addOkCancel(QWidget* owner, QBoxLayout* layout, std::function<void()> onOk, std::function<void()> onCancel) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, owner);
+    setControlId(buttons->button(QDialogButtonBox::Ok), 1);
+    setControlId(buttons->button(QDialogButtonBox::Cancel), 2);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, owner, std::move(onOk));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, owner, std::move(onCancel));
+    layout->addWidget(buttons);
 }
 
 } // namespace Cfg

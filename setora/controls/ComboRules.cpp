@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "EditRules.h"
 #include "outside/corvat/UTTypes.h"
@@ -190,36 +191,41 @@ bool inchTechnique(int technique) {
     }
 }
 
+QString displayModeName(int mode) {
+    static const char* const names[] = {"TOFD",           "RF", "Peaks", "Echo Dynamic", "Thickness (Min)",
+                                        "Thickness (Diff)", "Loss of Signal", "Interface"};
+    if (mode < 0 || mode >= int(std::size(names)))
+        return {};
+    return QString::fromLatin1(names[mode]);
+}
+
 QList<Item> displayModeItems(int technique, bool interfaceFlag) {
-    QList<Item> items;
+    QList<int> modes;
     switch (technique) {
     case 0:
     case 2:
-        items = {{"TOFD", 0}, {"RF", 1}};
+        modes = {0, 1};
         break;
     case 3:
     case 7:
     case 12:
     case 13:
-        items = {{"TOFD", 0},
-                 {"RF", 1},
-                 {"Peaks", 2},
-                 {"Echo Dynamic", 3},
-                 {"Thickness (Min)", 4},
-                 {"Thickness (Diff)", 5},
-                 {"Loss of Signal", 6}};
+        modes = {0, 1, 2, 3, 4, 5, 6};
         break;
     case 4:
     case 5:
     case 10:
     case 11:
-        items = {{"Thickness (Min)", 4}, {"Thickness (Diff)", 5}};
+        modes = {4, 5};
         break;
     default:
         break;
     }
     if (interfaceFlag)
-        items.append({QStringLiteral("Interface"), 7});
+        modes.append(7);
+    QList<Item> items;
+    for (int m : modes)
+        items.append({displayModeName(m), DWORD(m)});
     return items;
 }
 

@@ -54,6 +54,8 @@ QStringList rectItems(int n, const QList<double>& freqs, double divisor);
 bool inchTechnique(int technique);
 // The display modes of a technique (text, DisplayMode), then "Interface" when the flag is set.
 QList<Item> displayModeItems(int technique, bool interfaceFlag);
+// The name of a gate function (DisplayMode 0 to 7); empty for any other value.
+QString displayModeName(int mode);
 // "None": 0, "Positive": 2, "Fullwave": 3.
 QList<Item> rectModeItems();
 // "Motorised": 0, "Encoder": 1, "Simulate": 4 and, with the array flag, "Array": 5.

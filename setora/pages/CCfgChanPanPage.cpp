@@ -874,7 +874,7 @@ BOOL CCfgChanPanPage::LoadContext() {
             gc.start->Set(gate->GetGateStart());
             gc.width->Set(gate->GetGateWidth());
             gc.level->Set(gate->GetThreshold(), nullptr);
-            gc.function->Set(gate->GetDisplayMode());
+            gc.function->ShowMode(gate->GetDisplayMode());
             if (id > 0 && usesRecordThreshold(gate->GetDisplayMode()))
                 m_editRecThreshold->Set(float(gate->GetRecordThreshold()));
             if (id == -1) {

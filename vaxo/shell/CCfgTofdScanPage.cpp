@@ -263,16 +263,8 @@ BOOL CCfgTofdScanPage::OnInitDialog() {
     const bool modeless = sheet && sheet->GetModeless();
     m_checkStep->setVisible(modeless && raster);
     m_checkStep->setChecked(stepping);
-    if (sheet && !modeless) {
-        // Cancel undoes what the page wrote outside its saves.
-        connect(sheet, &QDialog::finished, this, [this](int result) {
-            // Cancel, or the sheet closed by its window (rejected).
-            if (result == int(Cfg::IdCancel) || result == QDialog::Rejected) {
-                if (CUTContext* ctx = context())
-                    m_undo.Restore(*ctx);
-            }
-        });
-    }
+    // Cancel undoes what the page wrote outside its saves.
+    m_undo.RestoreOnCancel(*this);
     DoDataExchange(FALSE);
     return TRUE;
 }

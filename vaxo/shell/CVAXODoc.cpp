@@ -1,6 +1,9 @@
 #include "shell/CVAXODoc.h"
 
+#include "shell/CCfgEncScanPage.h"
+#include "shell/CCfgPeScanPage.h"
 #include "shell/CCfgTofdScanPage.h"
+#include "shell/CCfgVTScanPage.h"
 #include "shell/CDocManagerEx.h"
 #include "shell/CustomPageRules.h"
 #include "shell/CVAXODocRules.h"
@@ -93,13 +96,17 @@ CCfgDoc::CustomPageFactory CVAXODoc::GetCustomPage() {
     const auto it = techniquePages().find(technique);
     if (it != techniquePages().end())
         return it->second;
-    // The pulse-echo, encoded and video-tracking pages are not built yet: their techniques get none.
     switch (CustomPageRules::pageFor(technique)) {
     case CustomPageRules::TechniquePage::TofdScan:
         return []() -> CCfgPropertyPage* { return new CCfgTofdScanPage; };
-    default:
-        return nullptr;
+    case CustomPageRules::TechniquePage::PeScan:
+        return []() -> CCfgPropertyPage* { return new CCfgPeScanPage; };
+    case CustomPageRules::TechniquePage::EncScan:
+        return []() -> CCfgPropertyPage* { return new CCfgEncScanPage; };
+    case CustomPageRules::TechniquePage::VTScan:
+        return []() -> CCfgPropertyPage* { return new CCfgVTScanPage; };
     }
+    return nullptr;
 }
 
 const char* CVAXODoc::GetLastLoadMessage() {

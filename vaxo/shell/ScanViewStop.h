@@ -1,7 +1,8 @@
 #pragma once
 // How a scan document answers a close or a save prompt while one of its views scans: the scanning view
 // is sent Scan > Stop/Abort and the request is refused (the operator asks again once the scan ended).
-// View is a scan view class with HasScanThread(), its lock m_Lock and the flags m_bPause and m_bStop.
+// View is a scan view class with HasScanThread(), its lock m_Lock and the flags m_bPause and m_bStop
+// (or the stop state m_nStop).
 #include "shell/ScanStart.h"
 
 #include "platform/Document.h"
@@ -23,7 +24,10 @@ bool stopForClose(Document& doc) {
         if (!view->HasScanThread()) {
             std::lock_guard<std::recursive_mutex> lock(view->m_Lock);
             view->m_bPause = 1;
-            view->m_bStop = 1;
+            if constexpr (requires { view->m_nStop; })
+                view->m_nStop = 1;
+            else
+                view->m_bStop = 1;
         } else {
             postMessage(view, WM_COMMAND, ID_SCAN_STOP);
             refused = true;

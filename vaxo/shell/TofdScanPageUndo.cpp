@@ -1,6 +1,8 @@
 #include "shell/TofdScanPageUndo.h"
 
 #include "outside/corvat/CUTContext.h"
+#include "setora/framework/CCfgPropertyPage.h"
+#include "setora/framework/CCfgPropertySheet.h"
 
 void TofdScanPageUndo::SetAxisNumber(CUTContext& context, int scanAxis, int number) {
     CUTScanAxis* axis = context.GetScanInfo()->GetAxis(scanAxis);
@@ -33,4 +35,17 @@ void TofdScanPageUndo::Restore(CUTContext& context) {
 void TofdScanPageUndo::Clear() {
     m_axisNumbers.clear();
     m_directions.clear();
+}
+
+void TofdScanPageUndo::RestoreOnCancel(CCfgPropertyPage& page) {
+    CCfgPropertySheet* sheet = page.GetSheet();
+    if (!sheet || sheet->GetModeless())
+        return;
+    QObject::connect(sheet, &QDialog::finished, &page, [this, &page](int result) {
+        // Cancel, or the sheet closed by its window (rejected).
+        if (result == int(Cfg::IdCancel) || result == QDialog::Rejected) {
+            if (CUTContext* ctx = page.GetUTContextPtr())
+                Restore(*ctx);
+        }
+    });
 }

@@ -5,6 +5,7 @@
 // and nothing else.
 #include <map>
 
+class CCfgPropertyPage;
 class CUTContext;
 
 class TofdScanPageUndo {
@@ -17,6 +18,9 @@ public:
     void Restore(CUTContext& context);
     // Forgets the remembered values (a save has written the page).
     void Clear();
+    // On a modal sheet, Cancel (or closing the sheet by its window) puts back what was remembered
+    // for page's context; nothing on a modeless sheet or without one.
+    void RestoreOnCancel(CCfgPropertyPage& page);
     bool IsEmpty() const { return m_axisNumbers.empty() && m_directions.empty(); }
 
 private:

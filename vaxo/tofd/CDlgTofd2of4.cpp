@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 const StringTableRegistrar g_strings{
@@ -147,10 +149,12 @@ BOOL CDlgTofd2of4::OnInitDialog() {
 void CDlgTofd2of4::prepare() {
     CUTTofd* t = GetRecord();
     if (m_nState != 0 && t) {
-        // Reopening after a pick on the B-scan: the picked row's time is stored.
-        const float time =
-            m_pView ? m_pView->SampleToTime(m_rect.top)
-                    : m_rect.top / (t->m_DigFreq != 0.0f ? t->m_DigFreq : 1.0f) + t->m_FirstSampleTime;
+        // Reopening after a pick on the B-scan: the time of the picked row (the cell's whole row) is
+        // stored.
+        const float row = std::floor(m_rect.top);
+        const float time = m_pView
+                               ? m_pView->SampleToTime(row)
+                               : row / (t->m_DigFreq != 0.0f ? t->m_DigFreq : 1.0f) + t->m_FirstSampleTime;
         if (m_nState == IDC_LATERAL_CURSOR)
             t->m_LateralWaveTime = time;
         else if (m_nState == IDC_BACKWALL_CURSOR)

@@ -14,6 +14,7 @@
 #include "shell/CDlgEndOfScan.h"
 #include "shell/CDlgScanPosnError.h"
 #include "shell/CDocManagerEx.h"
+#include "shell/CVAXOApp.h"
 #include "shell/CVAXOFileObject.h"
 #include "shell/PluginWrite.h"
 #include "shell/VaxoMessages.h"
@@ -47,6 +48,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -124,6 +126,11 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
             OnPartialSave();
     });
     registerToolCommands();
+    registerCursorCommands();
+    registerOverlayCommands();
+    registerJoinSplitCommands();
+    registerProcessingCommands();
+    registerViewCommands();
 }
 
 CTofdView::~CTofdView() {
@@ -165,9 +172,8 @@ void CTofdView::OnInitialUpdate() {
     if (!doc)
         return;
     CUTContext* context = doc->GetUTContext();
-    // The process list offers no task lookup yet, so the groove command stays
-    // unavailable.
-    m_bGrooveAvailable = FALSE;
+    CVAXOApp* app = CVAXOApp::GetVAXOApp();
+    m_bGrooveAvailable = (app && app->GetProList().Find(kTaskGroove)) ? TRUE : FALSE;
     InstallIndicators(kTofdDefaultIndicators);
     m_ThreadComm.SetWnd(this);
 
@@ -340,9 +346,13 @@ short CTofdView::StartScan() {
     // not yet acquired show the ramp's end (the record is still empty: nothing to build from it).
     delete m_pImage;
     m_pImage = new CVunDIB;
-    if (!m_pImage->Create(plan.numAscans, plan.numSamples) || !m_pImage->GetBitsAddress())
+    // Made in the ramp's end at once rather than filled again (the rebuild's background comes back).
+    const BYTE background = m_pImage->GetBackground();
+    m_pImage->SetBackground(BYTE(tofdimage::kRampLast));
+    const BOOL made = m_pImage->Create(plan.numAscans, plan.numSamples);
+    m_pImage->SetBackground(background);
+    if (!made || !m_pImage->GetBitsAddress())
         return 2;
-    m_pImage->Fill(BYTE(tofdimage::kRampLast));
     BuildPalette(m_pImage, 0, 0);
     m_Plot.SetDrawMode(CVunScrollPlot::ColumnPerPixel);
     SetReadOut(IDS_PANE_SCAN_POS, QString()); // not the last scan's
@@ -447,6 +457,7 @@ LRESULT CTofdView::OnScanTerm(WPARAM wParam, LPARAM) {
         if (CVunScale* scale = m_Plot.GetHorzScaleCtrl())
             scale->Marker(FALSE);
     }
+    m_bKeepScanImage = TRUE;
     OnUpdate(this, 1, nullptr);
     update();
 
@@ -760,8 +771,9 @@ void CTofdView::OnUpdate(View*, LPARAM hint, QObject*) {
             m_pImage->Fill(BYTE(tofdimage::kRampLast));
     } else if (hint != 0) {
         // The worker paints into the image: it is rebuilt only between scans.
-        if (!m_Acq.HasThread())
+        if (!m_Acq.HasThread() && !(m_bKeepScanImage && CompleteScanImage()))
             BuildImage(FALSE);
+        m_bKeepScanImage = FALSE;
         BuildPalette(m_pImage, 0, 0);
     } else if (!m_bPlotCreated) {
         // The image was made by the scan start.
@@ -893,6 +905,24 @@ BOOL CTofdView::BuildImage(BOOL padded) {
         return FALSE;
     const int stride = padded ? m_pImage->BytesPerLine() : M;
     return tofdimage::buildImage(m_pTofd->m_pData, M, N, m_pImage->GetBitsAddress(), stride) ? TRUE : FALSE;
+}
+
+BOOL CTofdView::CompleteScanImage() {
+    if (!m_pImage || !hasScan() || !m_pImage->GetBitsAddress())
+        return FALSE;
+    const int M = m_pTofd->m_NumAscans, N = m_pTofd->m_NumSamples;
+    const std::vector<uint8_t>& painted = m_Acq.PaintedColumns();
+    if (m_pImage->DibWidth() != M || m_pImage->DibPixelHeight() != N || painted.size() != size_t(M))
+        return FALSE;
+    BYTE* bits = m_pImage->GetBitsAddress();
+    if (!tofdimage::buildUnpaintedColumns(m_pTofd->m_pData, M, N, bits, M, painted.data()))
+        return FALSE;
+    // What a new image holds beyond the M x N pixels: its background, as after a rebuild.
+    const size_t used = size_t(M) * size_t(N);
+    const size_t all = size_t(m_pImage->BytesPerLine()) * size_t(N);
+    if (all > used)
+        std::memset(bits + used, m_pImage->GetBackground(), all - used);
+    return TRUE;
 }
 
 void CTofdView::CreateImage(short, BOOL padded) {

@@ -10,6 +10,7 @@
 
 #include "shell/CMtrStallHandler.h"
 #include "shell/CVAXOView.h"
+#include "shell/ViewCommandIds.h"
 
 #include "outside/widgora/CMfcThreadComm.h"
 
@@ -24,6 +25,8 @@
 #include <vector>
 
 class CToolDialog;
+class CItemTofdOverlay;
+class CPlotItem;
 class CTofdAscanSlice;
 class CTofdColourSwatch;
 class CMotor;
@@ -39,6 +42,14 @@ constexpr UINT IDS_PANE_POS = 62400;
 constexpr UINT IDS_PANE_AMP = 62406;
 constexpr UINT IDS_PANE_SCAN_POS = 62415;
 constexpr UINT IDS_PANE_DIFF = 62409;
+// The hyperbolic cursors' panes.
+constexpr UINT IDS_PANE_POS1 = 62401;
+constexpr UINT IDS_PANE_POS2 = 62402;
+constexpr UINT IDS_PANE_AMP1 = 62407;
+constexpr UINT IDS_PANE_AMP2 = 62408;
+constexpr UINT IDS_PANE_AREA = 62410;
+inline const std::vector<UINT> kTofdHyperbolicIndicators{
+    0, IDS_PANE_POS1, IDS_PANE_AMP1, IDS_PANE_POS2, IDS_PANE_AMP2, IDS_PANE_DIFF, IDS_PANE_AREA};
 // The view's indicator sets: the default one and, while an area is drawn, the difference one.
 inline const std::vector<UINT> kTofdDefaultIndicators{0, IDS_PANE_POS, IDS_PANE_AMP};
 inline const std::vector<UINT> kTofdDiffIndicators{0, IDS_PANE_POS, IDS_PANE_DIFF, IDS_PANE_AMP};
@@ -53,12 +64,42 @@ constexpr UINT ID_VIEW_ZOOM_AREA = 32780;
 constexpr UINT ID_ANALYSIS_STRAIGHTEN = 32814;
 constexpr UINT ID_ANALYSIS_REMOVE_LATERAL = 32838;
 constexpr UINT ID_ANALYSIS_NORMALIZE = 32839;
+constexpr UINT ID_ANALYSIS_CROSSHAIR = 32788;
+constexpr UINT ID_ANALYSIS_HYPERBOLIC = 32789;
+// Posted by the tools: shows or removes the cross-hair of a time pick.
+constexpr UINT ID_CROSSHAIR_TOGGLE = 32790;
 constexpr UINT ID_KEY_ENTER = 32791;
+constexpr UINT ID_ANALYSIS_MANUAL_STRAIGHTEN = 32821;
+constexpr UINT ID_ANALYSIS_LINEARIZE = 32843;
+constexpr UINT ID_ANALYSIS_SAFT = 32899;
+constexpr UINT ID_ANALYSIS_REVERSE = 32928;
 constexpr UINT ID_KEY_ESCAPE = 32822;
+// Display commands (the zoom commands shared with the other scan views are in ViewCommandIds.h).
+constexpr UINT ID_VIEW_COLOUR_SCALE = 32771;
+constexpr UINT ID_VIEW_HORZ_SLICE = 32773;
+constexpr UINT ID_VIEW_VERT_SLICE = 32774;
+constexpr UINT ID_VIEW_HORZ_UNITS = 32786;
+constexpr UINT ID_VIEW_VERT_UNITS = 32787;
+constexpr UINT ID_VIEW_HORZ_ECHO = 32863;
+constexpr UINT ID_VIEW_VERT_ECHO = 32864;
+constexpr UINT ID_VIEW_FILLED_ECHO = 32865;
+constexpr UINT ID_VIEW_INTERPOLATE = 32947;
+constexpr UINT ID_ANALYSIS_DELTA_SHIFT = 32948;
+// Overlays, join and split.
+constexpr UINT ID_VIEW_OVERLAYS = 32916;
+constexpr UINT ID_ANALYSIS_ADD_OVERLAY = 32917;
+constexpr UINT ID_OVERLAY_MENU = 32918;
+constexpr UINT ID_OVERLAY_DELETE = 32919;
+constexpr UINT ID_OVERLAY_PROPERTIES = 32920;
+constexpr UINT ID_OVERLAY_MOVE = 32926;
+constexpr UINT IDR_OVERLAY_POPUP = 149;
+constexpr UINT ID_JOIN_DATUM = 32905;
+constexpr UINT ID_ANALYSIS_SPLIT_SCAN = 32913;
 // The commands that free, replace or write the sample buffer or its files: disabled while a scan
 // runs (processing, reversal, split and join, set-up, saving and the exports).
 constexpr UINT kTofdBufferCommands[] = {32814, 32821, 32838, 32839, 32843, 32899, 33044, 32928, 32905, 32913,
-                                        32826, 32829, 32847, 32846, 33039, 32885, 32990, 32915, 40017};
+                                        32826, 32829, 32847, 32846, 33039, 32885, 32990, 32915, 40017, 32917,
+                                        32919, 32920, 32926};
 // Processing flag of a partial save.
 constexpr uint32_t kPartialSaveFlag = 0x8;
 
@@ -81,6 +122,9 @@ public:
     // (Re)creates the image from the record: a row stride of exactly M bytes, or
     // the DIB's padded row length; FALSE when the image could not be made.
     BOOL BuildImage(BOOL padded);
+    // At the end of a scan: keeps the image the worker painted, building only the columns it never
+    // wrote; FALSE, nothing changed, when the image no longer matches the record (a trim).
+    BOOL CompleteScanImage();
     // Deletes the image and builds a new one; the channel is not used.
     void CreateImage(short channel, BOOL padded);
     // The TOFD image's colour table with contrast and brightness (percent); FALSE
@@ -171,8 +215,27 @@ public:
     void OnKeyEscape();
     void OnLButtonDown(UINT flags, CPoint point);
     void OnRButtonDown(UINT flags, CPoint point);
-    // The selected item follows the mouse inside the plot.
+    // Drags the selected item, scrolls at the plot's edge while the cursor is confined, writes the
+    // read-outs and keeps the slices on the cell under the mouse.
     void OnMouseMove(UINT flags, CPoint point);
+    // The mouse cursor's shape at a point of the view (WM_SETCURSOR).
+    void OnSetCursor(CPoint point);
+    // Time in µs of a screen row, and the screen row of a time, through the data row of the view.
+    float ScreenYToTime(int y);
+    int TimeToScreenY(float time);
+    // The read-outs of the indicator set in use.
+    void UpdateCursorStatus();
+    // Analysis > Normal Cursor (32788) and the posted 32790: the cross-hair is shown or removed.
+    void OnCrosshairCursor();
+    // Analysis > Hyperbolic Cursors... (32789): the parameter tool, its time picks and the cursors.
+    void OnHyperbolicCursors();
+    // Analysis > SAFT... (32899), Reverse Scan (32928), Straighten (Manual) (32821), Linearize (32843).
+    void OnSaft();
+    void OnReverse();
+    void OnManualStraighten();
+    void OnLinearize();
+    // The plot shows the record's samples again after a tool changed them.
+    void ShowProcessedSamples() { finishProcessing(); }
     // The sample row where the lateral wave (TRUE) or the back wall starts; -1 when none is found.
     int FindSignalOnset(BOOL lateral);
     // Keeps the undo copy of the sample buffer; FALSE when it cannot be allocated (no copy then).
@@ -187,6 +250,42 @@ public:
     // column or row keeps the view's centre on that axis.
     void MoveCursorToData(int column, int row);
     void MoveCursorBy(int columns, int rows);
+
+    // Overlays: View > Text/Line Overlays shows or hides them all; Analysis > Add Text/Line Overlays
+    // runs one step of the overlay tool; a click on a shown overlay places it again; the pop-up menu
+    // (at a point in client coordinates, (-1, -1) for the mouse position) moves, deletes or edits
+    // the overlay there.
+    void OnToggleOverlays();
+    void OnAddOverlay();
+    void OnOverlayMenu();
+    void OnContextMenu(CPoint point);
+    // A left click at point: TRUE when it started placing the overlay there again.
+    BOOL OnOverlayClick(const CPoint& point);
+    // The overlay item of id, or null.
+    CItemTofdOverlay* overlayItem(int id) const;
+    // Display commands: zoom, fit, 1:1, axis units, the slice, echodynamic and colour-scale panes,
+    // interpolation and delta shifts; the scroll messages go to the plot, whose slices follow it.
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnFitToWindow();
+    void OnOneToOneScale();
+    void OnHorzAxisUnits();
+    void OnVertAxisUnits();
+    void OnHorzAscanSlice();
+    void OnVertAscanSlice();
+    void OnHorzEchodynamic();
+    void OnVertEchodynamic();
+    void OnFilledEchodynamics();
+    void OnColourScale();
+    void OnInterpolateRf();
+    void OnDeltaShift();
+    BOOL OnHScroll(UINT code, UINT pos, QScrollBar* bar);
+    BOOL OnVScroll(UINT code, UINT pos, QScrollBar* bar);
+    int GetHorzDigits() const { return m_nHorzDigits; }
+    int GetVertDigits() const { return m_nVertDigits; }
+    // Join Scans: one datum-pick step in this view. Split Scan: the split dialog.
+    void OnJoinScans();
+    void OnSplitScan();
 
     // TofdPaneHost
     CUTTofd* GetTofdRecord() const override { return m_pTofd; }
@@ -294,6 +393,37 @@ private:
     CMotor* scanMotor() const;
 
     void registerToolCommands();
+    void registerCursorCommands();
+    void registerProcessingCommands();
+    // The time picks of a tool that is or holds a parameter tool: the cursor to the onset row of the
+    // lateral wave (1007) or the back wall (1009), the pick's cross-hair posted.
+    void startTimePick(int state);
+    // A tool command up to its step: ends another tool, creates this one with make (null: it cannot
+    // start), stops while the tool waits in state 0, and closes a time pick that has just ended (a
+    // cancelled one reopens the dialog). FALSE when the command stops here.
+    bool beginToolStep(bool (*mine)(const CToolDialog*), CToolDialog* (*make)(CTofdView*));
+    // Ends the manual straightening tool, marking the scan when an A-scan differs from the undo copy.
+    void endManualStraighten();
+    // A click while both hyperbolic cursors exist swaps the dragged one; TRUE when it did.
+    bool swapHyperbolicCursors();
+    // The screen point MoveCursorToData last aimed the mouse cursor at.
+    CPoint m_CursorAim;
+    void registerOverlayCommands();
+    void registerJoinSplitCommands();
+    void registerViewCommands();
+    // The view shows the whole data (0, 0, M, N).
+    bool showsWholeData() const;
+    // The slices take the plot's view; echodynamic ones are redrawn.
+    void followPlotView();
+    void applyZoom(const WinRect& view);
+    CTofdAscanSlice* newSlice(int orientation, int mode);
+    // Shows the slice of that kind on that side, replacing the other kind, or hides it.
+    void toggleSlice(bool horizontal, bool echo);
+    // The shown overlay hit at a point of the plot, or null.
+    CItemTofdOverlay* overlayAt(const CPoint& point);
+    void markOverlaysChanged();
+    // Puts the item and the mouse cursor at the plot's centre.
+    void placeAtPlotCentre(CPlotItem* item);
     // The tool command skeleton up to the step: ends a tool that is not mine, creates one with make
     // when none is active; the state the step returns, or -1 when the command stops here.
     int stepTool(bool (*mine)(const CToolDialog*), CToolDialog* (*make)(CTofdView*, int), int arg = 0);
@@ -326,6 +456,8 @@ private:
     int m_nEndChoice = 0;
     int m_nColumnRefreshes = 0;
     BOOL m_bTrimAtEnd = FALSE;
+    // The next rebuild keeps the scan's painted image (CompleteScanImage).
+    BOOL m_bKeepScanImage = FALSE;
     // The system is kept from sleeping while this view scans.
     bool m_bAwakeHeld = false;
     void holdAwake(bool on);

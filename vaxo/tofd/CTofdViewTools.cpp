@@ -16,6 +16,7 @@
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTTofd.h"
 #include "outside/widgora/CMfcStatusBar.h"
+#include "platform/CursorClip.h"
 #include "platform/MessageBox.h"
 #include "platform/RegisteredMessage.h"
 #include "platform/StringTable.h"
@@ -210,10 +211,14 @@ void CTofdView::deselectToolItem(int id) {
 // ---- clicks and keys
 
 void CTofdView::OnLButtonDown(UINT, CPoint point) {
-    if (!m_bCursorClipped)
+    if (!m_bCursorClipped) {
+        OnOverlayClick(point);
         return;
+    }
     if (point.x >= 0)
         OnMouseMove(0, point);
+    if (swapHyperbolicCursors())
+        return;
     CPlotItem* item = m_Plot.GetItemList().GetSelected();
     if (!item || !m_pTool)
         return;
@@ -221,7 +226,11 @@ void CTofdView::OnLButtonDown(UINT, CPoint point) {
     m_pTool->NextStep();
 }
 
-void CTofdView::OnRButtonDown(UINT, CPoint) {
+void CTofdView::OnRButtonDown(UINT, CPoint point) {
+    if (!m_bCursorClipped && m_bShowOverlays) {
+        OnContextMenu(point);
+        return;
+    }
     if (!m_bCursorClipped || !m_Plot.GetItemList().GetSelected() || !m_pTool)
         return;
     m_pTool->m_nState = tofdtool::kCancel;
@@ -229,6 +238,10 @@ void CTofdView::OnRButtonDown(UINT, CPoint) {
 }
 
 void CTofdView::OnKeyEnter() {
+    if (!m_bCursorClipped && m_bShowOverlays) {
+        OnContextMenu(CPoint(-1, -1));
+        return;
+    }
     OnLButtonDown(0, CPoint(-1, -1));
 }
 
@@ -240,27 +253,6 @@ void CTofdView::OnKeyEscape() {
     OnRButtonDown(0, CPoint(-1, -1));
 }
 
-void CTofdView::OnMouseMove(UINT, CPoint point) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (!m_bPlotCreated || !m_Plot.OnMouseMove(0, point))
-        return;
-    CPlotItem* item = m_Plot.GetItemList().GetSelected();
-    if (!item)
-        return;
-    // An item that moves along one axis only keeps its place on the other.
-    const CRect& now = item->GetScrnRect();
-    CPoint p = point;
-    if (!(item->GetFlags() & CPlotItem::MovesVert))
-        p.y = now.top;
-    if (!(item->GetFlags() & CPlotItem::MovesHorz))
-        p.x = now.left;
-    item->SetPoint(p);
-    const CRect screen = item->GetScrnRect();
-    item->ScrnToData(nullptr, nullptr);
-    item->SetScrnRect(screen);
-    update(m_Plot.GetPlotRect().toQRect());
-}
-
 void CTofdView::mousePressEvent(QMouseEvent* e) {
     const CPoint p(e->position().toPoint().x(), e->position().toPoint().y());
     if (e->button() == Qt::LeftButton)
@@ -268,11 +260,6 @@ void CTofdView::mousePressEvent(QMouseEvent* e) {
     else if (e->button() == Qt::RightButton)
         OnRButtonDown(0, p);
     CVAXOView::mousePressEvent(e);
-}
-
-void CTofdView::mouseMoveEvent(QMouseEvent* e) {
-    OnMouseMove(0, CPoint(e->position().toPoint().x(), e->position().toPoint().y()));
-    CVAXOView::mouseMoveEvent(e);
 }
 
 // ---- cursor moves
@@ -296,10 +283,7 @@ void CTofdView::MoveCursorToData(int column, int row) {
         v.OffsetRect(dx, dy);
         m_Plot.SetTruncatedViewRect(&v);
         v = m_Plot.GetViewRect();
-        if (m_pHorzSlice)
-            m_pHorzSlice->SetViewRect(&v);
-        if (m_pVertSlice)
-            m_pVertSlice->SetViewRect(&v);
+        followPlotView();
     }
     if (column < 0)
         column = (v.left + v.right) / 2;
@@ -309,7 +293,8 @@ void CTofdView::MoveCursorToData(int column, int row) {
     const CRect cell(column, row, column + 1, row + 1);
     m_Plot.DataToScrn(&cell, &screen);
     const CPoint centre((screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2);
-    QCursor::setPos(mapToGlobal(QPoint(centre.x, centre.y)));
+    m_CursorAim = centre;
+    cursorclip::setCursorPos(mapToGlobal(QPoint(centre.x, centre.y)));
     // The selected item is where the cursor is, whether or not the pointer could be moved.
     if (CPlotItem* item = m_Plot.GetItemList().GetSelected()) {
         CPoint p = centre;
@@ -364,11 +349,7 @@ void CTofdView::OnZoomArea() {
     case tofdtool::kApply: {
         CRect view = m_pTool->m_rect.GetRect();
         m_Plot.SetViewRect(&view);
-        view = m_Plot.GetViewRect();
-        if (m_pHorzSlice)
-            m_pHorzSlice->SetViewRect(&view);
-        if (m_pVertSlice)
-            m_pVertSlice->SetViewRect(&view);
+        followPlotView();
         UpdateScaleColours();
         break;
     }

@@ -104,29 +104,21 @@ BOOL TofdAcquisition::Start(const Config& config) {
     if (config.pixels && config.stride < config.record->m_NumAscans)
         return FALSE;
     m_cfg = config;
+    m_painted.assign(size_t(config.record->m_NumAscans), 0);
     if (!m_cfg.ticks)
         m_cfg.ticks = &CMtrStallHandler::SystemTicks;
-    m_bStop = 0;
+    m_gate.Arm();
     m_bPause = 0; // cleared here, so a pause asked for before the release holds
-    m_bReleased = 0;
     m_thread = std::thread([this] { ScanThread(); });
     return TRUE;
 }
 
 void TofdAcquisition::Release() {
-    {
-        std::lock_guard<std::mutex> g(m_wakeMutex);
-        m_bReleased = 1;
-    }
-    m_wake.notify_all();
+    m_gate.Release();
 }
 
 void TofdAcquisition::SetStop() {
-    {
-        std::lock_guard<std::mutex> g(m_wakeMutex);
-        m_bStop = 1;
-    }
-    m_wake.notify_all();
+    m_gate.SetStop();
 }
 
 void TofdAcquisition::SetPause(bool pause) {
@@ -144,8 +136,7 @@ void TofdAcquisition::Stop() {
 }
 
 bool TofdAcquisition::sleepUnlessStopped(int ms) {
-    std::unique_lock<std::mutex> g(m_wakeMutex);
-    return m_wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return m_bStop.load() != 0; });
+    return m_gate.SleepUnlessStopped(ms);
 }
 
 void TofdAcquisition::refresh(int index, float position) {
@@ -190,11 +181,8 @@ unsigned TofdAcquisition::ScanThread() {
         if (motorAxis != -1)
             m_cfg.stall->ArmAxis(motorAxis);
     }
-    {
-        // The view releases the worker after its first layout; a stop ends the wait too.
-        std::unique_lock<std::mutex> g(m_wakeMutex);
-        m_wake.wait(g, [this] { return m_bReleased.load() != 0 || m_bStop.load() != 0; });
-    }
+    // The view releases the worker after its first layout; a stop ends the wait too.
+    m_gate.WaitForRelease();
     CUTTofd* record = m_cfg.record;
     const int N = record->m_NumSamples, M = record->m_NumAscans;
     m_bRunning = 1;
@@ -209,7 +197,7 @@ unsigned TofdAcquisition::ScanThread() {
     m_bReverseShown = false;
 
     for (;;) {
-        if (m_bStop)
+        if (m_gate.IsStopping())
             break;
         if (m_bPause) {
             {
@@ -240,13 +228,22 @@ unsigned TofdAcquisition::ScanThread() {
         bool ready = true;
         if (QuiboEvent* event = hw->GetDataEvent())
             ready = event->wait(index < 0 ? kReverseWaitMs : kWaitMs);
-        if (ready && !m_bStop) {
+        if (ready && !m_gate.IsStopping()) {
             std::lock_guard<std::recursive_mutex> lock(m_Lock);
             CQuiboBlock* raw = nullptr;
             if (hw->ReadBlock(&raw, kRecordLimit) && raw) {
                 std::unique_ptr<CQuiboBlock> block(raw);
                 read = true;
                 m_bGotData = true;
+                // The image columns of consecutive A-scans are painted together, row by row, once
+                // their samples are in: one column at a time would touch one cache line per sample.
+                int runFirst = 0, runEnd = 0;
+                auto paintRun = [&] {
+                    if (runEnd > runFirst && m_cfg.pixels)
+                        tofdimage::buildImage(record->m_pData + int64_t(runFirst) * N, runEnd - runFirst, N,
+                                              m_cfg.pixels + runFirst, m_cfg.stride);
+                    runFirst = runEnd = 0;
+                };
                 short channel = 0;
                 int second = 0;
                 BYTE* payload = nullptr;
@@ -264,17 +261,25 @@ unsigned TofdAcquisition::ScanThread() {
                     }
                     if (type == QUIBO_REC_ASCAN && index >= 0) {
                         if (index < M) {
+                            if (index != runEnd || runEnd == runFirst) {
+                                paintRun();
+                                runFirst = index;
+                            }
+                            runEnd = index + 1;
                             CopyAscan(payload, block->GetPayloadSize(), record->m_pData + int64_t(index) * N,
-                                      N, m_cfg.pixels, m_cfg.stride, index);
+                                      N, nullptr, m_cfg.stride, index);
+                            if (m_cfg.pixels)
+                                m_painted[size_t(index)] = 1;
                             m_nLowest = std::min(m_nLowest, index);
                             m_nHighest = std::max(m_nHighest, index);
                         } else {
                             SetStop(); // the scan has passed its end
                         }
                     }
-                    if (m_bStop)
+                    if (m_gate.IsStopping())
                         break;
                 }
+                paintRun();
             }
         }
         if (!read && !simulate) {

@@ -10,12 +10,13 @@
 
 #include "platform/RegisteredMessage.h"
 #include "platform/WinTypes.h"
+#include "shell/ScanWorkerGate.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CMfcThreadComm;
 class CMotor;
@@ -75,13 +76,16 @@ public:
     // view's lock held: the worker takes that lock on its way out.
     void Stop();
     bool HasThread() const { return m_thread.joinable(); }
+    // The image columns the worker painted in its last run (1 = painted), one per A-scan; read it
+    // after Stop.
+    const std::vector<uint8_t>& PaintedColumns() const { return m_painted; }
 
     // The requests and state the view's handlers set and read (under the view's lock).
     void SetPause(bool pause);
     void SetStop();
     bool IsPaused() const { return m_bPause.load() != 0; }
     bool IsRunning() const { return m_bRunning.load() != 0; }
-    bool IsStopping() const { return m_bStop.load() != 0; }
+    bool IsStopping() const { return m_gate.IsStopping(); }
     // Whether the view is the active one, so its panes are the status bar's (any thread).
     void SetViewActive(bool active) { m_bViewActive = active ? 1 : 0; }
 
@@ -110,15 +114,13 @@ private:
     std::thread m_thread;
     std::atomic<int> m_bPause{0};
     std::atomic<int> m_bRunning{0};
-    std::atomic<int> m_bStop{0};
-    std::atomic<int> m_bReleased{0};
+    ScanWorkerGate m_gate;
     std::atomic<int> m_bViewActive{1};
-    std::mutex m_wakeMutex;
-    std::condition_variable m_wake;
 
     // Worker state kept between passes.
     int m_nLowest = 0;
     int m_nHighest = 0;
     bool m_bGotData = false;
+    std::vector<uint8_t> m_painted;
     bool m_bReverseShown = false;
 };

@@ -31,6 +31,12 @@ constexpr BYTE sampleIndex(int s) {
 // nothing and answers false.
 bool buildImage(const int8_t* samples, int ascans, int samplesPerAscan, BYTE* bits, int stride);
 
+// Completes an image that buildImage's layout was painted into column by column: every column whose
+// painted flag is 0 is built from the buffer (painted holds one flag per A-scan). Answers false, and
+// writes nothing, where buildImage would.
+bool buildUnpaintedColumns(const int8_t* samples, int ascans, int samplesPerAscan, BYTE* bits, int stride,
+                           const uint8_t* painted);
+
 // Slope of the contrast, tan(((min(C, 99) + 100) x 90 / 200) degrees) in single precision.
 float contrastSlope(int contrast);
 

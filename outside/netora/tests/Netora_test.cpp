@@ -48,6 +48,42 @@ TEST(MsgFramer, SplitsAndJoinsFrames) {
     EXPECT_FALSE(f.take());
 }
 
+TEST(MsgFramer, AnyCuttingOfTheStreamGivesTheSameFrames) {
+    std::vector<std::vector<unsigned char>> frames;
+    std::vector<unsigned char> stream;
+    for (size_t body : {0u, 1u, 3u, 4u, 5u, 100u, 70000u, 2u, 65536u}) {
+        std::vector<unsigned char> b(body);
+        for (size_t i = 0; i < body; ++i)
+            b[i] = static_cast<unsigned char>(i * 7 + body);
+        frames.push_back(frameOf(b));
+        stream.insert(stream.end(), frames.back().begin(), frames.back().end());
+    }
+    // Pieces of every size from one byte to the whole stream, and pieces that end inside a leading word.
+    for (size_t piece : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(4096), size_t(65537), stream.size()}) {
+        SCOPED_TRACE(piece);
+        MsgFramer f(1 << 20);
+        for (size_t at = 0; at < stream.size(); at += piece)
+            ASSERT_TRUE(f.feed(reinterpret_cast<const char*>(stream.data() + at),
+                               qsizetype(std::min(piece, stream.size() - at))));
+        for (const auto& frame : frames) {
+            auto m = f.take();
+            ASSERT_TRUE(m);
+            EXPECT_TRUE(m->bytes() == frame);
+        }
+        EXPECT_FALSE(f.take());
+    }
+    // A bad length after whole frames, whether it comes in the same piece or split over two.
+    std::vector<unsigned char> bad = stream;
+    bad.insert(bad.end(), {2, 0, 0, 0});
+    for (size_t split : {bad.size(), bad.size() - 2}) {
+        MsgFramer f(1 << 20);
+        const bool first = f.feed(reinterpret_cast<const char*>(bad.data()), qsizetype(split));
+        const bool second = split == bad.size() ||
+                            f.feed(reinterpret_cast<const char*>(bad.data() + split), qsizetype(bad.size() - split));
+        EXPECT_FALSE(first && second) << split;
+    }
+}
+
 TEST(MsgFramer, RefusesBadLengths) {
     for (unsigned len : {0u, 1u, 3u, 101u, 0xFFFFFFFFu}) {
         MsgFramer f(100);

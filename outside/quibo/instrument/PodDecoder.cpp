@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 struct PeakPair {
@@ -73,8 +74,32 @@ std::vector<PeakPair> peaksOfGate(const std::vector<PeakPair>& all, const PodGat
     return in;
 }
 
+// Appends an A-scan payload (i32 count, then the samples as signed bytes) for a gate's raw samples.
+uint32_t appendAscan(std::vector<uint8_t>& bytes, const uint8_t* s, int32_t length, int sampleBytes) {
+    const size_t at = bytes.size();
+    bytes.resize(at + 4 + size_t(length));
+    uint8_t* p = bytes.data() + at;
+    const uint32_t n = uint32_t(length);
+    p[0] = uint8_t(n);
+    p[1] = uint8_t(n >> 8);
+    p[2] = uint8_t(n >> 16);
+    p[3] = uint8_t(n >> 24);
+    if (sampleBytes == 1) {
+        std::memcpy(p + 4, s, size_t(length));
+    } else {
+        for (int32_t i = 0; i < length; ++i)
+            p[4 + i] = uint8_t(toByteSample(s + size_t(i) * 2, 2));
+    }
+    return uint32_t(at);
+}
+
+// Decodes one data record into out. With `inPlace` the body lies in out.bytes at bodyAt, and an
+// 8-bit first sampled gate keeps its samples there: the count is written over the packed axes word
+// in front of them, which has been read by then. Everything else is appended to out.bytes; the
+// caller has reserved room for it, so the body does not move.
 void decodeOne(const uint8_t* body, uint32_t len, const PodLayout& layout,
-               const PodDecoder::KnownCounts& known, uint32_t& sequence, PodRecordSet& out) {
+               const PodDecoder::KnownCounts& known, uint32_t& sequence, PodRecordSet& out,
+               bool inPlace = false, size_t bodyAt = 0) {
     PodReader r(body, len);
     const uint32_t channel = r.u32();
     const int32_t ax0 = r.i32();
@@ -102,14 +127,18 @@ void decodeOne(const uint8_t* body, uint32_t len, const PodLayout& layout,
                 PodRecord rec = base;
                 rec.type = PodRecord::Ascan;
                 rec.gateId = g.gateId;
-                rec.payload = uint32_t(out.bytes.size());
-                PodWriter w;
-                w.i32(g.length);
-                out.bytes.insert(out.bytes.end(), w.bytes().begin(), w.bytes().end());
-                for (int32_t i = 0; i < g.length; ++i)
-                    out.bytes.push_back(
-                        uint8_t(toByteSample(s + size_t(i) * ch.sampleBytes, ch.sampleBytes)));
-                rec.size = uint32_t(out.bytes.size() - rec.payload);
+                if (inPlace && ch.sampleBytes == 1 && s == body + PodDecoder::RecordHeaderBytes) {
+                    uint8_t* count = out.bytes.data() + bodyAt + PodDecoder::RecordHeaderBytes - 4;
+                    const uint32_t n = uint32_t(g.length);
+                    count[0] = uint8_t(n);
+                    count[1] = uint8_t(n >> 8);
+                    count[2] = uint8_t(n >> 16);
+                    count[3] = uint8_t(n >> 24);
+                    rec.payload = uint32_t(bodyAt + PodDecoder::RecordHeaderBytes - 4);
+                } else {
+                    rec.payload = appendAscan(out.bytes, s, g.length, ch.sampleBytes);
+                }
+                rec.size = 4 + uint32_t(g.length);
                 out.records.push_back(rec);
             }
             s += size_t(g.length) * ch.sampleBytes;
@@ -164,6 +193,56 @@ bool PodDecoder::decodeRecords(const uint8_t* data, size_t size, const PodLayout
         if (!r.ok() || len < RecordHeaderBytes + PeakBlockBytes || len > r.left())
             return false;
         decodeOne(r.skip(len), len, layout, known, sequence, out);
+    }
+    return true;
+}
+
+size_t PodDecoder::appendedBytesBound(const PodChannel& ch) {
+    size_t n = 8; // the gap after a firing's peaks
+    bool first = true;
+    for (const PodGate& g : ch.gates) {
+        if (g.kind == PodGate::Sampled && g.length > 0) {
+            // An 8-bit first sampled gate stays in the frame.
+            if (g.stored && !(first && ch.sampleBytes == 1))
+                n += 4 + size_t(g.length);
+            first = false;
+        } else if (g.kind == PodGate::Peaks) {
+            n += 2 * 8;
+        }
+    }
+    return n;
+}
+
+bool PodDecoder::decodeRecordsInPlace(std::vector<uint8_t>&& frame, size_t at, const PodLayout& layout,
+                                      const KnownCounts& known, uint32_t& sequence, PodRecordSet& out) {
+    out.records.clear();
+    out.bytes = std::move(frame);
+    if (at > out.bytes.size())
+        return false;
+    PodReader r(out.bytes.data() + at, out.bytes.size() - at);
+    const uint32_t count = r.u32();
+    if (!r.ok())
+        return false;
+    // Records are read from the frame, which ends where the appended payloads begin.
+    const size_t end = out.bytes.size();
+    size_t pos = at + 4;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (end - pos < 4)
+            return false;
+        const uint8_t* p = out.bytes.data() + pos;
+        const uint32_t len = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        pos += 4;
+        if (len < RecordHeaderBytes + PeakBlockBytes || len > end - pos)
+            return false;
+        const uint32_t channel = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
+        if (channel < uint32_t(PodLayout::MaxChannels) && layout.channels[channel].used) {
+            // Room for what this record may append, so the body stays where it is while it is read.
+            const size_t room = appendedBytesBound(layout.channels[channel]);
+            if (out.bytes.capacity() - out.bytes.size() < room)
+                out.bytes.reserve(std::max(out.bytes.size() + room, out.bytes.capacity() + out.bytes.capacity() / 2));
+        }
+        decodeOne(out.bytes.data() + pos, len, layout, known, sequence, out, true, pos);
+        pos += len;
     }
     return true;
 }

@@ -24,6 +24,15 @@ using KnownCounts = std::array<int32_t, 8>;
 bool decodeRecords(const uint8_t* data, size_t size, const PodLayout& layout, const KnownCounts& known,
                    uint32_t& sequence, PodRecordSet& out);
 
+// The same for a reply received whole: the payload is frame[at, end). The record set takes the frame
+// as its byte store; an 8-bit first sampled gate's A-scan stays where the frame holds it (the bytes in
+// front of it are overwritten), every other payload is appended. The records equal decodeRecords'
+// records, payload for payload, and so does the layout of the peak payloads of a firing.
+bool decodeRecordsInPlace(std::vector<uint8_t>&& frame, size_t at, const PodLayout& layout,
+                          const KnownCounts& known, uint32_t& sequence, PodRecordSet& out);
+// Bytes decodeRecordsInPlace may append for one record of the channel at most.
+size_t appendedBytesBound(const PodChannel& channel);
+
 // The trace of the channel's first sampled gate from one SYNC_DISPLAY reply payload, as signed
 // 8-bit samples; false when the reply holds no record of that channel or does not fit its layout.
 bool decodeDisplay(const uint8_t* data, size_t size, const PodLayout& layout, int channelIndex,

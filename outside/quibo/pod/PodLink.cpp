@@ -4,7 +4,9 @@
 
 #include "MsgFramer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <fcntl.h>
 #include <netdb.h>
@@ -65,6 +67,8 @@ bool PodLink::open(const std::string& host, uint16_t port, int timeoutMs) {
     std::lock_guard lock(m_mutex);
     if (const int old = m_fd.exchange(-1); old >= 0)
         ::close(old);
+    m_pending.clear();
+    m_arrived.clear();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -96,8 +100,11 @@ void PodLink::close() {
 }
 
 void PodLink::fail(Error e) {
+    // Called with m_mutex held: nothing pending can be answered any more.
     m_error = e;
     close();
+    m_pending.clear();
+    m_arrived.clear();
 }
 
 bool PodLink::sendAll(const uint8_t* data, size_t size, int64_t deadlineMs) {
@@ -120,45 +127,71 @@ bool PodLink::sendAll(const uint8_t* data, size_t size, int64_t deadlineMs) {
     return true;
 }
 
-std::unique_ptr<CMsg> PodLink::recvMessage(int64_t deadlineMs) {
+bool PodLink::recvAll(uint8_t* data, size_t size, int64_t deadlineMs) {
     const int fd = m_fd.load();
-    MsgFramer framer(MaxMessageBytes);
-    char buffer[64 * 1024];
-    while (!framer.hasMessage()) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    while (size > 0) {
+        const ssize_t n = ::recv(fd, data, size, 0);
         if (n > 0) {
-            if (!framer.feed(buffer, n)) {
-                fail(BadReply);
-                return nullptr;
-            }
+            data += n;
+            size -= size_t(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             if (!waitReady(fd, POLLIN, deadlineMs)) {
                 fail(Timeout);
-                return nullptr;
+                return false;
             }
         } else {
             fail(ConnectionLost); // orderly close (0) or a socket error
-            return nullptr;
+            return false;
         }
     }
-    // One request is outstanding at a time, so nothing may follow its reply.
-    std::unique_ptr<CMsg> msg = framer.take();
-    if (framer.hasMessage()) {
-        fail(BadReply);
-        return nullptr;
-    }
-    return msg;
+    return true;
 }
 
-bool PodLink::exchange(uint16_t command, const std::vector<uint8_t>& payload, Reply& reply, int timeoutMs) {
+bool PodLink::recvNext(int64_t deadlineMs) {
+    // The frame is read exactly: its leading word first, then the rest straight into its buffer.
+    uint8_t word[4];
+    if (!recvAll(word, 4, deadlineMs))
+        return false;
+    const uint32_t length = uint32_t(word[0]) | uint32_t(word[1]) << 8 | uint32_t(word[2]) << 16 |
+                            uint32_t(word[3]) << 24;
+    constexpr uint32_t kHead = 12; // leading word, tag, code, status
+    if (length < kHead || length > MaxMessageBytes || m_pending.empty()) {
+        fail(BadReply);
+        return false;
+    }
+    Pending expected = std::move(m_pending.front());
+    m_pending.pop_front();
+    Frame frame;
+    frame.bytes.reserve(length + (expected.spare ? expected.spare(length) : 0));
+    frame.bytes.resize(length);
+    std::memcpy(frame.bytes.data(), word, 4);
+    if (!recvAll(frame.bytes.data() + 4, length - 4, deadlineMs))
+        return false;
+    PodReader r(frame.bytes.data() + 4, kHead - 4);
+    const uint32_t tag = r.u32();
+    const uint16_t code = r.u16();
+    frame.status = r.u16();
+    frame.payloadAt = kHead;
+    // The pod answers in the order it was asked.
+    if (tag != expected.tag || code != (expected.command | ReplyBit)) {
+        fail(BadReply);
+        return false;
+    }
+    if (expected.wanted)
+        m_arrived[tag] = std::move(frame);
+    return true;
+}
+
+uint32_t PodLink::post(uint16_t command, const std::vector<uint8_t>& payload, Spare spare, int timeoutMs) {
     std::lock_guard lock(m_mutex);
     if (m_fd.load() < 0) {
         if (m_error == NoError)
             m_error = NotConnected;
-        return false;
+        return 0;
     }
-    const uint32_t tag = m_nextTag++;
-    const int64_t deadline = nowMs() + timeoutMs;
+    uint32_t tag = m_nextTag++;
+    if (tag == 0)
+        tag = m_nextTag++;
     PodWriter head;
     head.u32(tag);
     head.u16(command);
@@ -166,23 +199,50 @@ bool PodLink::exchange(uint16_t command, const std::vector<uint8_t>& payload, Re
     std::vector<unsigned char> body = head.take();
     body.insert(body.end(), payload.begin(), payload.end());
     const QByteArray request = MsgFramer::frame(CMsg(std::move(body)));
-    if (!sendAll(reinterpret_cast<const uint8_t*>(request.constData()), size_t(request.size()), deadline))
-        return false;
+    if (!sendAll(reinterpret_cast<const uint8_t*>(request.constData()), size_t(request.size()),
+                 nowMs() + timeoutMs))
+        return 0;
+    m_pending.push_back(Pending{tag, command, std::move(spare), true});
+    return tag;
+}
 
-    // A failed exchange closes the link, so no reply to an earlier request can be pending.
-    const std::unique_ptr<CMsg> msg = recvMessage(deadline);
-    if (!msg)
-        return false;
-    PodReader r(msg->data(), size_t(msg->length()));
-    r.u32(); // the socket layer's leading word
-    const uint32_t gotTag = r.u32();
-    const uint16_t gotCode = r.u16();
-    reply.status = r.u16();
-    if (!r.ok() || gotTag != tag || gotCode != (command | ReplyBit)) {
-        fail(BadReply);
-        return false;
+bool PodLink::receive(uint32_t tag, Frame& reply, int timeoutMs) {
+    std::lock_guard lock(m_mutex);
+    const int64_t deadline = nowMs() + timeoutMs;
+    for (;;) {
+        if (auto it = m_arrived.find(tag); it != m_arrived.end()) {
+            reply = std::move(it->second);
+            m_arrived.erase(it);
+            return true;
+        }
+        if (m_fd.load() < 0) {
+            if (m_error == NoError)
+                m_error = NotConnected;
+            return false;
+        }
+        const bool posted = std::any_of(m_pending.begin(), m_pending.end(),
+                                        [tag](const Pending& p) { return p.tag == tag && p.wanted; });
+        if (!posted)
+            return false;
+        if (!recvNext(deadline))
+            return false;
     }
-    const unsigned char* end = msg->data() + msg->length();
-    reply.payload.assign(r.here(), end);
+}
+
+void PodLink::abandon(uint32_t tag) {
+    std::lock_guard lock(m_mutex);
+    m_arrived.erase(tag);
+    for (Pending& p : m_pending)
+        if (p.tag == tag)
+            p.wanted = false;
+}
+
+bool PodLink::exchange(uint16_t command, const std::vector<uint8_t>& payload, Reply& reply, int timeoutMs) {
+    const uint32_t tag = post(command, payload, {}, timeoutMs);
+    Frame frame;
+    if (tag == 0 || !receive(tag, frame, timeoutMs))
+        return false;
+    reply.status = frame.status;
+    reply.payload.assign(frame.bytes.begin() + std::ptrdiff_t(frame.payloadAt), frame.bytes.end());
     return true;
 }

@@ -5,6 +5,7 @@
 #include "PodWire.h"
 #include "SimAxisTable.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -69,16 +70,20 @@ void PodSession::signal() {
         m_hook(!m_queue.empty() || !m_link.isOpen());
 }
 
+void PodSession::noteLinkFailure() {
+    setFailure(m_link.lastError());
+    if (!m_link.isOpen()) {
+        m_armed = false;
+        m_live = false;
+        std::lock_guard lock(m_stateMutex);
+        signal(); // wake a reader of data events so that it sees the failure
+    }
+}
+
 bool PodSession::command(uint16_t code, const std::vector<uint8_t>& payload, std::vector<uint8_t>* reply) {
     PodLink::Reply r;
     if (!m_link.exchange(code, payload, r)) {
-        setFailure(m_link.lastError());
-        if (!m_link.isOpen()) {
-            m_armed = false;
-            m_live = false;
-            std::lock_guard lock(m_stateMutex);
-            signal(); // wake a reader of data events so that it sees the failure
-        }
+        noteLinkFailure();
         return false;
     }
     if (r.status != 0) {
@@ -325,11 +330,94 @@ bool PodSession::mduExchange(const std::vector<uint8_t>& request, std::vector<ui
     return command(PodCmd::MduData, request, &reply);
 }
 
+bool PodSession::queueFetched(const PodLayout& layout, const PodDecoder::KnownCounts& known,
+                              PodLink::Frame&& fetched, std::chrono::steady_clock::time_point from,
+                              std::chrono::steady_clock::time_point to) {
+    PodRecordSet set;
+    const bool ok = PodDecoder::decodeRecordsInPlace(std::move(fetched.bytes), fetched.payloadAt, layout, known,
+                                                     m_sequence, set);
+    if (!set.records.empty() && SimAxisTable::instance().anyDriven())
+        stampDrivenCounts(set.records, layout.encoderMask, from, to);
+    std::lock_guard lock(m_stateMutex);
+    if (!set.records.empty()) {
+        Block b;
+        auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(set.bytes));
+        m_queuedBytes += bytes->size();
+        b.bytes = std::move(bytes);
+        b.records = std::move(set.records);
+        m_queue.push_back(std::move(b));
+        signal();
+    }
+    if (!ok)
+        m_error = PodLink::BadReply;
+    return ok;
+}
+
+void PodSession::stampDrivenCounts(std::vector<PodRecord>& records, uint32_t encoderMask,
+                                   std::chrono::steady_clock::time_point from,
+                                   std::chrono::steady_clock::time_point to) {
+    if (records.empty())
+        return;
+    SimAxisTable& axes = SimAxisTable::instance();
+    int encoder[2] = {-1, -1};
+    int n = 0;
+    for (int e = 0; e < 8 && n < 2; ++e)
+        if (encoderMask & (1u << e))
+            encoder[n++] = axes.isDriven(e) ? e : -1;
+    if (encoder[0] < 0 && encoder[1] < 0)
+        return;
+    if (to < from)
+        from = to;
+    const uint32_t first = records.front().sequence;
+    const double firings = double(records.back().sequence - first) + 1.0;
+    const auto span = to - from;
+    uint32_t seen = first - 1;
+    long at[2] = {0, 0};
+    for (PodRecord& r : records) {
+        if (r.sequence != seen) {
+            seen = r.sequence;
+            const double share = std::clamp((double(r.sequence - first) + 1.0) / firings, 0.0, 1.0);
+            const auto t = from + std::chrono::duration_cast<std::chrono::steady_clock::duration>(span * share);
+            for (int k = 0; k < 2; ++k)
+                if (encoder[k] >= 0)
+                    at[k] = axes.positionAt(encoder[k], t);
+        }
+        for (int k = 0; k < r.countCount && k < 2; ++k)
+            if (encoder[k] >= 0)
+                r.counts[k] = int32_t(at[k]);
+    }
+}
+
 void PodSession::readerLoop() {
     using Clock = std::chrono::steady_clock;
     auto lastMotion = Clock::now() - std::chrono::milliseconds(MotionTickMs);
+    auto lastFetch = SimAxisTable::instance().now();
     PodWriter req;
     req.u32(FetchBytes);
+    // The layout stays as it is while the reader runs: configure stops the reader first.
+    PodLayout layout;
+    {
+        std::lock_guard lock(m_stateMutex);
+        layout = m_layout;
+    }
+    // A reply's buffer gets room for what decoding appends to it: at most `perRecord` bytes for each
+    // record, and a record takes at least its length word, header and peak block.
+    size_t perRecord = 0;
+    for (const PodChannel& ch : layout.channels)
+        if (ch.used)
+            perRecord = std::max(perRecord, PodDecoder::appendedBytesBound(ch));
+    const PodLink::Spare spare = [perRecord](size_t n) {
+        return n / (4 + PodDecoder::RecordHeaderBytes + PodDecoder::PeakBlockBytes) * perRecord;
+    };
+
+    // One fetch stays in flight while the last reply is decoded, so the pod and the reader work
+    // side by side. The counts a reply is decoded with are those known when it came.
+    PodLink::Frame fetched;
+    PodDecoder::KnownCounts fetchedKnown{};
+    // The reply's records were fired between the previous reply's arrival and its own: driven axes
+    // are read from the simulated motor over that window.
+    auto fetchedFrom = lastFetch, fetchedTo = lastFetch;
+    bool have = false;
     while (!m_readerStop) {
         {
             std::unique_lock lock(m_stateMutex);
@@ -349,27 +437,37 @@ void PodSession::readerLoop() {
                 break;
             lastMotion = Clock::now();
         }
-        std::vector<uint8_t> reply;
-        if (!command(PodCmd::SyncRecord, req.bytes(), &reply))
-            break;
-        auto set = std::make_shared<PodRecordSet>();
-        std::lock_guard lock(m_stateMutex);
-        const bool ok =
-            PodDecoder::decodeRecords(reply.data(), reply.size(), m_layout, m_known, m_sequence, *set);
-        if (!set->records.empty()) {
-            Block b;
-            auto bytes = std::make_shared<std::vector<uint8_t>>(std::move(set->bytes));
-            m_queuedBytes += bytes->size();
-            b.bytes = std::move(bytes);
-            b.records = std::move(set->records);
-            m_queue.push_back(std::move(b));
-            signal();
-        }
-        if (!ok) {
-            m_error = PodLink::BadReply;
+        const uint32_t tag = m_link.post(PodCmd::SyncRecord, req.bytes(), spare);
+        if (tag == 0) {
+            noteLinkFailure();
             break;
         }
+        if (have) {
+            have = false;
+            if (!queueFetched(layout, fetchedKnown, std::move(fetched), fetchedFrom, fetchedTo)) {
+                m_link.abandon(tag);
+                break;
+            }
+        }
+        if (!m_link.receive(tag, fetched)) {
+            noteLinkFailure();
+            break;
+        }
+        if (fetched.status != 0) {
+            m_error = PodRefused;
+            break;
+        }
+        {
+            std::lock_guard lock(m_stateMutex);
+            fetchedKnown = m_known;
+        }
+        fetchedFrom = lastFetch;
+        fetchedTo = lastFetch = SimAxisTable::instance().now();
+        have = true;
     }
+    // A reply that came stays readable.
+    if (have)
+        queueFetched(layout, fetchedKnown, std::move(fetched), fetchedFrom, fetchedTo);
     if (!m_readerStop)
         m_armed = false; // the pod stopped answering; the failure is in error()
     std::lock_guard lock(m_stateMutex);

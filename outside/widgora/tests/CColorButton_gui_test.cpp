@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -83,4 +84,22 @@ TEST_F(ColourButton, TheFaceShowsTheColour) {
     button->setEnabled(false);
     const QImage off = button->grab().toImage();
     EXPECT_NE(QColor(off.pixel(off.width() / 2, off.height() / 2)), QColor(0, 128, 255));
+}
+
+TEST_F(ColourButton, ADefaultColourIsKeptWholeShownAsTextAndARightClickReturnsToIt) {
+    button->SetDefaultColor(0xFF000000, QStringLiteral("No Fill"));
+    button->SetColor(0xFF000000);
+    EXPECT_EQ(button->GetColor(), 0xFF000000u) << "the default keeps its high byte";
+    button->resize(80, 30);
+    const QImage text = button->grab().toImage();
+    // Another colour with a high byte is still masked.
+    button->SetColor(0xFF0000FF);
+    EXPECT_EQ(button->GetColor(), 0x0000FFu);
+    EXPECT_NE(button->grab().toImage(), text) << "a swatch, not the text";
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(button.get(), &menu);
+    EXPECT_EQ(button->GetColor(), 0xFF000000u);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.back(), 0xFF000000u);
+    EXPECT_EQ(button->grab().toImage(), text);
 }

@@ -248,6 +248,24 @@ TEST_F(ComboControls, DisplayModesByTechniqueAndInterface) {
     EXPECT_EQ(combo.currentIndex(), -1);
 }
 
+// A stored function the technique does not list is added and shown; the next channel's function
+// drops it again, and a value that names no function selects nothing.
+TEST_F(ComboControls, DisplayModeShowsTheStoredFunction) {
+    CComboDisplayMode combo(&page);
+    combo.Init(UT_PULSE_ECHO, 1);
+    EXPECT_EQ(combo.ShowMode(2), TRUE);
+    EXPECT_EQ(items(combo), QStringList({"Interface", "Peaks"}));
+    EXPECT_EQ(combo.currentText(), "Peaks");
+    EXPECT_EQ(combo.ShowMode(0), TRUE);
+    EXPECT_EQ(items(combo), QStringList({"Interface", "TOFD"}));
+    EXPECT_EQ(combo.ShowMode(7), TRUE);
+    EXPECT_EQ(items(combo), QStringList({"Interface"}));
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.ShowMode(8), FALSE);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(items(combo), QStringList({"Interface"}));
+}
+
 // The averages list from the capabilities of its page, or of the current settings document when it
 // sits on no page; an inverted list steps towards larger counts with Up and tells its page.
 TEST_F(ComboControls, AveragesFromTheCapabilitiesStepUpwards) {

@@ -1,6 +1,6 @@
 // A fresh set-up of every technique goes through the channel page unchanged: File > New followed by
-// Apply must never be refused. Techniques whose gate function box lists nothing can never apply an
-// enabled gate; for them only the rectifier is checked.
+// Apply must never be refused, and the gate function boxes show the functions the channels have, also
+// where the technique lists none of them.
 #include <QComboBox>
 #include <gtest/gtest.h>
 
@@ -42,10 +42,6 @@ std::vector<GateState> gatesOf(const UTFn7& c) {
             out.push_back({id, g->IsEnabled(), g->GetGateType(), g->GetDisplayMode()});
     }
     return out;
-}
-
-bool listsNoGateFunction(int technique) {
-    return ComboRules::displayModeItems(technique, false).isEmpty();
 }
 
 class ChanPanDefaults : public ::testing::TestWithParam<int> {
@@ -96,12 +92,12 @@ protected:
             ASSERT_NE(rectBox, nullptr);
             EXPECT_GE(rectBox->currentIndex(), 0) << "rectifier " << rect << " not listed";
             EXPECT_EQ(rectBox->currentData().toInt(), rect);
-            if (listsNoGateFunction(t))
-                continue;
             if (const CUTGate* g = c->GetGate(1); g && g->IsEnabled()) {
                 auto* fnBox = byId<QComboBox>(page, kFunction1);
                 ASSERT_NE(fnBox, nullptr);
                 EXPECT_GE(fnBox->currentIndex(), 0) << "gate-1 function " << g->GetDisplayMode() << " not listed";
+                EXPECT_EQ(fnBox->currentData().toInt(), g->GetDisplayMode());
+                EXPECT_EQ(fnBox->currentText(), ComboRules::displayModeName(g->GetDisplayMode()));
             }
             messages.clear();
             EXPECT_TRUE(page->SaveContext());

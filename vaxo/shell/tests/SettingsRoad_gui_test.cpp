@@ -2,6 +2,7 @@
 // a change on the channel page, Apply, Save As, close, and open again; then saving as a new user does,
 // answering the real file dialog service: Save As with the names people type, the window caption along
 // the way, and a save asked for by the closing question that cannot be written.
+#include "shell/CCfgEncScanPage.h"
 #include "shell/CCfgViewEx.h"
 #include "shell/CDocManagerEx.h"
 #include "shell/CVAXOApp.h"
@@ -28,6 +29,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,6 +204,78 @@ TEST_P(SettingsRoad, AChangedNewSetupIsSavedAndReopenedAsApplied) {
 
 // A single-channel and a multi-channel corrosion map and the combined line scan.
 INSTANTIATE_TEST_SUITE_P(Techniques, SettingsRoad, ::testing::Values(UT_CORR_ENC, UT_CORR_MULTI_ENC, UT_LINE_SCAN),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Technique" + std::to_string(info.param);
+                         });
+
+// The scan page of an encoded and of a polar corrosion map: other axes and extents typed in, Apply,
+// Save As, and the set-up opened again with the same axes.
+class ScanPageRoad : public SettingsRoad {};
+
+TEST_P(ScanPageRoad, TheScanAxesAreSavedAndReopenedAsApplied) {
+    const int technique = GetParam();
+    target = dir.filePath(QStringLiteral("axes.set"));
+    app->SetNewTechnique(UTTechniqueType(technique));
+    Document* doc = app->GetSettingsTemplate()->OpenDocumentFile(QString(), TRUE);
+    CCfgViewEx* view = viewOf(doc);
+    ASSERT_NE(view, nullptr);
+    CUTContext* ctx = dynamic_cast<CVAXODoc*>(doc)->GetUTContext();
+    ASSERT_GE(ctx->GetManip()->GetNumAxes(), 2);
+    auto* page = dynamic_cast<CCfgEncScanPage*>(view->GetCustomPage());
+    ASSERT_NE(page, nullptr) << "the encoded and polar page";
+    CCfgPropertySheet* sheet = view->GetSheet();
+    ASSERT_TRUE(sheet->SetActivePage(page));
+    EXPECT_EQ(byId<QComboBox>(page, CCfgEncScanPage::IDC_SCANNER_TYPE)->currentText(),
+              technique == UT_CORR_ENC ? QStringLiteral("Encoded") : QStringLiteral("Polar"));
+
+    // The axes swapped (each choice applied at once), then the extents typed and applied.
+    auto choose = [&](int id, int index) {
+        auto* box = byId<QComboBox>(page, id);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    choose(CCfgEncScanPage::IDC_X_AXIS, 1);
+    choose(CCfgEncScanPage::IDC_Y_AXIS, 0);
+    const struct {
+        int id;
+        const char* text;
+    } typed[] = {{CCfgEncScanPage::IDC_X_START, "300"}, {CCfgEncScanPage::IDC_X_FINISH, "20"},
+                 {CCfgEncScanPage::IDC_X_STEP, "4"},    {CCfgEncScanPage::IDC_Y_START, "-10"},
+                 {CCfgEncScanPage::IDC_Y_FINISH, "90"}, {CCfgEncScanPage::IDC_Y_STEP, "2"}};
+    for (const auto& t : typed)
+        byId<QLineEdit>(page, t.id)->setText(QString::fromLatin1(t.text));
+    byId<QAbstractButton>(page, int(Cfg::IdApplyNow))->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+
+    view->OnCmdMsg(ID_FILE_SAVE_AS, CN_COMMAND, nullptr);
+    ASSERT_TRUE(QFile::exists(target));
+    app->CloseAllDocuments(FALSE);
+    auto* reopened = dynamic_cast<CVAXODoc*>(app->OpenDocumentFile(target));
+    ASSERT_NE(reopened, nullptr);
+    CUTContext* back = reopened->GetUTContext();
+    EXPECT_EQ(back->GetTechnique(), technique);
+    const CUTScanAxis* x = back->GetScanInfo()->GetAxis(0);
+    const CUTScanAxis* y = back->GetScanInfo()->GetAxis(1);
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(x->GetAxisNumber(), 1);
+    EXPECT_FLOAT_EQ(x->GetStart(), 300);
+    EXPECT_FLOAT_EQ(x->GetEnd(), 20);
+    EXPECT_FLOAT_EQ(x->GetStepSize(), -4);
+    EXPECT_EQ(y->GetAxisNumber(), 0);
+    EXPECT_FLOAT_EQ(y->GetStart(), -10);
+    EXPECT_FLOAT_EQ(y->GetEnd(), 90);
+    EXPECT_FLOAT_EQ(y->GetStepSize(), 2);
+
+    // The reopened set-up's page shows them again.
+    auto* again = dynamic_cast<CCfgEncScanPage*>(viewOf(reopened)->GetCustomPage());
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(viewOf(reopened)->GetSheet()->SetActivePage(again));
+    EXPECT_EQ(byId<QComboBox>(again, CCfgEncScanPage::IDC_X_AXIS)->currentIndex(), 1);
+    EXPECT_TRUE(byId<QLineEdit>(again, CCfgEncScanPage::IDC_X_STEP)->text().startsWith(QStringLiteral("4")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Techniques, ScanPageRoad, ::testing::Values(UT_CORR_ENC, UT_CORR_POLAR),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Technique" + std::to_string(info.param);
                          });

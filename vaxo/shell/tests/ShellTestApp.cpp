@@ -7,6 +7,8 @@
 #include "platform/Profile.h"
 #include "platform/View.h"
 
+#include "outside/quibo/CHwNet.h"
+
 #include <QApplication>
 #include <QFile>
 
@@ -21,6 +23,13 @@ void ShellTestApp::useTestHardware(BOOL on) {
         return;
     Profile::writeString(QStringLiteral("Hardware"), QStringLiteral("Hw"), QStringLiteral("quibotest_hwnet"));
     LoadHwNet(nullptr);
+}
+
+BOOL ShellTestApp::useHardware(const QString& name) {
+    delete m_pHwNet;
+    m_pHwNet = nullptr;
+    Profile::writeString(QStringLiteral("Hardware"), QStringLiteral("Hw"), name);
+    return (LoadHwNet(nullptr) && m_pHwNet->Init(0)) ? TRUE : FALSE;
 }
 
 CDocManagerEx* ShellTestApp::manager() const {

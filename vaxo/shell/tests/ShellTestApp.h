@@ -25,6 +25,9 @@ public:
     CDocManagerEx* manager() const;
     // Loads the test hardware network (one stub hardware object) or, with FALSE, drops it.
     void useTestHardware(BOOL on);
+    // Loads the hardware network the plug-in name stands for ("POD": the pod simulator's); FALSE
+    // when it cannot be loaded or initialised.
+    BOOL useHardware(const QString& name);
     // Registers the program's eight templates (resource id, technique mask) with plain frames and views.
     void addTemplates();
 

@@ -68,18 +68,7 @@ protected:
     }
     // Opens the scan file in the main program; the TOFD view shown.
     void open(const CUTContext& context) {
-        const QString file = path("weld.scn");
-        ASSERT_TRUE(tofdtest::writeScanFile(context, file));
-        app = std::make_unique<CVAXOApp>();
-        app->setArguments({QStringLiteral("/offline"), file});
-        ASSERT_TRUE(app->InitInstance());
-        frame = dynamic_cast<MainFrame*>(app->m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        frame->resize(900, 700);
-        frame->show();
-        view = dynamic_cast<CTofdView*>(frame->GetActiveView());
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return view->m_Plot.GetPlotRect().Width() > 50; }));
+        ASSERT_TRUE(tofdtest::openInProgram(context, path("weld.scn"), 900, 700, app, frame, view));
     }
     // Moves the cursor item onto a cell's top-left corner and presses Enter; the posted step has run
     // afterwards.

@@ -1,5 +1,6 @@
 // The TOFD view's pure rules: image indexes and stride, colour table, interpolated fill, slice traces,
 // layout splits, axes and sample times.
+#include "tofd/TofdAcquisition.h"
 #include "tofd/TofdFillRules.h"
 #include "tofd/TofdImageRules.h"
 #include "tofd/TofdLayoutRules.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -40,6 +42,75 @@ TEST(TofdImage, RowStrideIsExactlyTheAscanCountWhenMIsNotAMultipleOfFour) {
     ASSERT_TRUE(tofdimage::buildImage(s.data(), M, N, padded.data(), 8));
     EXPECT_EQ(padded[8 + 4], tofdimage::sampleIndex(4 * 40 - 100 + 1));
     EXPECT_EQ(padded[8 + 5], 0xEE);
+}
+
+TEST(TofdImage, TheImageIsEverySamplesIndexWhateverTheShape) {
+    // Shapes below, at and beyond the blocks the image is built in, with rows wider than the image.
+    struct Shape {
+        int M, N, stride;
+    } const shapes[] = {{1, 1, 1},   {15, 15, 15},  {16, 16, 16}, {17, 17, 20},
+                        {33, 40, 33}, {100, 31, 105}, {64, 1024, 64}, {130, 48, 131}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(::testing::Message() << shape.M << " x " << shape.N << " / " << shape.stride);
+        std::vector<int8_t> s(size_t(shape.M) * shape.N);
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = int8_t(uint8_t(i * 53 + i / 7)); // every value from -128 to 127 comes up
+        std::vector<BYTE> bits(size_t(shape.stride) * shape.N + 8, 0xEE);
+        ASSERT_TRUE(tofdimage::buildImage(s.data(), shape.M, shape.N, bits.data(), shape.stride));
+        for (int r = 0; r < shape.N; ++r) {
+            for (int c = 0; c < shape.stride; ++c) {
+                const BYTE want = c < shape.M ? tofdimage::sampleIndex(s[size_t(c) * shape.N + r]) : BYTE(0xEE);
+                ASSERT_EQ(bits[size_t(r) * shape.stride + c], want) << c << "," << r;
+            }
+        }
+        for (size_t i = size_t(shape.stride) * shape.N; i < bits.size(); ++i)
+            ASSERT_EQ(bits[i], 0xEE);
+    }
+}
+
+TEST(TofdImage, AnImagePaintedColumnByColumnAndCompletedEqualsTheRebuild) {
+    // Shapes: widths that are and are not multiples of four, one row, painted runs at either end, in
+    // the middle and none at all, and A-scans shorter than N (their rest is zero).
+    struct Shape {
+        const char* name;
+        int M, N;
+        std::vector<int> painted; // columns, in the order the worker wrote them
+    } const shapes[] = {
+        {"all", 7, 5, {0, 1, 2, 3, 4, 5, 6}},
+        {"none", 9, 3, {}},
+        {"one-row", 70, 1, {3, 4, 5, 69}},
+        {"head", 130, 17, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"gaps-and-a-reversal", 200, 64, {0, 1, 2, 5, 6, 9, 8, 7, 6, 150, 199}},
+        {"tail", 66, 9, {60, 61, 62, 63, 64, 65}},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const int M = shape.M, N = shape.N;
+        std::vector<int8_t> record(size_t(M) * N, 0);
+        std::vector<BYTE> painted(size_t(M), 0);
+        std::vector<BYTE> image(size_t((M + 3) & ~3) * N, BYTE(tofdimage::kRampLast));
+        int pass = 0;
+        for (int c : shape.painted) {
+            // A payload of fewer samples than N now and then; a rewritten column takes the new A-scan.
+            const int n = (c + pass) % 3 == 0 ? N / 2 : N;
+            std::vector<BYTE> payload(4 + size_t(n));
+            std::memcpy(payload.data(), &n, 4);
+            for (int j = 0; j < n; ++j)
+                payload[4 + size_t(j)] = BYTE(c * 31 + j * 7 + pass * 13);
+            TofdAcquisition::CopyAscan(payload.data(), int(payload.size()), record.data() + size_t(c) * N, N,
+                                       image.data(), M, c);
+            painted[size_t(c)] = 1;
+            ++pass;
+        }
+        ASSERT_TRUE(tofdimage::buildUnpaintedColumns(record.data(), M, N, image.data(), M, painted.data()));
+        std::vector<BYTE> rebuilt(image.size(), BYTE(tofdimage::kRampLast));
+        ASSERT_TRUE(tofdimage::buildImage(record.data(), M, N, rebuilt.data(), M));
+        EXPECT_TRUE(image == rebuilt);
+    }
+    std::vector<int8_t> s(4);
+    std::vector<BYTE> bits(4), flags(2, 0);
+    EXPECT_FALSE(tofdimage::buildUnpaintedColumns(s.data(), 2, 2, bits.data(), 2, nullptr));
+    EXPECT_FALSE(tofdimage::buildUnpaintedColumns(s.data(), 2, 2, bits.data(), 1, flags.data()));
 }
 
 TEST(TofdImage, RefusesEmptyOrNarrowInput) {

@@ -1,6 +1,15 @@
 #include "TofdScanFixture.h"
 
+#include "testsupport/QtTestSupport.h"
+#include "tofd/CTofdView.h"
+
+#include "shell/CVAXOApp.h"
+
 #include "outside/corvat/CUTTofd.h"
+#include "platform/MainFrame.h"
+
+#include <QApplication>
+#include <QTimer>
 
 namespace tofdtest {
 
@@ -33,6 +42,47 @@ CUTContext makeContext(int M, int N) {
 
 bool writeScanFile(const CUTContext& context, const QString& path) {
     return context.Save(path) != FALSE;
+}
+
+::testing::AssertionResult openInProgram(const CUTContext& context, const QString& file, int width,
+                                         int height, std::unique_ptr<CVAXOApp>& app, MainFrame*& frame,
+                                         CTofdView*& view) {
+    if (!writeScanFile(context, file))
+        return ::testing::AssertionFailure() << "the scan file was not written";
+    app = std::make_unique<CVAXOApp>();
+    app->setArguments({QStringLiteral("/offline"), file});
+    if (!app->InitInstance())
+        return ::testing::AssertionFailure() << "the program did not start";
+    frame = dynamic_cast<MainFrame*>(app->m_pMainWnd);
+    if (!frame)
+        return ::testing::AssertionFailure() << "no main window";
+    frame->resize(width, height);
+    frame->show();
+    view = dynamic_cast<CTofdView*>(frame->GetActiveView());
+    if (!view)
+        return ::testing::AssertionFailure() << "no TOFD view";
+    if (!waitUntil([&] { return view->m_Plot.GetPlotRect().Width() > 50; }))
+        return ::testing::AssertionFailure() << "the view was not laid out";
+    return ::testing::AssertionSuccess();
+}
+
+void runWithDialogs(MainFrame& frame, UINT command, std::vector<DialogAct> acts, int ms) {
+    auto pending = std::make_shared<std::vector<DialogAct>>(std::move(acts));
+    auto poll = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> again = poll;
+    *poll = [pending, again] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible() && !pending->empty() && pending->front()(*dialog))
+            pending->erase(pending->begin());
+        if (!pending->empty())
+            if (auto next = again.lock())
+                QTimer::singleShot(5, [next] { (*next)(); });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(); });
+    frame.routeCommand(command);
+    waitUntil([&] { return pending->empty() && !QApplication::activeModalWidget(); }, ms);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 } // namespace tofdtest

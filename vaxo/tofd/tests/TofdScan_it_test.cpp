@@ -154,6 +154,21 @@ CQuibo* TofdScanTest::startSimulator() {
     return ownSim.start() ? connect(ownSim, net) : nullptr;
 }
 
+namespace {
+
+// The image equals, byte for byte, what a rebuild from the record gives: a new image of M x N pixels
+// in its background, the record's indexes written with a row stride of M.
+void expectTheImageOfARebuild(const CVunDIB& image, const CUTTofd& record) {
+    const int M = record.m_NumAscans, N = record.m_NumSamples;
+    ASSERT_EQ(image.DibWidth(), M);
+    ASSERT_EQ(image.DibPixelHeight(), N);
+    std::vector<BYTE> rebuilt(size_t(image.BytesPerLine()) * size_t(N), image.GetBackground());
+    ASSERT_TRUE(tofdimage::buildImage(record.m_pData, M, N, rebuilt.data(), M));
+    EXPECT_TRUE(std::equal(rebuilt.begin(), rebuilt.end(), image.GetBitsAddress()));
+}
+
+} // namespace
+
 TEST_F(TofdScanTest, TheViewAcquiresEveryAscanFromTheSimulatorAndEndsTheScan) {
     SimokapoProcess sim;
     ASSERT_TRUE(sim.start());
@@ -168,6 +183,8 @@ TEST_F(TofdScanTest, TheViewAcquiresEveryAscanFromTheSimulatorAndEndsTheScan) {
     const int M = record->m_NumAscans, N = record->m_NumSamples;
     EXPECT_EQ(M, 24);
     EXPECT_EQ(N, 600);
+    ASSERT_NE(view->m_pImage, nullptr);
+    const BYTE* painted = view->m_pImage->GetBitsAddress();
 
     ASSERT_TRUE(processUntil([&] { return view->GetEndChoice() != 0; }, 30000)) << "the scan did not end";
     EXPECT_EQ(view->GetEndChoice(), CDlgEndOfScan::IDC_ANALYSIS);
@@ -209,7 +226,7 @@ TEST_F(TofdScanTest, TheViewAcquiresEveryAscanFromTheSimulatorAndEndsTheScan) {
     ASSERT_NE(saved->m_pData, nullptr);
     EXPECT_TRUE(std::equal(saved->m_pData, saved->m_pData + int64_t(M) * N, record->m_pData));
 
-    // The image rebuilt at the end shows the samples.
+    // The image kept at the end shows the samples.
     ASSERT_NE(view->m_pImage, nullptr);
     ASSERT_EQ(view->m_pImage->DibWidth(), M);
     const BYTE* bits = view->m_pImage->GetBitsAddress();
@@ -217,6 +234,8 @@ TEST_F(TofdScanTest, TheViewAcquiresEveryAscanFromTheSimulatorAndEndsTheScan) {
         for (int j = 0; j < N; j += 37)
             ASSERT_EQ(bits[size_t(j) * M + a], tofdimage::sampleIndex(record->m_pData[int64_t(a) * N + j]))
                 << a << "," << j;
+    expectTheImageOfARebuild(*view->m_pImage, *record);
+    EXPECT_EQ(view->m_pImage->GetBitsAddress(), painted) << "the end keeps the image the worker painted";
 }
 
 TEST_F(TofdScanTest, AMotorisedScanDrivesThroughItsEndAndFillsEveryAscan) {
@@ -258,6 +277,10 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
     CUTTofd* record = view->GetTofdRecord();
     const int M = record->m_NumAscans, N = record->m_NumSamples;
     ASSERT_EQ(M, 20000);
+    // Columns not acquired yet show the ramp's end; the image keeps its own background.
+    ASSERT_NE(view->m_pImage, nullptr);
+    EXPECT_EQ(view->m_pImage->GetPixelIndex(M - 1, N - 1), tofdimage::kRampLast);
+    EXPECT_EQ(view->m_pImage->GetBackground(), CVunDIB().GetBackground());
     // While the worker runs, what would replace or write the buffer or its files is disabled, and
     // Stop/Abort and Pause are enabled.
     std::vector<UINT> ids{ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_SCAN_STOP, ID_SCAN_PAUSE};
@@ -287,6 +310,10 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
     EXPECT_TRUE(std::all_of(last, last + N, [](int8_t s) { return s == 0; }));
     EXPECT_TRUE(view->TrimEmptyAscans(TRUE));
     EXPECT_EQ(record->m_NumAscans, M) << "the unattended end does not truncate";
+    // Columns never acquired show the empty A-scan's index, not the start fill.
+    ASSERT_NE(view->m_pImage, nullptr);
+    EXPECT_EQ(view->m_pImage->GetPixelIndex(M - 1, 0), tofdimage::sampleIndex(0));
+    expectTheImageOfARebuild(*view->m_pImage, *record);
     CmdUI stop(ID_SCAN_STOP);
     view->OnCmdMsg(ID_SCAN_STOP, CN_UPDATE_COMMAND_UI, &stop);
     EXPECT_FALSE(stop.m_bEnabled) << "nothing to stop once the scan ended";
@@ -341,6 +368,10 @@ TEST_F(TofdScanTest, DecliningToResumeAPauseTrimsAndEndsTheScan) {
     CUTTofd* record = view->GetTofdRecord();
     const int M = record->m_NumAscans, N = record->m_NumSamples;
     ASSERT_EQ(M, 20000);
+    // Columns not acquired yet show the ramp's end; the image keeps its own background.
+    ASSERT_NE(view->m_pImage, nullptr);
+    EXPECT_EQ(view->m_pImage->GetPixelIndex(M - 1, N - 1), tofdimage::kRampLast);
+    EXPECT_EQ(view->m_pImage->GetBackground(), CVunDIB().GetBackground());
     // Pause once A-scans have arrived.
     ASSERT_TRUE(
         processUntil([&] { return view->GetColumnRefreshes() > 0 || view->GetEndChoice() != 0; }, 30000))

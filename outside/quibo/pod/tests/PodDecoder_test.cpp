@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <tuple>
 
 namespace {
 struct Peak {
@@ -321,5 +323,135 @@ TEST(PodDecoder, EncoderRepliesSetTheFirstFourCountsOrNothing) {
         const PodDecoder::KnownCounts expected =
             c.taken ? PodDecoder::KnownCounts{-1, INT32_MAX, INT32_MIN, 7, 15, 16, 17, 18} : before;
         EXPECT_EQ(counts, expected) << c.what;
+    }
+}
+
+namespace {
+
+// A channel whose gates are given as (kind, length, stored) in order; 8 or 16-bit samples.
+struct GateShape {
+    PodGate::Kind kind;
+    int32_t length;
+    bool stored;
+};
+
+PodLayout layoutOf(int sampleBytes, const std::vector<GateShape>& gates) {
+    PodLayout layout;
+    layout.encoderMask = 0x3;
+    PodChannel& ch = layout.channels[1];
+    ch.used = true;
+    ch.channelId = 7;
+    ch.sampleBytes = sampleBytes;
+    int32_t start = 0;
+    int id = 1;
+    for (const GateShape& s : gates) {
+        PodGate g;
+        g.gateId = id++;
+        g.kind = s.kind;
+        g.start = start;
+        g.length = s.length;
+        g.stored = s.stored;
+        g.lossOfSignal = s.kind == PodGate::Peaks && id % 2 == 0;
+        g.peaksWanted = id % 3 == 0 ? 2 : 1;
+        start += std::max(s.length, 1);
+        ch.gates.push_back(g);
+    }
+    return layout;
+}
+
+// The payload bytes of each record, with the gaps between consecutive records' payloads of one firing.
+std::vector<std::vector<uint8_t>> payloadsOf(const PodRecordSet& set) {
+    std::vector<std::vector<uint8_t>> out;
+    for (size_t i = 0; i < set.records.size(); ++i) {
+        const PodRecord& r = set.records[i];
+        out.emplace_back(set.bytes.begin() + r.payload, set.bytes.begin() + r.payload + r.size);
+        if (r.type != PodRecord::Ascan && i > 0 && set.records[i - 1].type != PodRecord::Ascan) {
+            const int64_t gap = int64_t(r.payload) - int64_t(set.records[i - 1].payload);
+            out.back().push_back(uint8_t(gap == 8 ? 1 : gap > 8 ? 2 : 3));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PodDecoder, AReplyDecodedInPlaceEqualsTheCopiedDecodingRecordForRecord) {
+    struct Shape {
+        const char* name;
+        int sampleBytes;
+        std::vector<GateShape> gates;
+    } const shapes[] = {
+        {"tofd-8bit", 1, {{PodGate::Sampled, 1024, true}}},
+        {"8bit-peaks", 1, {{PodGate::Sampled, 64, true}, {PodGate::Peaks, 20, true}, {PodGate::Peaks, 20, true}}},
+        {"two-sampled", 1, {{PodGate::Sampled, 30, true}, {PodGate::Peaks, 10, true}, {PodGate::Sampled, 50, true}}},
+        {"first-not-stored", 1, {{PodGate::Sampled, 40, false}, {PodGate::Sampled, 8, true}}},
+        {"empty-first", 1, {{PodGate::Sampled, 0, true}, {PodGate::Sampled, 16, true}}},
+        {"16bit", 2, {{PodGate::Sampled, 100, true}, {PodGate::Peaks, 30, true}}},
+        {"peaks-only", 1, {{PodGate::Peaks, 100, true}, {PodGate::Peaks, 100, true}}},
+    };
+    // Replies: well-formed records of the channel, records of other channels, a record whose sample
+    // area is short or oversized (its A-scans are dropped), and replies that end early.
+    enum Tail { Whole, CutRecord, CountTooHigh, LengthPastEnd };
+    for (const Shape& shape : shapes) {
+        const PodLayout layout = layoutOf(shape.sampleBytes, shape.gates);
+        const int64_t sampled = layout.channels[1].sampledBytes();
+        for (Tail tail : {Whole, CutRecord, CountTooHigh, LengthPastEnd}) {
+            SCOPED_TRACE(std::string(shape.name) + " tail " + std::to_string(int(tail)));
+            PodWriter w;
+            const int records = 9;
+            w.u32(uint32_t(records + (tail == CountTooHigh ? 2 : 0)));
+            for (int i = 0; i < records; ++i) {
+                int64_t n = sampled;
+                uint32_t channel = 1;
+                if (i == 3)
+                    n = sampled > 0 ? sampled - 1 : 0; // short
+                if (i == 5)
+                    n = sampled + 7; // oversized
+                if (i == 6)
+                    channel = 4; // not in the layout
+                if (i == 7)
+                    channel = 200; // beyond every channel
+                std::vector<uint8_t> samples(static_cast<size_t>(n));
+                for (size_t k = 0; k < samples.size(); ++k)
+                    samples[k] = uint8_t(k * 13 + size_t(i) * 7);
+                std::vector<Peak> peaks;
+                for (int k = 0; k < i % 4; ++k)
+                    peaks.push_back({int32_t(1000 * (k + 1) * (i % 2 ? 1 : -1)), int32_t(k * 17 + i)});
+                addRecord(w, channel, 100 + i, -i, uint32_t(i * 37) | (i % 2 ? PodDecoder::CompressedBit : 0u), samples, peaks);
+            }
+            std::vector<uint8_t> payload = w.take();
+            if (tail == CutRecord)
+                payload.resize(payload.size() - 50);
+            if (tail == LengthPastEnd)
+                payload.push_back(0), payload.push_back(0x10), payload.push_back(0), payload.push_back(0);
+            if (tail == LengthPastEnd)
+                payload[0] = uint8_t(records + 1);
+
+            PodDecoder::KnownCounts known{};
+            known[2] = 5000;
+            uint32_t seqPlain = 10, seqInPlace = 10;
+            PodRecordSet plain, inPlace;
+            const bool okPlain =
+                PodDecoder::decodeRecords(payload.data(), payload.size(), layout, known, seqPlain, plain);
+            // The frame as received: 12 bytes of framing and command header in front of the payload.
+            std::vector<uint8_t> frame(12 + payload.size(), 0xAB);
+            std::memcpy(frame.data() + 12, payload.data(), payload.size());
+            const bool okInPlace =
+                PodDecoder::decodeRecordsInPlace(std::move(frame), 12, layout, known, seqInPlace, inPlace);
+            EXPECT_EQ(okInPlace, okPlain);
+            EXPECT_EQ(okPlain, tail == Whole);
+            EXPECT_EQ(seqInPlace, seqPlain);
+            ASSERT_EQ(inPlace.records.size(), plain.records.size());
+            for (size_t i = 0; i < plain.records.size(); ++i) {
+                const PodRecord& a = plain.records[i];
+                const PodRecord& b = inPlace.records[i];
+                EXPECT_EQ(std::tie(a.type, a.channelId, a.gateId, a.size, a.counts[0], a.counts[1], a.countCount,
+                                   a.sequence),
+                          std::tie(b.type, b.channelId, b.gateId, b.size, b.counts[0], b.counts[1], b.countCount,
+                                   b.sequence))
+                    << i;
+            }
+            EXPECT_TRUE(payloadsOf(inPlace) == payloadsOf(plain));
+        }
     }
 }

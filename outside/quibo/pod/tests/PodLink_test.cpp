@@ -89,6 +89,37 @@ TEST(PodLink, RepliesComeBackWithTheirStatusAndPayload) {
     EXPECT_TRUE(link.isOpen());
 }
 
+TEST(PodLink, PostedCommandsAreAnsweredToTheirPostersInAnyOrderOfCollection) {
+    ScriptedPeer peer([](int fd, uint32_t tag, uint16_t code) {
+        ScriptedPeer::reply(fd, tag, code | 0x8000, 0, std::vector<uint8_t>(size_t(code) * 1000, uint8_t(code)));
+    });
+    PodLink link;
+    ASSERT_TRUE(link.open("127.0.0.1", peer.port()));
+    size_t asked = 0;
+    const uint32_t a = link.post(70, {}, [&asked](size_t n) { return asked = n, size_t(500); });
+    const uint32_t b = link.post(71, {});
+    const uint32_t c = link.post(72, {});
+    ASSERT_TRUE(a && b && c);
+    link.abandon(b);
+    // An exchange of another caller reads past the posted replies and keeps them.
+    PodLink::Reply r;
+    ASSERT_TRUE(link.exchange(5, {}, r));
+    EXPECT_EQ(r.payload, std::vector<uint8_t>(5000, 5));
+    PodLink::Frame fc, fa;
+    ASSERT_TRUE(link.receive(c, fc));
+    ASSERT_TRUE(link.receive(a, fa));
+    EXPECT_EQ(fa.payloadAt, 12u);
+    EXPECT_EQ(fa.bytes.size(), 12u + 70000u);
+    EXPECT_EQ(asked, 12u + 70000u) << "the spare room is asked for with the frame's length";
+    EXPECT_GE(fa.bytes.capacity(), fa.bytes.size() + 500);
+    EXPECT_EQ(std::vector<uint8_t>(fa.bytes.begin() + 12, fa.bytes.end()), std::vector<uint8_t>(70000, 70));
+    EXPECT_EQ(std::vector<uint8_t>(fc.bytes.begin() + 12, fc.bytes.end()), std::vector<uint8_t>(72000, 72));
+    PodLink::Frame gone;
+    EXPECT_FALSE(link.receive(b, gone)) << "an abandoned reply is dropped";
+    EXPECT_FALSE(link.receive(a, gone)) << "a reply is taken once";
+    EXPECT_TRUE(link.isOpen());
+}
+
 TEST(PodLink, FaultsCloseTheLinkAndAreReported) {
     struct Case {
         const char* what;

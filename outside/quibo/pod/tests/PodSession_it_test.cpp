@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 constexpr int TraceSamples = 3000;
@@ -139,6 +140,72 @@ TEST_F(PodSessionIt, ArmedThePodDeliversBlocksWhosePositionsAdvance) {
     EXPECT_GE(positions.size(), 3u) << "after " << records << " records";
     EXPECT_TRUE(session.stop(false));
     EXPECT_FALSE(session.hasBlocks());
+}
+
+TEST_F(PodSessionIt, AtFullSpeedNoRecordIsLostOrReorderedWhileOtherCommandsCutIn) {
+    ASSERT_TRUE(configure(false));
+    DataWaiter waiter(session);
+    ASSERT_TRUE(session.start(-1, -1));
+    // The pod fires its two channels in turn, so a lost or reordered reply breaks the alternation of
+    // channel 1's peaks and channel 2's A-scans (a reply holds an odd number of records as often as
+    // not); the pod's scanner moves in small steps, so positions never jump.
+    int records = 0, ascans = 0, traces = 0;
+    int expectType = 0;
+    uint32_t lastSequence = 0;
+    int32_t lastPosition = INT32_MIN;
+    std::set<int32_t> positions;
+    const QDeadlineTimer deadline(60000);
+    while (records < 40000 && !deadline.hasExpired()) {
+        PodSession::Block b;
+        if (!session.takeBlock(5000, b)) {
+            ASSERT_TRUE(waiter.wait(2000));
+            continue;
+        }
+        for (const PodRecord& r : b.records) {
+            if (expectType == 0)
+                expectType = r.type;
+            ASSERT_EQ(r.type, expectType) << "record " << records;
+            expectType = r.type == PodRecord::Peak ? PodRecord::Ascan : PodRecord::Peak;
+            if (lastSequence != 0) {
+                ASSERT_EQ(r.sequence, lastSequence + 1) << "record " << records;
+            }
+            lastSequence = r.sequence;
+            if (lastPosition != INT32_MIN) {
+                ASSERT_LE(std::abs(r.counts[0] - lastPosition), 200) << "record " << records;
+            }
+            lastPosition = r.counts[0];
+            positions.insert(r.counts[0]);
+            if (r.type == PodRecord::Ascan) {
+                ++ascans;
+                ASSERT_EQ(r.channelId, 2);
+                ASSERT_EQ(r.size, 4u + 200u);
+                const uint8_t* p = b.bytes->data() + r.payload;
+                ASSERT_EQ(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24, 200);
+            } else {
+                ASSERT_EQ(r.channelId, 1);
+            }
+            ++records;
+        }
+        // Live traces and encoder reads cut in between the reader's fetches; once the consumer
+        // falls behind so that the reader waits for room.
+        std::vector<uint8_t> trace;
+        if (session.readTrace(0, trace)) {
+            ++traces;
+            ASSERT_EQ(trace.size(), size_t(TraceSamples));
+        } else {
+            ASSERT_EQ(session.error(), 0) << "after " << traces;
+        }
+        std::array<int32_t, 8> counts{};
+        ASSERT_TRUE(session.encoders(counts));
+        if (records > 10000 && records < 12000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_GE(records, 40000);
+    EXPECT_GT(ascans, 19000);
+    EXPECT_GT(traces, 0);
+    EXPECT_GT(positions.size(), 10u) << "the scanner moved";
+    EXPECT_EQ(session.error(), 0);
+    EXPECT_TRUE(session.stop(false));
 }
 
 TEST_F(PodSessionIt, PresetEncodersReadBackIncludingTwoAndThree) {
