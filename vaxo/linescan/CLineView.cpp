@@ -79,6 +79,9 @@ CLineView::CLineView(QWidget* parent) : CVAXOView(parent) {
     onCommand(ID_LINE_INSPECTION_SETUP, [this] { OnInspectionSetup(); });
     onCommand(ID_LINE_CURSORS, [this] { OnCursors(); });
     onCommand(ID_LINE_EXPORT_CSV, [this] { OnExportCsv(); });
+    onCommand(ID_LINE_EXPORT_WORD, [this] { OnExportScanToWord(); });
+    onUpdateCommandUI(ID_LINE_EXPORT_WORD, [this](CmdUI* ui) { ui->Enable(HasScanThread() ? FALSE : TRUE); });
+    onCommand(ID_REPORT_EXPORT, [this] { OnReportCommand(); });
     onUpdateCommandUI(ID_LINE_EXPORT_CSV,
                       [this](CmdUI* ui) { ui->Enable((!HasScanThread() && m_bHasWaveform) ? TRUE : FALSE); });
     onUpdateCommandUI(ID_LINE_CURSORS,

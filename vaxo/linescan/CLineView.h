@@ -45,6 +45,9 @@ constexpr UINT ID_LINE_ANALYSIS_TOFD_LAST = 35100;
 constexpr UINT ID_LINE_INSPECTION_SETUP = 32826;
 constexpr UINT ID_LINE_CURSORS = 32981;
 constexpr UINT ID_LINE_EXPORT_CSV = 33062;
+constexpr UINT ID_LINE_EXPORT_WORD = 32885;
+// Exit code of a command-line report whose page could not be written.
+constexpr int kExitCodeReportFailed = 101;
 constexpr UINT ID_LINE_KEY_ENTER = 32791;
 constexpr UINT ID_LINE_KEY_ESCAPE = 32822;
 constexpr int kLineCursor1 = 1000;
@@ -78,6 +81,11 @@ public:
     void OnUpdate(View* sender, LPARAM hint, QObject* hintObject) override;
     void OnDraw(QPainter* painter) override;
     void OnActivateView(BOOL activate, View* activateView, View* deactiveView) override;
+    // Printing: always one page, in the low-English mapping (0.01 inch, y upwards): the print header,
+    // then the strip with its scales and titles in the rest of the page.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnPrepareDC(QPainter* dc, CPrintInfo* info) override;
+    void OnPrint(QPainter* dc, CPrintInfo* info) override;
 
     // Width 0 creates the plots (TRUE when there is at least one); any other width lays their
     // columns out across that many pixels.
@@ -183,6 +191,19 @@ public:
     // kept); TRUE when every file was written. Interactive: the first failure is reported and ends the
     // export; quiet: failures are skipped and counted in failures.
     BOOL ExportCsv(const QString& basePath, BOOL quiet, int* failures = nullptr);
+    // One report page into the RTF file at path: page 0 the whole strip, page k >= 1 the k-th block
+    // of rows (FALSE after the last one); pageNumber, when not 0, the page-number text. Progress
+    // texts go to batch printing. FALSE when nothing was written.
+    BOOL ExportToWord(const QString& path, int pageNumber, int page);
+    // File > Export to Word: asks for the report file, whether to append, and writes the page.
+    void OnExportScanToWord();
+    // Command 40017 of the command-line report and batch printing: the application's report name,
+    // split into pages or one page; a failure sets the exit code of a command-line report. Refused
+    // while scanning (a posted command skips the update rules).
+    void OnReportCommand();
+    // The picture of the strip (titles above and below the columns) drawn into rect of dc, rows
+    // first to last - 1.
+    void DrawStripPicture(CDC* dc, const CRect& rect, int first, int last);
     // The block the scan start took from the main frame; SendScan saves to its path.
     CopyDataBlock& GetSendBlock() { return m_SendBlock; }
     // The hardware and motor a scan uses instead of the application's (tests); null restores them.

@@ -13,20 +13,29 @@
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTTofd.h"
+#include "outside/docuvo/CMetaFileDC.h"
+#include "outside/docuvo/CPrintHeader.h"
+#include "outside/docuvo/CRTFHelper.h"
+#include "outside/docuvo/CReportHelper.h"
 #include "outside/quibo/CMotor.h"
 #include "outside/quibo/CQuibo.h"
+#include "outside/vunlib/CDC.h"
+#include "outside/vunlib/CVunDIB.h"
 #include "outside/vunlib/CVunScale.h"
 #include "outside/widgora/CMfcStatusBar.h"
 #include "platform/ChildFrame.h"
 #include "platform/DocTemplate.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/PrintInfo.h"
+#include "platform/PrintLoop.h"
 #include "platform/Profile.h"
 #include "setora/devices/K9ZTComs.h"
 #include "setora/dialogs/CDlgMotorStop.h"
 #include "setora/framework/CCfgApp.h"
 #include "setora/framework/CCfgMainFrame.h"
 #include "setora/framework/CCfgPropertySheet.h"
+#include "setora/framework/CCmdLineApp.h"
 #include "setora/pages/CCfgChanPanPage.h"
 #include "setora/pages/CCfgColourPage.h"
 #include "setora/pages/CCfgDacPage.h"
@@ -39,6 +48,8 @@
 #include "shell/CVAXOView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QEventLoop>
@@ -718,4 +729,186 @@ BOOL CLineView::ExportCsv(const QString& basePath, BOOL quiet, int* failures) {
     if (frame)
         frame->RemoveProgress();
     return ok;
+}
+
+// ---- report pages
+
+void CLineView::DrawStripPicture(CDC* dc, const CRect& rect, int first, int last) {
+    if (!dc || rect.IsRectEmpty() || last <= first)
+        return;
+    // A picture of its own: the view's image and plots stay as they are.
+    const int band = linelayout::kBandHeight;
+    const CRect strip(rect.left, rect.top + band, rect.right, rect.bottom - band);
+    if (strip.IsRectEmpty())
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    CVunDIB image;
+    if (!image.Create(strip.Width(), last - first))
+        return;
+    image.Fill(linerows::kBackground);
+    BuildPalette(&image, m_nContrast, m_nBrightness);
+    std::vector<CLineBasePlot*> own;
+    own.swap(m_Plots);
+    CVunDIB* ownImage = m_pImage;
+    const int ownRows = m_nRows;
+    const BOOL ownBar = m_bColourBar;
+    CVunDIB full;
+    full.Create(strip.Width(), std::max(ownRows, 1));
+    full.Fill(linerows::kBackground);
+    m_pImage = &full;
+    CreatePlots(0);
+    CreatePlots(strip.Width());
+    ReplayHits(first, last);
+    for (CLineBasePlot* p : m_Plots)
+        p->RenderRows(first, last);
+    const int rows = std::min(last, full.DibPixelHeight()) - first;
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(image.GetBitsAddress() + size_t(r) * size_t(image.BytesPerLine()),
+                    full.GetBitsAddress() + size_t(first + r) * size_t(full.BytesPerLine()),
+                    size_t(strip.Width()));
+    std::memcpy(image.GetClrTabAddress(), full.GetClrTabAddress(), 256 * sizeof(RGBQUAD));
+    BuildPalette(&image, m_nContrast, m_nBrightness);
+    dc->StretchImage(strip, image.Image());
+    const CRect above(rect.left, rect.top, rect.right, strip.top);
+    const CRect below(rect.left, strip.bottom, rect.right, rect.bottom);
+    for (CLineBasePlot* p : m_Plots) {
+        p->DrawScale(dc, &above);
+        p->DrawTitle(dc, &below);
+    }
+    DeletePlots();
+    m_Plots.swap(own);
+    m_pImage = ownImage;
+    m_nRows = ownRows;
+    m_bColourBar = ownBar;
+}
+
+BOOL CLineView::ExportToWord(const QString& path, int pageNumber, int page) {
+    CLineDoc* doc = GetDocument();
+    if (!doc)
+        return FALSE;
+    const int rows = std::max(m_nRows, 0);
+    CRTFHelper writer(this);
+    CPrintHeader* header = doc->GetPrintHeader();
+    CPrintHeader plain;
+    if (!header)
+        header = &plain;
+    CReportHelper::SendStatusToBatchPrint("Create", pageNumber);
+    CSize size;
+    if (!writer.CreateWMF()) {
+        CReportHelper::SendStatusToBatchPrint("ERROR!", pageNumber);
+        return FALSE;
+    }
+    CReportHelper::SendStatusToBatchPrint("Header", pageNumber);
+    header->FillCString(doc->GetUTContext()->GetReport());
+    if (!header->Report(&writer, path, &size, 0)) {
+        CReportHelper::SendStatusToBatchPrint("ERROR!", pageNumber);
+        return FALSE;
+    }
+    CMetaFileDC dc;
+    if (!writer.InitDC(&dc, size)) {
+        CReportHelper::SendStatusToBatchPrint("ERROR!", pageNumber);
+        return FALSE;
+    }
+    CReportHelper::SendStatusToBatchPrint("Data", pageNumber);
+    const CRect picture(0, 0, int(size.cx), int(size.cy));
+    // Page k shows the k-th block of rows, the last block ending at the last row.
+    const int perPage = std::max(1, int(size.cy) - 2 * linelayout::kBandHeight);
+    int first = 0, last = rows;
+    if (page > 0) {
+        const int pages = std::max(1, (rows + perPage - 1) / perPage);
+        if (page > pages) {
+            dc.Close();
+            writer.RemoveWMF();
+            return FALSE;
+        }
+        last = std::min(rows, page * perPage);
+        first = std::max(0, last - perPage);
+        if (page == pages)
+            first = std::max(0, rows - perPage);
+    }
+    DrawStripPicture(&dc, picture, first, std::max(last, first + 1));
+    CReportHelper::SendStatusToBatchPrint("Save", pageNumber);
+    const BOOL ok = writer.InsertScanSaveAndClose(&dc, path, 1, header);
+    writer.RemoveWMF();
+    CReportHelper::SendStatusToBatchPrint(ok ? "Ok" : "ERROR!", pageNumber);
+    return ok;
+}
+
+void CLineView::OnExportScanToWord() {
+    CLineDoc* doc = GetDocument();
+    if (!doc || HasScanThread())
+        return;
+    FileDialogCall call;
+    call.title = QStringLiteral("Export to Word");
+    QString name = defaultName(*doc);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    call.fileName = (dot > 0 ? name.left(dot) : name) + QStringLiteral(".rtf");
+    call.filters =
+        nameFiltersFromPairs(QStringLiteral("Rich Text Format (*.rtf)|*.RTF|All files (*.*)|*.*||"));
+    call.defaultSuffix = QStringLiteral("rtf");
+    if (!runFileDialog(call))
+        return;
+    if (CPrintHeader::PromptAppendOverwrite(call.fileName) == 2)
+        return;
+    if (!ExportToWord(call.fileName, 0, 0))
+        messageBox(QStringLiteral("Error writing %1").arg(call.fileName), MB_OK | MB_ICONSTOP);
+}
+
+void CLineView::OnReportCommand() {
+    if (HasScanThread())
+        return;
+    auto* app = dynamic_cast<CCmdLineApp*>(WinApp::instance());
+    const QString name = app ? app->GetReportName() : QString();
+    if (name.isEmpty()) {
+        // Without a report name: the picture to the clipboard.
+        std::unique_ptr<CVunDIB> bitmap(CreateScanBitmap(0));
+        if (bitmap)
+            QApplication::clipboard()->setImage(bitmap->Image().copy());
+        return;
+    }
+    const bool failed = CReportHelper::RunReportPages(
+        name, app->IsSplit() != FALSE, app->GetPage(), [this](const QString& path, int pageNumber, int page) {
+            return ExportToWord(path, pageNumber, page) != FALSE;
+        });
+    if (failed && app->IsReporting())
+        app->SetExitCode(kExitCodeReportFailed);
+}
+
+// ---- printing
+
+BOOL CLineView::OnPreparePrinting(CPrintInfo* info) {
+    if (info)
+        info->SetMaxPage(1);
+    return DoPreparePrinting(info);
+}
+
+void CLineView::OnPrepareDC(QPainter* dc, CPrintInfo* info) {
+    CVAXOView::OnPrepareDC(dc, info);
+    if (info)
+        SetMapMode(dc, MM_LOENGLISH);
+}
+
+void CLineView::OnPrint(QPainter* dc, CPrintInfo* info) {
+    CLineDoc* doc = GetDocument();
+    if (!doc || !dc || !info)
+        return;
+    CRect r = info->m_rectDraw;
+    if (CPrintHeader* header = doc->GetPrintHeader()) {
+        CDC hdc(dc);
+        header->FillCString(doc->GetUTContext()->GetReport());
+        header->Print(&hdc, info, &r);
+        header->ScalePlotRect(&r);
+    }
+    // The strip is drawn in device pixels, top down, in the part of the page the header left.
+    const QRect device = dc->transform()
+                             .mapRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)))
+                             .toRect()
+                             .normalized();
+    dc->save();
+    dc->resetTransform();
+    CDC pdc(dc);
+    pdc.SetPrinting(true);
+    DrawStripPicture(&pdc, CRect(device.left(), device.top(), device.right(), device.bottom()), 0,
+                     std::max(m_nRows, 1));
+    dc->restore();
 }

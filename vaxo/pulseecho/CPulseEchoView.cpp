@@ -91,6 +91,7 @@ CCmdLineApp* cmdLineApp() {
 
 CPulseEchoView::CPulseEchoView(QWidget* parent) : CVAXOView(parent) {
     m_CscanPlot.SetParent(this);
+    setMouseTracking(true);
     onMessage(vaxomsg::PeScanTerm, [this](WPARAM w, LPARAM l) { return OnScanTerm(w, l); });
     onMessage(vaxomsg::PeScanUpdate, [this](WPARAM w, LPARAM l) { return OnScanUpdate(w, l); });
     onMessage(vaxomsg::PeScanStats, [this](WPARAM w, LPARAM l) { return OnScanStats(w, l); });

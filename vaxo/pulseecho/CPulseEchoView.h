@@ -70,6 +70,13 @@ constexpr UINT ID_PE_ZOOM_IN = 33000;
 constexpr UINT ID_PE_ZOOM_OUT = 33001;
 constexpr UINT ID_PE_FIT_TO_WINDOW = 32783;
 constexpr UINT ID_PE_HIGHLIGHT = 33033;
+constexpr UINT ID_PE_CURSORS = 32963;
+constexpr UINT ID_PE_KEY_ENTER = 32791;
+constexpr UINT ID_PE_KEY_ESCAPE = 32822;
+// Plot items of the measuring cursors.
+constexpr int kPeCursor1 = 1000;
+constexpr int kPeCursor2 = 1001;
+constexpr int kPeZoomArea = 1030;
 // The highlight's flashing timer.
 constexpr UINT_PTR kPeHighlightTimer = 256;
 
@@ -124,6 +131,27 @@ public:
     // Adds delta to every hit depth (never below 0); the number of depths changed.
     int AdjustThickness(float delta);
     void On3dSurfacePlot();
+    // Analysis > Indication List: the list of the peaks under the mouse, on or off.
+    void OnIndicationList();
+    // The status-bar read-outs of grid point (column, row): depth, amplitude, channel and position;
+    // the open indication list is refilled with the point's peaks.
+    void ShowReadOuts(int column, int row);
+    // WM_MOUSEMOVE: the plots' rulers and, over the C-scan's data, the read-outs; the panes
+    // follow the mouse while the cursors capture it.
+    void OnMouseMove(UINT flags, CPoint point);
+    // Analysis > Cursors: the measuring cursors on, or off as a right click leaves them.
+    void OnCursors();
+    // A left click (Enter: at (0, 0)): cursor #2, or the cursors swap.
+    void OnLButtonDown(UINT flags, CPoint point);
+    // A right click (Esc): the capture mode ends.
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnCursorAccept();
+    void OnCursorCancel();
+    // Clips the mouse to the C-scan plot (capture mode); releases it.
+    void ClipCursorToPlot();
+    void ReleaseCursorClip();
+    // Puts the mouse on the middle of the C-scan plot.
+    void CentreCursor();
     void OnZoomIn();
     void OnZoomOut();
     void OnFitToWindow();
@@ -267,6 +295,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     CRect clientRect() const;
@@ -282,6 +312,8 @@ private:
     void panesFollowView();
     // The pane texts of the thickness statistics.
     void showStats();
+    // Ends capture mode: clip released, cursor and zoom items gone, the normal panes back.
+    void endCapture();
     // Draws a page's picture into r below the header (y upwards when printing, else a report
     // picture): strips, C-scan, panes and scales. page 0 keeps the view rectangle; with paging
     // the C-scan shows block page of the grid, and the panes follow it.

@@ -15,10 +15,15 @@
 #include "shell/CCfgEncScanPage.h"
 #include "shell/CCfgPeScanPage.h"
 #include "shell/CDlgHilite.h"
+#include "shell/CDlgMultiFlawList.h"
 #include "shell/CVAXOApp.h"
 #include "shell/CVAXODocTemplate.h"
+#include "shell/ScanStart.h"
 #include "shell/VaxoMessages.h"
+
+#include "outside/widgora/CMfcStatusBar.h"
 #include "tofd/TofdLayoutRules.h"
+#include "vungraph/CItemCross.h"
 
 #include "setora/dialogs/CDlgPosition.h"
 #include "setora/framework/CCfgPropertySheet.h"
@@ -38,7 +43,10 @@
 #include "platform/DocTemplate.h"
 #include "platform/MessageBox.h"
 #include "platform/RegisteredMessage.h"
+#include "platform/StringTable.h"
 #include "platform/WinApp.h"
+
+#include <QMouseEvent>
 
 #include <cstdlib>
 
@@ -122,6 +130,11 @@ void CPulseEchoView::registerAnalysisCommands() {
     onUpdateCommandUI(ID_PE_EDIT_REPORT, [](CmdUI* ui) { ui->Enable(TRUE); });
     onCommand(ID_PE_INSPECTION_SETUP, [this] { OnInspectionSetup(); });
     onUpdateCommandUI(ID_PE_INSPECTION_SETUP, [](CmdUI* ui) { ui->Enable(TRUE); });
+    onCommand(ID_PE_INDICATION_LIST, [this] { OnIndicationList(); });
+    onUpdateCommandUI(ID_PE_INDICATION_LIST, [this](CmdUI* ui) {
+        ui->SetCheck(m_bFlawList ? 1 : 0);
+        ui->Enable(HasScanThread() ? FALSE : TRUE);
+    });
     onCommand(ID_PE_DELETE_ASCANS, [this] { OnDeleteAllAscans(); });
     onUpdateCommandUI(ID_PE_DELETE_ASCANS, [this, hasAscans](CmdUI* ui) {
         ui->Enable(!HasScanThread() && hasAscans() ? TRUE : FALSE);
@@ -140,6 +153,14 @@ void CPulseEchoView::registerAnalysisCommands() {
     onCommand(ID_PE_HIGHLIGHT, [this] { OnHighlight(); });
     onUpdateCommandUI(ID_PE_HIGHLIGHT, idle);
     onUpdateCommandUI(ID_EXPORT_WORD, idle);
+    onCommand(ID_PE_CURSORS, [this] { OnCursors(); });
+    onUpdateCommandUI(ID_PE_CURSORS, [this](CmdUI* ui) {
+        CPlotItem* selected = m_CscanPlot.GetItemList().GetSelected();
+        ui->Enable(selected && selected->GetID() < kPeCursor1 ? FALSE : TRUE);
+        ui->SetCheck(m_CscanPlot.GetItemList().Get(kPeCursor1) ? 1 : 0);
+    });
+    onCommand(ID_PE_KEY_ENTER, [this] { OnCursorAccept(); });
+    onCommand(ID_PE_KEY_ESCAPE, [this] { OnCursorCancel(); });
 }
 
 // ---- colour and pane modes
@@ -549,4 +570,262 @@ void CPulseEchoView::On3dSurfacePlot() {
     view->SetDistance(-1.5f * float(s.h));
     surfaceDoc->SetTitle(peview::surfaceTitle(doc->GetTitle()));
     view->BuildDisplayList();
+}
+
+// ---- indication list and read-outs
+
+void CPulseEchoView::OnIndicationList() {
+    m_bFlawList = !m_bFlawList;
+    if (m_bFlawList) {
+        auto* list = new CDlgMultiFlawList(this);
+        list->onClosed = [this] {
+            // Closed from its title bar: forgotten at once, deleted once by the view.
+            m_bFlawList = FALSE;
+            if (QWidget* old = m_pFlawList.data())
+                old->deleteLater();
+            m_pFlawList = nullptr;
+        };
+        m_pFlawList = list;
+        list->Activate();
+    } else {
+        delete m_pFlawList.data();
+        m_pFlawList = nullptr;
+    }
+}
+
+void CPulseEchoView::ShowReadOuts(int column, int row) {
+    CPulseEchoDoc* doc = GetDocument();
+    if (!doc || HasScanThread())
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    auto* list = dynamic_cast<CDlgMultiFlawList*>(m_pFlawList.data());
+    if (list)
+        list->BeginUpdate();
+    const float x = m_CscanPlot.GetRealX(column), y = m_CscanPlot.GetRealY(row);
+    UTFn4& grid = *doc->GetPeaks();
+    const UTFn2* shown = nullptr;
+    for (UTFn2* p = grid.FindPeaksAtPoint(column, row, PEAK_FILTERED); p; p = grid.NextPeaksAtPoint()) {
+        if (!(p->m_Flags & (PEAK_HIT | PEAK_HIT2 | PEAK_NOSIGNAL)))
+            continue;
+        if (list)
+            list->AddFlaw(p);
+        if (!shown || p->m_Depth < shown->m_Depth)
+            shown = p;
+    }
+    if (list)
+        list->EndUpdate();
+    const int channel = shown ? shown->m_ChannelID : 0;
+    const UTFn7* chan = shown ? doc->GetUTContext()->GetChannel(channel) : nullptr;
+    const int unit = chan ? chan->GetUnits() : 1;
+    SetReadOut(62419, peview::depthText(channel, shown ? shown->m_Depth : 0.0f, unit,
+                                        chan ? chan->GetUnitsText() : QString()));
+    SetReadOut(62406, peview::ampText(channel, shown ? shown->m_Amplitude : 0));
+    SetReadOut(62403, peview::chanText(channel));
+    CItemList& items = m_CscanPlot.GetItemList();
+    CPlotItem* c1 = items.Get(kPeCursor1);
+    CPlotItem* c2 = items.Get(kPeCursor2);
+    if (c1 && c2) {
+        const int k = c1->GetSelected() ? 1 : 2;
+        const CFloatRect& other = (k == 1 ? c2 : c1)->GetDataRect();
+        const peview::CursorTexts t = peview::cursorTexts(
+            k, x, y, m_CscanPlot.GetRealX(other.left), m_CscanPlot.GetRealY(other.top), m_XUnits, m_YUnits);
+        SetReadOut(62400 + UINT(k), t.pos);
+        SetReadOut(62409, t.diff);
+        SetReadOut(62410, t.area);
+    } else {
+        SetReadOut(62400, peview::positionText(x, y, m_XUnits, m_YUnits));
+    }
+    m_LastPoint[0] = column;
+    m_LastPoint[1] = row;
+}
+
+void CPulseEchoView::OnMouseMove(UINT flags, CPoint point) {
+    if (!m_pImage)
+        return;
+    m_bFollow = m_bCursorCapture;
+    if (!m_CscanPlot.OnMouseMove(flags, point)) {
+        if (m_pAscanPane && m_pAscanPane->ShowCursor(flags, point))
+            return;
+        if (m_pBscanPane)
+            m_pBscanPane->OnMouseMove(flags, point);
+        if (m_pDscanPane)
+            m_pDscanPane->OnMouseMove(flags, point);
+        return;
+    }
+    CPoint cell;
+    if (!m_CscanPlot.ScrnToData(&point, &cell))
+        return;
+    bool moved = false;
+    if (!HasScanThread())
+        if (CPlotItem* selected = m_CscanPlot.GetItemList().GetSelected()) {
+            selected->SetPoint(point);
+            selected->ScrnToData(nullptr, nullptr);
+            m_CscanPlot.InvalidatePlot();
+            moved = true;
+        }
+    if (!HasScanThread() && (moved || cell.x != m_LastPoint[0] || cell.y != m_LastPoint[1]))
+        ShowReadOuts(cell.x, cell.y);
+    if (m_bFollow) {
+        if (m_pBscanPane &&
+            (m_Display.HorzPaneType == pelayout::PaneSlice ||
+             m_Display.HorzPaneType == pelayout::PaneFilled) &&
+            cell.y != m_PaneRow) {
+            m_PaneRow = cell.y;
+            m_pBscanPane->BuildRowSlice(cell.y, -1);
+        }
+        if (m_pDscanPane &&
+            (m_Display.VertPaneType == pelayout::PaneSlice ||
+             m_Display.VertPaneType == pelayout::PaneFilled) &&
+            cell.x != m_PaneColumn) {
+            m_PaneColumn = cell.x;
+            m_pDscanPane->BuildColumnSlice(cell.x, -1);
+        }
+        update();
+    }
+    m_LastPoint[0] = cell.x;
+    m_LastPoint[1] = cell.y;
+}
+
+// ---- measuring cursors
+
+namespace {
+constexpr COLORREF kCursor1Colour = 0xFFFF00;
+constexpr COLORREF kCursor2Colour = 0x00FF00;
+constexpr UINT IDS_CURSORS_PROMPT = 62513;
+constexpr UINT IDS_CURSORS_SWAP_PROMPT = 62514;
+const StringTableRegistrar kCursorPrompts{
+    {IDS_CURSORS_PROMPT,
+     "Move cursor using mouse/arrow keys, ENTER/Left-click for dual cursor (Zoom in/out using +/-)"},
+    {IDS_CURSORS_SWAP_PROMPT, "ENTER/Left-click to swap cursors, ESC/Right-click to abort"},
+};
+const std::vector<UINT> kTwoCursorIndicators{0, 62403, 62419, 62406, 62401, 62402, 62409, 62410};
+const std::vector<UINT> kNormalIndicators{0, 62403, 62419, 62406, 62400};
+const std::vector<UINT> kCorrosionMapIndicators{0, 62423, 62425, 62424, 62403, 62419, 62406, 62400};
+} // namespace
+
+void CPulseEchoView::ClipCursorToPlot() {
+    setCursor(Qt::BlankCursor);
+    const CRect& p = m_CscanPlot.GetPlotRect();
+    const QRect screen(mapToGlobal(QPoint(p.left, p.top)), QSize(p.Width(), p.Height()));
+    cursorclip::clipCursor(&screen);
+    m_bCursorCapture = TRUE;
+}
+
+void CPulseEchoView::ReleaseCursorClip() {
+    cursorclip::clipCursor(nullptr);
+    if (cursorclip::getCapture() == this)
+        cursorclip::releaseCapture();
+    unsetCursor();
+    m_bCursorCapture = FALSE;
+}
+
+void CPulseEchoView::CentreCursor() {
+    const CRect& p = m_CscanPlot.GetPlotRect();
+    cursorclip::setCursorPos(mapToGlobal(QPoint((p.left + p.right) / 2, (p.top + p.bottom) / 2)));
+}
+
+void CPulseEchoView::OnCursors() {
+    CItemList& items = m_CscanPlot.GetItemList();
+    if (items.Get(kPeCursor1)) {
+        endCapture();
+        return;
+    }
+    m_bMarkerMode = FALSE;
+    items.SetFlags(0, CPlotItem::Selected);
+    auto* cross = new CItemCross(kPeCursor1, CItemCross::Crosshair, kCursor1Colour, 0);
+    cross->SetSelected(TRUE);
+    items.Add(cross);
+    const CRect& p = m_CscanPlot.GetPlotRect();
+    CPoint at((p.left + p.right) / 2, (p.top + p.bottom) / 2);
+    cross->SetPoint(at);
+    cross->ScrnToData(nullptr, nullptr);
+    CentreCursor();
+    ClipCursorToPlot();
+    CMfcStatusBar::SetStatusBarText(IDS_CURSORS_PROMPT);
+    m_CscanPlot.InvalidatePlot();
+    update();
+}
+
+void CPulseEchoView::OnLButtonDown(UINT, CPoint) {
+    CItemList& items = m_CscanPlot.GetItemList();
+    CPlotItem* c1 = items.Get(kPeCursor1);
+    if (!m_bCursorCapture || !c1)
+        return;
+    CPlotItem* c2 = items.Get(kPeCursor2);
+    if (!c2) {
+        auto* cross = new CItemCross(kPeCursor2, CItemCross::Crosshair, kCursor2Colour, 0);
+        cross->SetSelected(TRUE);
+        const CRect& r = c1->GetScrnRect();
+        CPoint at(r.left, r.top);
+        items.Add(cross);
+        cross->SetPoint(at);
+        cross->ScrnToData(nullptr, nullptr);
+        c1->SetSelected(FALSE);
+        const QString position = GetReadOut(62400);
+        InstallIndicators(kTwoCursorIndicators);
+        CMfcStatusBar::SetStatusBarColour(62401, kCursor1Colour, FALSE);
+        CMfcStatusBar::SetStatusBarColour(62402, kCursor2Colour, FALSE);
+        SetReadOut(62401, QStringLiteral("#1 ") + position);
+        ClipCursorToPlot();
+        CentreCursor();
+        CMfcStatusBar::SetStatusBarText(IDS_CURSORS_SWAP_PROMPT);
+    } else {
+        const BOOL first = c1->GetSelected();
+        c1->SetSelected(!first);
+        c2->SetSelected(first);
+    }
+    m_CscanPlot.InvalidatePlot();
+    update();
+}
+
+void CPulseEchoView::OnRButtonDown(UINT, CPoint) {
+    if (m_bCursorCapture)
+        endCapture();
+}
+
+void CPulseEchoView::OnCursorAccept() {
+    if (m_bCursorCapture)
+        OnLButtonDown(0, CPoint(0, 0));
+}
+
+void CPulseEchoView::OnCursorCancel() {
+    if (HasScanThread()) {
+        sendMessage(this, WM_COMMAND, ID_SCAN_STOP, 0);
+        return;
+    }
+    if (m_bCursorCapture)
+        OnRButtonDown(0, CPoint(0, 0));
+}
+
+void CPulseEchoView::endCapture() {
+    ReleaseCursorClip();
+    CItemList& items = m_CscanPlot.GetItemList();
+    for (int id : {kPeCursor1, kPeCursor2, kPeZoomArea})
+        items.Delete(id);
+    m_CscanPlot.InvalidatePlot();
+    if (m_bCorrosion) {
+        InstallIndicators(kCorrosionMapIndicators);
+        postMessage(this, vaxomsg::PeScanStats, 0, 0);
+    } else {
+        InstallIndicators(kNormalIndicators);
+    }
+    CMfcStatusBar::SetStatusBarColour(62401, 0xFFFFFFFF, TRUE);
+    CMfcStatusBar::SetStatusBarColour(62402, 0xFFFFFFFF, TRUE);
+    CMfcStatusBar::SetDefaultHelp();
+    update();
+}
+
+void CPulseEchoView::mousePressEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    if (e->button() == Qt::LeftButton)
+        OnLButtonDown(0, CPoint(p.x(), p.y()));
+    else if (e->button() == Qt::RightButton)
+        OnRButtonDown(0, CPoint(p.x(), p.y()));
+    CVAXOView::mousePressEvent(e);
+}
+
+void CPulseEchoView::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    OnMouseMove(0, CPoint(p.x(), p.y()));
+    CVAXOView::mouseMoveEvent(e);
 }

@@ -10,7 +10,7 @@ class QDoubleSpinBox;
 class CDlgHilite : public CCfgDialog {
     Q_OBJECT
 public:
-    enum : UINT { IDD = 163, IDC_LOWER = 1001, IDC_UPPER = 1002, IDC_APPLY = 1003 };
+    enum : UINT { IDD = 256, IDC_LOWER = 1254, IDC_UPPER = 1255, IDC_APPLY = 12321 };
 
     CDlgHilite(QWidget* parent, float lower, float upper);
 

@@ -298,7 +298,8 @@ MenuResource tofdResource() {
                   MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS),
                   MenuItem(QStringLiteral("Spli&t Scan..."), ID_ANALYSIS_SPLIT_SCAN), MenuItem(),
                   MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY), MenuItem(),
-                  MenuItem(QStringLiteral("&Delta Shifts"), ID_ANALYSIS_DELTA_SHIFT)}),
+                  MenuItem(QStringLiteral("&Delta Shifts"), ID_ANALYSIS_DELTA_SHIFT),
+                  MenuItem(QStringLiteral("&Groove..."), ID_ANALYSIS_GROOVE)}),
         ascanMenu(),
         windowMenu(),
         helpMenu()};
@@ -381,7 +382,9 @@ MenuResource pulseEchoResource() {
                         MenuItem(QStringLiteral("Fit to Window\tW"), ID_PE_FIT_TO_WINDOW), MenuItem()}),
               std::move(scan),
               MenuItem(QStringLiteral("&Analysis"), 0,
-                       {MenuItem(QStringLiteral("Highlight"), ID_PE_HIGHLIGHT),
+                       {MenuItem(QStringLiteral("Cursors\tC"), ID_PE_CURSORS),
+                        MenuItem(QStringLiteral("Highlight"), ID_PE_HIGHLIGHT),
+                        MenuItem(QStringLiteral("Indication List"), ID_PE_INDICATION_LIST),
                         MenuItem(QStringLiteral("Delete All A-scans"), ID_PE_DELETE_ASCANS),
                         MenuItem(QStringLiteral("Adjust..."), ID_PE_ADJUST_THICKNESS),
                         MenuItem(QStringLiteral("3-D Surface Plot\t3"), ID_PE_3D_SURFACE)}),
@@ -396,7 +399,11 @@ MenuResource pulseEchoResource() {
                       {QKeySequence(Qt::Key_1), ID_PE_SCALE_1TO1},
                       {QKeySequence(Qt::SHIFT | Qt::Key_A), ID_PE_VIEW_ASCAN},
                       {QKeySequence(Qt::Key_I), ID_PE_INSPECTION_SETUP},
-                      {QKeySequence(Qt::Key_3), ID_PE_3D_SURFACE}};
+                      {QKeySequence(Qt::Key_3), ID_PE_3D_SURFACE},
+                      {QKeySequence(Qt::Key_C), ID_PE_CURSORS},
+                      {QKeySequence(Qt::Key_Return), ID_PE_KEY_ENTER},
+                      {QKeySequence(Qt::Key_Enter), ID_PE_KEY_ENTER},
+                      {QKeySequence(Qt::Key_Escape), ID_PE_KEY_ESCAPE}};
     r.toolbar = {ID_FILE_NEW,   ID_FILE_OPEN,   ID_FILE_SAVE,    0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE, 0,
                  ID_SCAN_STOP,  ID_SCAN_PAUSE,  ID_PE_OVERWRITE, ID_PE_GAIN_UP, ID_PE_GAIN_DOWN, 0,
                  ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EXPORT_WORD,
@@ -466,6 +473,7 @@ MenuResource chartResource() {
 MenuResource lineResource() {
     MenuResource r = scanResource();
     Items file = documentFileEntries();
+    file.push_back(MenuItem(QStringLiteral("Export to Word\tCtrl+W"), ID_LINE_EXPORT_WORD));
     file.push_back(MenuItem(QStringLiteral("Export All Chans to CSV..."), ID_LINE_EXPORT_CSV));
     r.menu[0] = fileMenu(std::move(file), {});
     r.menu[2] = viewMenu({MenuItem(QStringLiteral("Zoom In\t+"), ID_VIEW_ZOOM_IN),
@@ -482,7 +490,8 @@ MenuResource lineResource() {
     // The Analysis entries of the channels with waveforms are added by the view as the menu opens.
     r.menu.insert(r.menu.begin() + 3,
                   MenuItem(QStringLiteral("&Analysis"), 0, {MenuItem(QStringLiteral("&Cursors\tC"), ID_LINE_CURSORS)}));
-    r.accelerators = {{QKeySequence(Qt::Key_I), ID_LINE_INSPECTION_SETUP},
+    r.accelerators = {{QKeySequence(Qt::CTRL | Qt::Key_W), ID_LINE_EXPORT_WORD},
+                      {QKeySequence(Qt::Key_I), ID_LINE_INSPECTION_SETUP},
                       {QKeySequence(Qt::Key_Escape), ID_LINE_KEY_ESCAPE},
                       {QKeySequence(Qt::Key_Return), ID_LINE_KEY_ENTER},
                       {QKeySequence(Qt::Key_Enter), ID_LINE_KEY_ENTER},

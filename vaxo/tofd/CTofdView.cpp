@@ -129,6 +129,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerCursorCommands();
     registerOverlayCommands();
     registerJoinSplitCommands();
+    registerGrooveCommands();
     registerProcessingCommands();
     registerViewCommands();
 }

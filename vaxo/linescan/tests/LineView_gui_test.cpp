@@ -8,6 +8,10 @@
 #include "linescan/CLineView.h"
 #include "linescan/LineCsvExport.h"
 #include "linescan/tests/LineScriptedHardware.h"
+#include "linescan/tests/LineTestSetup.h"
+#include "outside/docuvo/CReportHelper.h"
+#include "platform/PrintInfo.h"
+#include "platform/PrintLoop.h"
 #include "tofd/CTofdDoc.h"
 #include "vungraph/CItemList.h"
 #include "vungraph/CPlotItem.h"
@@ -26,7 +30,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -42,32 +49,17 @@ QApplication* const app = unattendedTestQtApp();
 // The fast axis runs from 0 to 20 in steps of 1 on an encoder axis.
 void setup(CUTContext& c) {
     c.SetupDefaults(UT_LINE_SCAN);
-    for (int id = 1; id <= 2; ++id) {
-        UTFn7* ch = c.GetChannel(id);
-        ch->SetUnits(GATE_US);
-        ch->SetDigFreq(1.0f);
-        CUTProbe* rx = ch->GetRxProbeInfo();
-        rx->SetShoeDelay(0.0f);
-        rx->SetOffsetX(0.0f);
-        rx->SetOffsetY(0.0f);
-        rx->SetAngle(0.0f);
-        CUTGate* g = ch->GetGate(1);
-        g->SetGateStart(10.0f);
-        g->SetGateWidth(40.0f);
-        g->SetThreshold(0);
-        g->SetDisplayMode(id == 1 ? 2 : 3);
-    }
+    microsecondGate(*c.GetChannel(1), 10.0f, 40.0f, 2);
+    microsecondGate(*c.GetChannel(2), 10.0f, 40.0f, 3);
     c.GetChannel(3)->GetGate(1)->SetDisplayMode(1);
     c.GetChannel(4)->GetGate(1)->SetDisplayMode(7); // no column
     for (int id = 3; id <= 4; ++id)
         c.GetChannel(id)->GetRxProbeInfo()->SetOffsetY(0.0f);
+    fastAxis(c, 0.0f, 20.0f, 1.0f);
     UTFn11* scan = c.GetScanInfo();
-    scan->SetSlowAxisEnable(FALSE);
-    CUTScanAxis* fast = scan->GetAxis(scan->GetFastAxisNumber());
-    fast->SetStart(0.0f);
-    fast->SetEnd(20.0f);
-    fast->SetStepSize(1.0f);
-    c.GetManip()->GetAxis(fast->GetAxisNumber())->SetDriveType(DRIVE_ENCODER);
+    c.GetManip()
+        ->GetAxis(scan->GetAxis(scan->GetFastAxisNumber())->GetAxisNumber())
+        ->SetDriveType(DRIVE_ENCODER);
 }
 
 class LineViewTest : public PrivateProfileTest {
@@ -460,4 +452,64 @@ TEST_F(LineViewTest, AllChannelsToCsvOneFilePerWaveformChannel) {
     EXPECT_EQ(failures, 2) << "quiet: every failure skipped and counted";
     EXPECT_EQ(shown.size(), 1u);
     setMessageBoxResponder({});
+}
+
+TEST_F(LineViewTest, ReportPagesGoIntoAnRtfFileAndASplitEndsAfterItsLastPage) {
+    openScan();
+    const QString rtf = path("report.rtf");
+    std::vector<QString> progress;
+    CReportHelper::SetStatusReceiver([&](const QString& text, int) { progress.push_back(text); });
+    ASSERT_TRUE(view->ExportToWord(rtf, 0, 0));
+    EXPECT_EQ(progress, (std::vector<QString>{"Create", "Header", "Data", "Save", "Ok"}));
+    QFile file(rtf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray body = file.readAll();
+    EXPECT_TRUE(body.startsWith("{\\rtf"));
+    EXPECT_TRUE(body.contains("pngblip")) << "the strip as an embedded picture";
+    file.close();
+
+    // A split report: 20 rows fit on one page, so page 2 ends it without failing.
+    const bool failed =
+        CReportHelper::RunReportPages(path("split.rtf"), true, 0, [&](const QString& p, int n, int k) {
+            return view->ExportToWord(p, n, k) != FALSE;
+        });
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(QFileInfo::exists(path("split.rtf")));
+    EXPECT_FALSE(view->ExportToWord(path("split.rtf"), 0, 2));
+    EXPECT_TRUE(view->ExportToWord(path("split.rtf"), 0, 1));
+    CReportHelper::SetStatusReceiver({});
+}
+
+TEST_F(LineViewTest, PrintingGivesOnePageWithTheStrip) {
+    openScan();
+    const QString pdf = path("line.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(150);
+        CPrintInfo info;
+        info.m_bDirect = TRUE;
+        QPainter painter;
+        ASSERT_TRUE(painter.begin(&writer));
+        EXPECT_EQ(printloop::printPages(*view, info, painter, writer), 1);
+        painter.end();
+    }
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(
+        QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\b")));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), pdf, path("page")});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    const QImage page(path("page.png"));
+    ASSERT_FALSE(page.isNull());
+    int coloured = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            coloured += (c.red() != c.green() || c.green() != c.blue()) ? 1 : 0;
+        }
+    EXPECT_GT(coloured, 50) << "the echodynamic column's colours are on the page";
 }

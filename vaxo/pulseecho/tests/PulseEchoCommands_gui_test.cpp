@@ -7,16 +7,20 @@
 #include "pulseecho/CPulseEchoDoc.h"
 #include "pulseecho/CscanImage.h"
 
+#include "shell/CDlgMultiFlawList.h"
+
 #include "setora/framework/CCfgPropertySheet.h"
 #include "setora/pages/CCfgChanPanPage.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/UTFn1.h"
 #include "outside/corvat/UTFn3.h"
+#include "outside/widgora/gxListCtrl.h"
 #include "platform/CommandRouting.h"
 #include "testsupport/QtTestSupport.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -206,6 +210,91 @@ TEST_F(PulseEchoCommands, AdjustThicknessAndTheStatistics) {
     EXPECT_EQ(view->GetReadOut(62425), QStringLiteral("Max: 12.5 mm"));
     EXPECT_EQ(view->AdjustThickness(-4.5f), 60);
     EXPECT_EQ(view->GetDocument()->GetPeaks()->FindPeaksAtPoint(0, 0, 0x80)->m_Depth, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DlgMultiFlawList, RowTexts) {
+    UTFn2 p = placedPeak(1, 0, 0, 7.25f, 63);
+    p.m_ChannelID = int8_t(0xFF);
+    EXPECT_EQ(CDlgMultiFlawList::ChannelText(p), QStringLiteral("-1"));
+    EXPECT_EQ(CDlgMultiFlawList::AmplitudeText(p), QStringLiteral("63%"));
+    EXPECT_EQ(CDlgMultiFlawList::DepthText(p), QStringLiteral("7.2mm"));
+}
+
+TEST_F(PulseEchoCommands, ReadOutsAndTheIndicationList) {
+    const QString file = dir.filePath(QStringLiteral("list.scn"));
+    ASSERT_TRUE(writeScan(file, false));
+    CPulseEchoView* view = open(file);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(command(view, ID_PE_INDICATION_LIST));
+    QPointer<QWidget> list = view->m_pFlawList;
+    ASSERT_FALSE(list.isNull());
+    EXPECT_EQ(state(view, ID_PE_INDICATION_LIST).m_nCheck, 1);
+
+    view->ShowReadOuts(3, 2);
+    EXPECT_EQ(view->GetReadOut(62419), QStringLiteral("Depth: 12.5 mm"));
+    EXPECT_EQ(view->GetReadOut(62406), QStringLiteral("Amp: 50%"));
+    EXPECT_EQ(view->GetReadOut(62403), QStringLiteral("Chan: 1"));
+    EXPECT_TRUE(view->GetReadOut(62400).startsWith(QStringLiteral("Pos: ")));
+    auto* flaws = dynamic_cast<CDlgMultiFlawList*>(list.data());
+    ASSERT_NE(flaws, nullptr);
+    ASSERT_EQ(flaws->GetList()->GetItemCount(), 1);
+    EXPECT_EQ(flaws->GetList()->GetItemText(0, 2), QStringLiteral("12.5mm"));
+
+    // A title-bar close: the view forgets the list at once and deletes it once.
+    list->close();
+    EXPECT_EQ(view->m_pFlawList, nullptr);
+    EXPECT_EQ(state(view, ID_PE_INDICATION_LIST).m_nCheck, 0);
+    ASSERT_TRUE(waitUntil([&] { return list.isNull(); }, 3000));
+    // On again, and off by the command.
+    ASSERT_TRUE(command(view, ID_PE_INDICATION_LIST));
+    list = view->m_pFlawList;
+    ASSERT_TRUE(command(view, ID_PE_INDICATION_LIST));
+    EXPECT_TRUE(list.isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PulseEchoCommands, MeasuringCursorsAndTheirPanes) {
+    const QString file = dir.filePath(QStringLiteral("cursors.scn"));
+    ASSERT_TRUE(writeScan(file, false));
+    CPulseEchoView* view = open(file);
+    ASSERT_NE(view, nullptr);
+    const std::vector<UINT> normal = view->GetIndicators();
+    ASSERT_TRUE(command(view, ID_PE_CURSORS));
+    EXPECT_EQ(state(view, ID_PE_CURSORS).m_nCheck, 1);
+    EXPECT_TRUE(view->m_bCursorCapture);
+    const CRect& p = view->m_CscanPlot.GetPlotRect();
+    view->OnMouseMove(0, CPoint(p.left + 5, p.top + 5));
+    EXPECT_TRUE(view->GetReadOut(62400).startsWith(QStringLiteral("Pos: ")))
+        << "cursor #1 only: the plain read-out";
+    EXPECT_EQ(view->GetIndicators(), normal);
+    const QString first = view->GetReadOut(62400);
+
+    // The second click: two-cursor panes, cursor #1's position copied.
+    ASSERT_TRUE(command(view, ID_PE_KEY_ENTER));
+    EXPECT_EQ(view->GetIndicators(), (std::vector<UINT>{0, 62403, 62419, 62406, 62401, 62402, 62409, 62410}));
+    EXPECT_EQ(view->GetReadOut(62401), QStringLiteral("#1 ") + first);
+    view->OnMouseMove(0, CPoint(p.right - 5, p.bottom - 5));
+    EXPECT_TRUE(view->GetReadOut(62402).startsWith(QStringLiteral("#2 Pos: ")));
+    EXPECT_TRUE(view->GetReadOut(62409).startsWith(QStringLiteral("Diff: ")));
+
+    // Off by the command: the same panes as the right-click abort.
+    ASSERT_TRUE(command(view, ID_PE_CURSORS));
+    const std::vector<UINT> afterCommand = view->GetIndicators();
+    EXPECT_FALSE(view->m_bCursorCapture);
+    EXPECT_EQ(view->m_CscanPlot.GetItemList().Get(kPeCursor1), nullptr);
+    ASSERT_TRUE(command(view, ID_PE_CURSORS));
+    ASSERT_TRUE(command(view, ID_PE_KEY_ENTER));
+    view->OnRButtonDown(0, CPoint(0, 0));
+    EXPECT_EQ(view->GetIndicators(), afterCommand);
+    EXPECT_EQ(afterCommand, normal);
+    EXPECT_EQ(view->m_CscanPlot.GetItemList().Get(kPeCursor2), nullptr);
 }
 
 } // namespace
