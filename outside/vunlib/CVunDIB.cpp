@@ -75,6 +75,13 @@ BOOL CVunDIB::SetColours(CPalette* palette) {
     return MakePaletteBMI();
 }
 
+COLORREF CVunDIB::GetClrTabColorRef(int i) const {
+    if (!m_info || i < 0 || i > 255)
+        return 0;
+    const RGBQUAD& q = m_info->bmiColors[i];
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
 BOOL CVunDIB::GetColours(CPalette* palette) const {
     if (!palette || !m_info)
         return FALSE;

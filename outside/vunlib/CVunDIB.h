@@ -53,6 +53,8 @@ public:
     BITMAPINFO* GetBitmapInfoAddress() { return m_info.get(); }
     const BITMAPINFO* GetBitmapInfoAddress() const { return m_info.get(); }
     RGBQUAD* GetClrTabAddress() { return m_info ? m_info->bmiColors : nullptr; }
+    // Colour table entry i as a COLORREF; 0 without a table or outside 0 .. 255.
+    COLORREF GetClrTabColorRef(int i) const;
     BYTE* GetBitsAddress() { return m_bits.empty() ? nullptr : m_bits.data(); }
     const BYTE* GetBitsAddress() const { return m_bits.empty() ? nullptr : m_bits.data(); }
     // Bytes from the start of one row to the next: the width rounded up to a multiple of 4.

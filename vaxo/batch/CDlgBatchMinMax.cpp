@@ -1,5 +1,6 @@
 #include "CDlgBatchMinMax.h"
 
+#include "batch/BatchDialogRegistry.h"
 #include "batch/BatchReportingGuard.h"
 #include "batch/BatchRules.h"
 #include "shell/AppCommandRules.h"
@@ -22,14 +23,7 @@ const StringTableRegistrar g_strings{
     {ID_BATCH_MINMAX, "Display min/max/avg depth readings for multiple files\nMin/Max/Avg"},
 };
 
-const bool g_registered = [] {
-    CVAXOApp::SetBatchDialog(ID_BATCH_MINMAX, [] {
-        WinApp* app = WinApp::instance();
-        CDlgBatchMinMax dlg(app ? app->GetMainWnd() : nullptr);
-        dlg.DoModal();
-    });
-    return true;
-}();
+const bool g_registered = RegisterBatchDialog<CDlgBatchMinMax>(ID_BATCH_MINMAX);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "CDlgBatchModText.h"
 
+#include "batch/BatchDialogRegistry.h"
 #include "batch/BatchReportingGuard.h"
 #include "shell/AppCommandRules.h"
 #include "shell/CVAXOApp.h"
@@ -26,14 +27,7 @@ const StringTableRegistrar g_strings{
     {ID_BATCH_REPORT_TEXT, "Modify report text fields for multiple files\nReport Text"},
 };
 
-const bool g_registered = [] {
-    CVAXOApp::SetBatchDialog(ID_BATCH_REPORT_TEXT, [] {
-        WinApp* app = WinApp::instance();
-        CDlgBatchModText dlg(app ? app->GetMainWnd() : nullptr);
-        dlg.DoModal();
-    });
-    return true;
-}();
+const bool g_registered = RegisterBatchDialog<CDlgBatchModText>(ID_BATCH_REPORT_TEXT);
 
 } // namespace
 

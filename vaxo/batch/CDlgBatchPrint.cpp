@@ -358,15 +358,17 @@ BOOL CDlgBatchPrint::PrintFile(const QString& path, int page) {
     Document* doc = tmpl->OpenDocumentFile(path, TRUE);
     if (!doc)
         return FALSE;
+    // A view that does not take the command printed nothing: that is a failure, not "Ok".
+    BOOL done = FALSE;
     if (View* view = doc->GetFirstView()) {
         if (auto* cfg = dynamic_cast<CCfgDoc*>(doc))
             cfg->GetUTContext()->GetReport()->SetTextAt(CCfgDoc::m_HdrFields[kPageField].offset,
                                                         QString::number(page));
         const bool exporting = m_pApp && !m_pApp->GetReportName().isEmpty();
-        view->OnCmdMsg(exporting ? ID_SCAN_TO_WORD : ID_PRINT_DIRECT, CN_COMMAND, nullptr);
+        done = view->OnCmdMsg(exporting ? ID_SCAN_TO_WORD : ID_PRINT_DIRECT, CN_COMMAND, nullptr);
     }
     doc->OnCloseDocument();
-    return TRUE;
+    return done;
 }
 
 void CDlgBatchPrint::OnCancel() {

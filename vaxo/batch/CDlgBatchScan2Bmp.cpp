@@ -1,5 +1,6 @@
 #include "CDlgBatchScan2Bmp.h"
 
+#include "batch/BatchDialogRegistry.h"
 #include "batch/BatchReportingGuard.h"
 #include "shell/AppCommandRules.h"
 #include "shell/CDocManagerEx.h"
@@ -37,14 +38,7 @@ const StringTableRegistrar g_strings{
     {ID_BATCH_SCAN_TO_BITMAP, "Convert scan to Bitmap for multiple files\nScan to Bitmap"},
 };
 
-const bool g_registered = [] {
-    CVAXOApp::SetBatchDialog(ID_BATCH_SCAN_TO_BITMAP, [] {
-        WinApp* app = WinApp::instance();
-        CDlgBatchScan2Bmp dlg(app ? app->GetMainWnd() : nullptr);
-        dlg.DoModal();
-    });
-    return true;
-}();
+const bool g_registered = RegisterBatchDialog<CDlgBatchScan2Bmp>(ID_BATCH_SCAN_TO_BITMAP);
 
 } // namespace
 

@@ -76,6 +76,24 @@ CLineView::CLineView(QWidget* parent) : CVAXOView(parent) {
     });
     onMessage(vaxomsg::LineStall, [this](WPARAM w, LPARAM l) { return OnLineStall(w, l); });
     onCommand(ID_SCAN_STOP, [this] { OnScanStop(); });
+    onCommand(ID_LINE_INSPECTION_SETUP, [this] { OnInspectionSetup(); });
+    onCommand(ID_LINE_CURSORS, [this] { OnCursors(); });
+    onCommand(ID_LINE_EXPORT_CSV, [this] { OnExportCsv(); });
+    onCommand(ID_LINE_EXPORT_WORD, [this] { OnExportScanToWord(); });
+    onUpdateCommandUI(ID_LINE_EXPORT_WORD, [this](CmdUI* ui) { ui->Enable(HasScanThread() ? FALSE : TRUE); });
+    onCommand(ID_REPORT_EXPORT, [this] { OnReportCommand(); });
+    onUpdateCommandUI(ID_LINE_EXPORT_CSV,
+                      [this](CmdUI* ui) { ui->Enable((!HasScanThread() && m_bHasWaveform) ? TRUE : FALSE); });
+    onUpdateCommandUI(ID_LINE_CURSORS,
+                      [this](CmdUI* ui) { ui->SetCheck(m_Strip.GetItemList().Get(kLineCursor1) ? 1 : 0); });
+    onCommand(ID_LINE_KEY_ENTER, [this] { OnCursorAccept(); });
+    onCommand(ID_LINE_KEY_ESCAPE, [this] { OnCursorCancel(); });
+    onUpdateCommandUI(ID_LINE_INSPECTION_SETUP,
+                      [this](CmdUI* ui) { ui->Enable(HasScanThread() ? FALSE : TRUE); });
+    onMessage(WM_INITMENU, [this](WPARAM w, LPARAM) {
+        OnInitMenu(reinterpret_cast<QMenu*>(w));
+        return LRESULT(0);
+    });
     onCommand(ID_SCAN_PAUSE, [this] { OnScanPause(); });
     auto whileScanning = [this](CmdUI* ui) { ui->Enable(HasScanThread()); };
     onUpdateCommandUI(ID_SCAN_STOP, whileScanning);
@@ -862,6 +880,17 @@ void CLineView::OnActivateView(BOOL activate, View* activateView, View* deactive
     m_bActive = activate;
     m_Acq.SetViewActive(activate != FALSE);
     CVAXOView::OnActivateView(activate, activateView, deactiveView);
+    if (activateView != this && deactiveView != this)
+        return;
+    if (m_bCursorCapture) {
+        if (activate) {
+            ClipCursorToPlot();
+        } else {
+            // The clip returns with the next activation.
+            ReleaseCursorClip();
+            m_bCursorCapture = TRUE;
+        }
+    }
 }
 
 // ---- navigation

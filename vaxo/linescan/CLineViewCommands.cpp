@@ -1,7 +1,9 @@
 // The line-scan view's end of a line, raster stepping, scan control and file commands.
 #include "CLineView.h"
 
+#include "linescan/CLineBasePlot.h"
 #include "linescan/CLineDoc.h"
+#include "linescan/LineCsvExport.h"
 #include "linescan/LineEndRules.h"
 
 #include "shell/CDlgEndOfScan.h"
@@ -11,23 +13,48 @@
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTTofd.h"
+#include "outside/docuvo/CMetaFileDC.h"
+#include "outside/docuvo/CPrintHeader.h"
+#include "outside/docuvo/CRTFHelper.h"
+#include "outside/docuvo/CReportHelper.h"
 #include "outside/quibo/CMotor.h"
 #include "outside/quibo/CQuibo.h"
+#include "outside/vunlib/CDC.h"
+#include "outside/vunlib/CVunDIB.h"
 #include "outside/vunlib/CVunScale.h"
 #include "outside/widgora/CMfcStatusBar.h"
 #include "platform/ChildFrame.h"
 #include "platform/DocTemplate.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/PrintInfo.h"
+#include "platform/PrintLoop.h"
 #include "platform/Profile.h"
 #include "setora/devices/K9ZTComs.h"
 #include "setora/dialogs/CDlgMotorStop.h"
 #include "setora/framework/CCfgApp.h"
 #include "setora/framework/CCfgMainFrame.h"
+#include "setora/framework/CCfgPropertySheet.h"
+#include "setora/framework/CCmdLineApp.h"
+#include "setora/pages/CCfgChanPanPage.h"
+#include "setora/pages/CCfgColourPage.h"
+#include "setora/pages/CCfgDacPage.h"
+#include "setora/pages/CCfgManipulatorPage.h"
+#include "setora/pages/CCfgReportPage.h"
+#include "setora/pages/CCfgSummaryPage.h"
+#include "setora/pages/CCfgSystemPage.h"
+#include "setora/pages/CCfgTofdColourPage.h"
+#include "shell/CCfgTofdScanPage.h"
+#include "shell/CVAXOView.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -257,13 +284,14 @@ bool CLineView::moveAxis(int manipAxis, float target) {
         return false;
     CMotor* motor = scanMotor();
     const bool driven = motor && axis->GetDriveTypeA() == DRIVE_MOTOR;
+    // Motor calls take the manipulator axis number, as for every caller.
     if (driven)
-        motor->Goto(axis->GetEncoder(), LONG(std::trunc(axis->RealToQp(target))));
+        motor->Goto(manipAxis, LONG(std::trunc(axis->RealToQp(target))));
     CDlgMotorStop dlg(this, axis, nullptr, 1);
     dlg.AutoModal(target);
     const bool arrived = dlg.AtDest() != FALSE;
     if (driven)
-        motor->Stop(axis->GetEncoder());
+        motor->Stop(manipAxis);
     return arrived;
 }
 
@@ -501,13 +529,15 @@ BOOL CLineView::OpenTofdChannel(int channel) {
         return FALSE;
     const QString temp = folder.filePath(QStringLiteral("zq.scn"));
     if (!SaveChannelAsScan(temp, channel)) {
-        messageBox(QStringLiteral("Error saving TOFD scan"), MB_OK | MB_ICONSTOP);
+        messageBox(QStringLiteral("Error exporting TOFD scan"), MB_OK | MB_ICONSTOP);
         return FALSE;
     }
     DocTemplate* tmpl = manager->FindTemplateForFile(temp);
     Document* opened = tmpl ? tmpl->OpenDocumentFile(temp) : nullptr;
-    if (!opened)
+    if (!opened) {
+        messageBox(QStringLiteral("Error exporting TOFD scan"), MB_OK | MB_ICONSTOP);
         return FALSE;
+    }
     // The channel's document is a new scan of its own: no path, the channel's title.
     opened->ClearPathName();
     opened->SetTitle(MakeChannelTitle(channel));
@@ -518,4 +548,367 @@ void CLineView::OnAnalysisTofd(UINT id) {
     const int channel = int(id) - int(ID_LINE_ANALYSIS_TOFD_FIRST);
     if (!FindChannelDoc(channel, TRUE))
         OpenTofdChannel(channel);
+}
+
+// ---- set-up and menus
+
+void CLineView::OnInspectionSetup() {
+    CLineDoc* doc = GetDocument();
+    if (!doc || HasScanThread())
+        return;
+    const int t = doc->GetUTContext()->GetTechnique();
+    CCfgPropertySheet sheet(QStringLiteral("Setup for "), this);
+    sheet.AddPage(new CCfgSystemPage);
+    if (t != 0 && t != 1 && t != 4 && t != 5 && t != 10 && t != 11)
+        sheet.AddPage(new CCfgSummaryPage);
+    sheet.AddPage(new CCfgChanPanPage(IDD_CHAN_PAN_MULTI));
+    sheet.AddPage(new CCfgDacPage);
+    if (t == 2)
+        sheet.AddPage(new CCfgTofdColourPage);
+    else
+        sheet.AddPage(new CCfgColourPage);
+    sheet.AddPage(new CCfgReportPage);
+    auto* manipulator = new CCfgManipulatorPage;
+    sheet.AddPage(manipulator);
+    CCfgWeldOverlayPage* weld = nullptr;
+    if (t == UT_LINE_SCAN) {
+        // The sheet owns its pages: the weld page edits a copy of the view's.
+        weld = new CCfgWeldOverlayPage;
+        weld->LoadFromGeom(doc->GetUTContext()->GetGeometry());
+        sheet.AddPage(weld);
+    } else {
+        sheet.SetTabText(manipulator, "Manipulator");
+    }
+    sheet.AddPage(new CCfgTofdScanPage);
+    SaveRestoreCursorState(TRUE);
+    const int result = sheet.DoModal();
+    SaveRestoreCursorState(FALSE);
+    if (result != IDOK)
+        return;
+    if (weld) {
+        weld->SaveToGeom(doc->GetUTContext()->GetGeometry());
+        m_WeldPage.LoadFromGeom(doc->GetUTContext()->GetGeometry());
+    }
+    ApplyInspectionSetup();
+}
+
+void CLineView::ApplyInspectionSetup() {
+    CLineDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    CUTContext* c = doc->GetUTContext();
+    doc->UpdateTofdInfo();
+    m_WeldPage.SaveToGeom(c->GetGeometry());
+    if (CUTScanAxis* fast = GetFastAxis()) {
+        for (int i = 0; i < c->GetNumChannels(); ++i) {
+            UTFn7* ch = c->GetChannel(c->GetChannelID(i));
+            CUTTofd* t = ch ? ch->GetTofdInfo() : nullptr;
+            if (t && t->m_pData)
+                lineend::AlignRecord(*t, *fast);
+        }
+    }
+    doc->UpdateChannelTables();
+    bool changed = false;
+    for (int id = 1; id <= c->GetNumChannels(); ++id)
+        if (const LineChannel* t = doc->Channel(int8_t(id)); t && t->m_Changed)
+            changed = true;
+    UTFn4* store = doc->GetPeaks();
+    if (changed && store->m_NumRows > 0) {
+        for (int r = 0; r < int(store->m_NumRows); ++r) {
+            UTFn3* row = store->Get(r);
+            if (!row)
+                continue;
+            for (UTFn2& p : row->Peaks()) {
+                const LineChannel* t = doc->Channel(p.m_ChannelID);
+                if (!t || !t->m_Changed || !(p.m_Flags & (PEAK_HIT | PEAK_HIT2 | PEAK_NOSIGNAL)))
+                    continue;
+                p.m_Flags &= uint8_t(~PEAK_FILTERED);
+                if (!doc->TransformHit(&p, FALSE))
+                    p.m_Flags |= PEAK_FILTERED;
+            }
+        }
+    }
+    FinishRows();
+    OnUpdate(this, 1, nullptr);
+}
+
+void CLineView::OnInitMenu(QMenu* menu) {
+    if (!menu || menu->title() != QStringLiteral("&Analysis"))
+        return;
+    for (QAction* a : menu->actions()) {
+        const UINT id = a->data().toUInt();
+        if (id >= ID_LINE_ANALYSIS_TOFD_FIRST && id <= ID_LINE_ANALYSIS_TOFD_LAST) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    }
+    const QList<QAction*> left = menu->actions();
+    if (!left.isEmpty() && !left.last()->isSeparator())
+        menu->addSeparator();
+    for (int channel : AnalysisTofdChannels()) {
+        const UINT id = ID_LINE_ANALYSIS_TOFD_FIRST + UINT(channel);
+        QAction* a = menu->addAction(QStringLiteral("Analysis TOFD (Channel %1)").arg(channel));
+        a->setData(id);
+        a->setEnabled(!HasScanThread() && !FindChannelDoc(channel, FALSE));
+        QPointer<CLineView> view(this);
+        connect(a, &QAction::triggered, this, [view, id] {
+            if (view)
+                postMessage(view, WM_COMMAND, id);
+        });
+    }
+}
+
+void CLineView::contextMenuEvent(QContextMenuEvent* e) {
+    // From the keyboard the menu opens at the client's top-left corner plus 5 pixels.
+    const QPoint at = e->reason() == QContextMenuEvent::Keyboard ? QPoint(5, 5) : e->pos();
+    const CPoint point(at.x(), at.y());
+    CLineBasePlot* plot = FindPlotAtPoint(&point);
+    const bool waveform = plot && (plot->m_DisplayMode == 0 || plot->m_DisplayMode == 1) && !HasScanThread();
+    QMenu menu(this);
+    QAction* analysis = menu.addAction(QStringLiteral("Analysis TOFD"));
+    QAction* save = menu.addAction(QStringLiteral("Save TOFD..."));
+    analysis->setEnabled(waveform);
+    save->setEnabled(waveform);
+    QAction* chosen = menu.exec(mapToGlobal(at));
+    if (!plot || !waveform)
+        return;
+    if (chosen == analysis)
+        OpenTofdChannel(plot->m_Channel);
+    else if (chosen == save)
+        SaveTofdChannel(plot->m_Channel);
+}
+
+// ---- exports
+
+void CLineView::OnExportCsv() {
+    CLineDoc* doc = GetDocument();
+    if (!doc || HasScanThread() || !m_bHasWaveform)
+        return;
+    const QString path = defaultName(*doc);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    QString folder = slash >= 0 ? path.left(slash) : QDir::currentPath();
+    if (!chooseFolder(QStringLiteral("Output Folder for Excel(CSV)"), folder))
+        return;
+    QString name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name = name.left(dot);
+    ExportCsv(QDir(folder).filePath(name + QStringLiteral(".csv")), FALSE);
+}
+
+BOOL CLineView::ExportCsv(const QString& basePath, BOOL quiet, int* failures) {
+    CLineDoc* doc = GetDocument();
+    if (failures)
+        *failures = 0;
+    if (!doc)
+        return FALSE;
+    CUTContext* c = doc->GetUTContext();
+    CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame();
+    if (frame)
+        frame->AddProgress(c->GetNumChannels());
+    BOOL ok = TRUE;
+    for (int i = 0; i < c->GetNumChannels(); ++i) {
+        const int id = c->GetChannelID(i);
+        const UTFn7* ch = c->GetChannel(id);
+        const CUTTofd* t = ch ? ch->GetTofdInfo() : nullptr;
+        if (linecsv::HasSamples(t)) {
+            const QString file = linecsv::ChannelPath(basePath, id);
+            if (!linecsv::WriteChannel(file, *t)) {
+                ok = FALSE;
+                if (failures)
+                    ++*failures;
+                if (!quiet) {
+                    messageBox(QStringLiteral("Error saving %1").arg(file), MB_OK | MB_ICONSTOP);
+                    break;
+                }
+            }
+        }
+        if (frame)
+            frame->StepProgress();
+    }
+    if (frame)
+        frame->RemoveProgress();
+    return ok;
+}
+
+// ---- report pages
+
+void CLineView::DrawStripPicture(CDC* dc, const CRect& rect, int first, int last) {
+    if (!dc || rect.IsRectEmpty() || last <= first)
+        return;
+    // A picture of its own: the view's image and plots stay as they are.
+    const int band = linelayout::kBandHeight;
+    const CRect strip(rect.left, rect.top + band, rect.right, rect.bottom - band);
+    if (strip.IsRectEmpty())
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    CVunDIB image;
+    if (!image.Create(strip.Width(), last - first))
+        return;
+    image.Fill(linerows::kBackground);
+    BuildPalette(&image, m_nContrast, m_nBrightness);
+    std::vector<CLineBasePlot*> own;
+    own.swap(m_Plots);
+    CVunDIB* ownImage = m_pImage;
+    const int ownRows = m_nRows;
+    const BOOL ownBar = m_bColourBar;
+    CVunDIB full;
+    full.Create(strip.Width(), std::max(ownRows, 1));
+    full.Fill(linerows::kBackground);
+    m_pImage = &full;
+    CreatePlots(0);
+    CreatePlots(strip.Width());
+    ReplayHits(first, last);
+    for (CLineBasePlot* p : m_Plots)
+        p->RenderRows(first, last);
+    const int rows = std::min(last, full.DibPixelHeight()) - first;
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(image.GetBitsAddress() + size_t(r) * size_t(image.BytesPerLine()),
+                    full.GetBitsAddress() + size_t(first + r) * size_t(full.BytesPerLine()),
+                    size_t(strip.Width()));
+    std::memcpy(image.GetClrTabAddress(), full.GetClrTabAddress(), 256 * sizeof(RGBQUAD));
+    BuildPalette(&image, m_nContrast, m_nBrightness);
+    dc->StretchImage(strip, image.Image());
+    const CRect above(rect.left, rect.top, rect.right, strip.top);
+    const CRect below(rect.left, strip.bottom, rect.right, rect.bottom);
+    for (CLineBasePlot* p : m_Plots) {
+        p->DrawScale(dc, &above);
+        p->DrawTitle(dc, &below);
+    }
+    DeletePlots();
+    m_Plots.swap(own);
+    m_pImage = ownImage;
+    m_nRows = ownRows;
+    m_bColourBar = ownBar;
+}
+
+BOOL CLineView::ExportToWord(const QString& path, int pageNumber, int page) {
+    CLineDoc* doc = GetDocument();
+    if (!doc)
+        return FALSE;
+    const int rows = std::max(m_nRows, 0);
+    CRTFHelper writer(this);
+    CPrintHeader* header = doc->GetPrintHeader();
+    CPrintHeader plain;
+    if (!header)
+        header = &plain;
+    CReportHelper::SendStatusToBatchPrint("Create", pageNumber);
+    CSize size;
+    if (!writer.CreateWMF()) {
+        CReportHelper::SendStatusToBatchPrint("ERROR!", pageNumber);
+        return FALSE;
+    }
+    CReportHelper::SendStatusToBatchPrint("Header", pageNumber);
+    header->FillCString(doc->GetUTContext()->GetReport());
+    if (!header->Report(&writer, path, &size, 0)) {
+        CReportHelper::SendStatusToBatchPrint("ERROR!", pageNumber);
+        return FALSE;
+    }
+    CMetaFileDC dc;
+    if (!writer.InitDC(&dc, size)) {
+        CReportHelper::SendStatusToBatchPrint("ERROR!", pageNumber);
+        return FALSE;
+    }
+    CReportHelper::SendStatusToBatchPrint("Data", pageNumber);
+    const CRect picture(0, 0, int(size.cx), int(size.cy));
+    // Page k shows the k-th block of rows, the last block ending at the last row.
+    const int perPage = std::max(1, int(size.cy) - 2 * linelayout::kBandHeight);
+    int first = 0, last = rows;
+    if (page > 0) {
+        const int pages = std::max(1, (rows + perPage - 1) / perPage);
+        if (page > pages) {
+            dc.Close();
+            writer.RemoveWMF();
+            return FALSE;
+        }
+        last = std::min(rows, page * perPage);
+        first = std::max(0, last - perPage);
+        if (page == pages)
+            first = std::max(0, rows - perPage);
+    }
+    DrawStripPicture(&dc, picture, first, std::max(last, first + 1));
+    CReportHelper::SendStatusToBatchPrint("Save", pageNumber);
+    const BOOL ok = writer.InsertScanSaveAndClose(&dc, path, 1, header);
+    writer.RemoveWMF();
+    CReportHelper::SendStatusToBatchPrint(ok ? "Ok" : "ERROR!", pageNumber);
+    return ok;
+}
+
+void CLineView::OnExportScanToWord() {
+    CLineDoc* doc = GetDocument();
+    if (!doc || HasScanThread())
+        return;
+    FileDialogCall call;
+    call.title = QStringLiteral("Export to Word");
+    QString name = defaultName(*doc);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    call.fileName = (dot > 0 ? name.left(dot) : name) + QStringLiteral(".rtf");
+    call.filters =
+        nameFiltersFromPairs(QStringLiteral("Rich Text Format (*.rtf)|*.RTF|All files (*.*)|*.*||"));
+    call.defaultSuffix = QStringLiteral("rtf");
+    if (!runFileDialog(call))
+        return;
+    if (CPrintHeader::PromptAppendOverwrite(call.fileName) == 2)
+        return;
+    if (!ExportToWord(call.fileName, 0, 0))
+        messageBox(QStringLiteral("Error writing %1").arg(call.fileName), MB_OK | MB_ICONSTOP);
+}
+
+void CLineView::OnReportCommand() {
+    if (HasScanThread())
+        return;
+    auto* app = dynamic_cast<CCmdLineApp*>(WinApp::instance());
+    const QString name = app ? app->GetReportName() : QString();
+    if (name.isEmpty()) {
+        // Without a report name: the picture to the clipboard.
+        std::unique_ptr<CVunDIB> bitmap(CreateScanBitmap(0));
+        if (bitmap)
+            QApplication::clipboard()->setImage(bitmap->Image().copy());
+        return;
+    }
+    const bool failed = CReportHelper::RunReportPages(
+        name, app->IsSplit() != FALSE, app->GetPage(), [this](const QString& path, int pageNumber, int page) {
+            return ExportToWord(path, pageNumber, page) != FALSE;
+        });
+    if (failed && app->IsReporting())
+        app->SetExitCode(kExitCodeReportFailed);
+}
+
+// ---- printing
+
+BOOL CLineView::OnPreparePrinting(CPrintInfo* info) {
+    if (info)
+        info->SetMaxPage(1);
+    return DoPreparePrinting(info);
+}
+
+void CLineView::OnPrepareDC(QPainter* dc, CPrintInfo* info) {
+    CVAXOView::OnPrepareDC(dc, info);
+    if (info)
+        SetMapMode(dc, MM_LOENGLISH);
+}
+
+void CLineView::OnPrint(QPainter* dc, CPrintInfo* info) {
+    CLineDoc* doc = GetDocument();
+    if (!doc || !dc || !info)
+        return;
+    CRect r = info->m_rectDraw;
+    if (CPrintHeader* header = doc->GetPrintHeader()) {
+        CDC hdc(dc);
+        header->FillCString(doc->GetUTContext()->GetReport());
+        header->Print(&hdc, info, &r);
+        header->ScalePlotRect(&r);
+    }
+    // The strip is drawn in device pixels, top down, in the part of the page the header left.
+    const QRect device = dc->transform()
+                             .mapRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)))
+                             .toRect()
+                             .normalized();
+    dc->save();
+    dc->resetTransform();
+    CDC pdc(dc);
+    pdc.SetPrinting(true);
+    DrawStripPicture(&pdc, CRect(device.left(), device.top(), device.right(), device.bottom()), 0,
+                     std::max(m_nRows, 1));
+    dc->restore();
 }

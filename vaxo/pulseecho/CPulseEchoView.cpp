@@ -5,6 +5,7 @@
 #include "pulseecho/CPulseEchoDoc.h"
 #include "pulseecho/CscanImage.h"
 #include "pulseecho/PeLayoutRules.h"
+#include "pulseecho/PeViewRules.h"
 
 #include "pulseecho/PeSaveRules.h"
 #include "pulseecho/PeScanRules.h"
@@ -90,6 +91,7 @@ CCmdLineApp* cmdLineApp() {
 
 CPulseEchoView::CPulseEchoView(QWidget* parent) : CVAXOView(parent) {
     m_CscanPlot.SetParent(this);
+    setMouseTracking(true);
     onMessage(vaxomsg::PeScanTerm, [this](WPARAM w, LPARAM l) { return OnScanTerm(w, l); });
     onMessage(vaxomsg::PeScanUpdate, [this](WPARAM w, LPARAM l) { return OnScanUpdate(w, l); });
     onMessage(vaxomsg::PeScanStats, [this](WPARAM w, LPARAM l) { return OnScanStats(w, l); });
@@ -139,6 +141,7 @@ CPulseEchoView::CPulseEchoView(QWidget* parent) : CVAXOView(parent) {
         if (!HasScanThread())
             OnExportCsv();
     });
+    registerAnalysisCommands();
 }
 
 CPulseEchoView::~CPulseEchoView() {
@@ -738,8 +741,17 @@ LRESULT CPulseEchoView::OnThreadComm(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CPulseEchoView::OnScanStats(WPARAM, LPARAM) {
-    if (CPulseEchoDoc* doc = GetDocument())
+    CPulseEchoDoc* doc = GetDocument();
+    if (!doc)
+        return 0;
+    if (m_MaxThickness < 0.0f) {
+        const float before = m_MaxThickness;
         doc->GetThicknessStats(&m_MinThickness, &m_MaxThickness, &m_AvgThickness);
+        // No cell held a value: nothing was written.
+        if (m_MaxThickness == before)
+            m_MaxThickness = 0.0f;
+    }
+    showStats();
     return 0;
 }
 
@@ -933,6 +945,18 @@ CVunDIB* CPulseEchoView::CreateScanBitmap(int crop) {
             image->Crop(box);
     }
     return image;
+}
+
+void CPulseEchoView::showStats() {
+    CPulseEchoDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    const int unit = doc->GetUTContext()->GetPEGateUnits();
+    const std::vector<QString> t =
+        peview::statsTexts(m_MinThickness, m_MaxThickness, m_AvgThickness, unit, CUTGate::UnitsText(unit));
+    SetReadOut(IDS_PE_MIN, t[0]);
+    SetReadOut(IDS_PE_MAX, t[1]);
+    SetReadOut(IDS_PE_AVG, t[2]);
 }
 
 // ---- refresh and layout
@@ -1281,6 +1305,7 @@ void CPulseEchoView::OnDestroy() {
     delete m_pFlawList.data();
     delete m_pAscanPane;
     m_pAscanPane = nullptr;
+    StopHighlight();
     if (auto* main = dynamic_cast<MainFrame*>(frame))
         main->RestoreFrameIndicators();
 }

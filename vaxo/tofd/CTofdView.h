@@ -74,7 +74,7 @@ constexpr UINT ID_ANALYSIS_LINEARIZE = 32843;
 constexpr UINT ID_ANALYSIS_SAFT = 32899;
 constexpr UINT ID_ANALYSIS_REVERSE = 32928;
 constexpr UINT ID_KEY_ESCAPE = 32822;
-// Display commands.
+// Display commands (the zoom commands shared with the other scan views are in ViewCommandIds.h).
 constexpr UINT ID_VIEW_COLOUR_SCALE = 32771;
 constexpr UINT ID_VIEW_HORZ_SLICE = 32773;
 constexpr UINT ID_VIEW_VERT_SLICE = 32774;
@@ -85,6 +85,7 @@ constexpr UINT ID_VIEW_VERT_ECHO = 32864;
 constexpr UINT ID_VIEW_FILLED_ECHO = 32865;
 constexpr UINT ID_VIEW_INTERPOLATE = 32947;
 constexpr UINT ID_ANALYSIS_DELTA_SHIFT = 32948;
+constexpr UINT ID_ANALYSIS_GROOVE = 33044;
 // Overlays, join and split.
 constexpr UINT ID_VIEW_OVERLAYS = 32916;
 constexpr UINT ID_ANALYSIS_ADD_OVERLAY = 32917;
@@ -283,6 +284,8 @@ public:
     BOOL OnVScroll(UINT code, UINT pos, QScrollBar* bar);
     int GetHorzDigits() const { return m_nHorzDigits; }
     int GetVertDigits() const { return m_nVertDigits; }
+    // Analysis > Groove...: one step of the groove inspection.
+    void OnGroove();
     // Join Scans: one datum-pick step in this view. Split Scan: the split dialog.
     void OnJoinScans();
     void OnSplitScan();
@@ -411,6 +414,7 @@ private:
     void registerOverlayCommands();
     void registerJoinSplitCommands();
     void registerViewCommands();
+    void registerGrooveCommands();
     // The view shows the whole data (0, 0, M, N).
     bool showsWholeData() const;
     // The slices take the plot's view; echodynamic ones are redrawn.

@@ -5,7 +5,9 @@
 #include "TofdScanFixture.h"
 
 #include "batch/CDlgBatchModText.h"
+#include "batch/CDlgBatchPalette.h"
 #include "batch/CDlgBatchScan2Bmp.h"
+#include "shell/AppCommandRules.h"
 #include "shell/tests/OfflineAppTest.h"
 #include "tofd/CTofdView.h"
 
@@ -14,6 +16,7 @@
 #include "platform/DocTemplate.h"
 #include "platform/Document.h"
 #include "setora/framework/CCfgDoc.h"
+#include "shell/CDocManagerEx.h"
 #include "shell/CVAXODoc.h"
 #include "shell/CVAXODocTemplate.h"
 
@@ -21,11 +24,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QComboBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -166,6 +176,93 @@ print('\n'.join(rows))
     dlg.SetOutputFolder(TRUE, path("bitmaps"));
     run(dlg);
     EXPECT_TRUE(QFileInfo::exists(path("bitmaps/weld_a.bmp")));
+}
+
+TEST_F(BatchStepsTest, ReportTextAndPaletteSkipAFileAPluginReadInsteadOfOverwritingIt) {
+    Profile::writeString("Settings", "Import", "PARSOVATEST");
+    CDocManagerEx* manager = CDocManagerEx::GetDocManager();
+    ASSERT_NE(manager, nullptr);
+    manager->DeleteFileObjects();
+    ASSERT_TRUE(manager->LoadFileObjects(FALSE));
+    const QString foreign = path("pe.tst");
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("TESTFMT 3");
+    }
+    CUTContext setup;
+    setup.SetupDefaults(UT_PULSE_ECHO);
+    ASSERT_TRUE(setup.Save(path("source.set")));
+
+    CDlgBatchModText text;
+    text.OnInitDialog();
+    ASSERT_TRUE(text.SelectField(QStringLiteral("Client")));
+    text.SetText(QStringLiteral("Someone else"));
+    text.AddFiles({foreign});
+    run(text);
+    EXPECT_EQ(text.GetStatus(0), QStringLiteral("Not compatible"));
+
+    CDlgBatchPalette palette;
+    palette.OnInitDialog();
+    palette.SetSource(path("source.set"));
+    palette.AddFiles({foreign});
+    run(palette);
+    EXPECT_EQ(palette.GetStatus(0), QStringLiteral("Not compatible"));
+
+    QFile f(foreign);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("TESTFMT 3"));
+    manager->DeleteFileObjects();
+}
+
+} // namespace
+
+namespace {
+
+QAction* menuEntry(QMenu* menu, UINT id) {
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            if (QAction* found = menuEntry(a->menu(), id))
+                return found;
+        } else if (a->data().toUInt() == id) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(BatchStepsTest, TheFileMenusBatchEntriesOpenTheirDialogs) {
+    auto* main = qobject_cast<QMainWindow*>(app->m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    const struct {
+        UINT id;
+        const char* title;
+    } cases[] = {{ID_BATCH_MINMAX, "Min/Max/Avg"},
+                 {ID_BATCH_PALETTE, "Colour Palettes"},
+                 {ID_BATCH_REPORT_TEXT, "Report Text"},
+                 {ID_BATCH_SCAN_TO_BITMAP, "Scan to Bitmap"},
+                 {ID_FILE_PRINT_MULTIPLE, "Print/Export Multiple Scans"}};
+    for (const auto& c : cases) {
+        QAction* entry = nullptr;
+        for (QAction* top : main->menuBar()->actions())
+            if (top->menu() && (entry = menuEntry(top->menu(), c.id)))
+                break;
+        ASSERT_NE(entry, nullptr) << c.id;
+        // A non-interactive run closes the dialog at once and names it on stderr.
+        QTemporaryFile capture;
+        ASSERT_TRUE(capture.open());
+        fflush(stderr);
+        const int saved = dup(2);
+        dup2(capture.handle(), 2);
+        entry->trigger();
+        fflush(stderr);
+        dup2(saved, 2);
+        ::close(saved);
+        capture.seek(0);
+        const QString said = QString::fromUtf8(capture.readAll());
+        EXPECT_TRUE(said.contains(QStringLiteral("[dialog] %1 -> 2").arg(QLatin1String(c.title))))
+            << said.toStdString();
+    }
 }
 
 } // namespace

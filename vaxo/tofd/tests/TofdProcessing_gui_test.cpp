@@ -59,7 +59,7 @@ protected:
         axis->SetStart(t->m_ScanStart);
         axis->SetEnd(t->m_ScanEnd);
         axis->SetStepSize(0.5f);
-        ASSERT_TRUE(tofdtest::openInProgram(context, path("weld.scn"), 1000, 800, app, frame, view));
+        openFile(write(context, "weld.scn"));
     }
     CUTTofd* record() const { return view->GetTofdRecord(); }
     std::vector<int8_t> samples() const {
@@ -83,18 +83,9 @@ protected:
     }
     void key(UINT id) {
         ASSERT_TRUE(frame->routeCommand(id));
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        settle();
     }
-    void moveTo(int column, int row) {
-        CRect screen;
-        const CRect cell(column, row, column + 1, row + 1);
-        view->m_Plot.DataToScrn(&cell, &screen);
-        view->OnMouseMove(0, CPoint(screen.left, screen.top));
-    }
-
-    MainFrame* frame = nullptr;
-    CTofdView* view = nullptr;
+    void moveTo(int column, int row) { view->OnMouseMove(0, screenOf(view, column, row)); }
 };
 
 TEST_F(TofdProcessing, SaftFocusesMarksRenamesAndTheSavedScanReopensEqual) {
