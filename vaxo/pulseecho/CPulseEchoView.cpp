@@ -1213,6 +1213,11 @@ void CPulseEchoView::OnDraw(QPainter* painter) {
     m_CscanPlot.Draw(&dc, m_bActive);
     if (first && wasShown)
         first->SetVisible(TRUE);
+    // The corrosion loops' cross-hair follows the probe over the freshly drawn plot.
+    if (m_pCross && m_pCross == first) {
+        m_pCross->DataToScrn(nullptr, nullptr);
+        m_pCross->Draw(&dc);
+    }
     auto drawPane = [&](CPeSlice* pane, int type, bool horizontal) {
         if (!pane)
             return;
