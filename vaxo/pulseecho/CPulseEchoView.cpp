@@ -21,6 +21,7 @@
 #include "outside/vunlib/CDC.h"
 #include "outside/vunlib/CVunDIB.h"
 #include "platform/ChildFrame.h"
+#include "platform/CursorClip.h"
 #include "platform/MainFrame.h"
 #include "platform/RegisteredMessage.h"
 #include "platform/WinApp.h"
@@ -641,6 +642,16 @@ void CPulseEchoView::OnActivateView(BOOL activate, View* activateView, View* dea
     CVAXOView::OnActivateView(activate, activateView, deactiveView);
     if (activateView == this)
         m_bActive = activate;
+    if (activate && activateView == this) {
+        if (m_bCursorCapture)
+            ClipCursorToPlot();
+        if (m_MaxThickness >= 0.0f)
+            postMessage(this, vaxomsg::PeScanStats, 0, 0);
+    } else if (!activate && m_bCursorCapture) {
+        // The next activation clips again.
+        cursorclip::clipCursor(nullptr);
+        unsetCursor();
+    }
 }
 
 void CPulseEchoView::OnDestroy() {
