@@ -350,7 +350,7 @@ MenuResource overlayPopupResource() {
 // The pulse-echo window: its scan control and the document's commands.
 MenuResource pulseEchoResource() {
     Items file = documentFileEntries();
-    MenuItem scan = scanMenu(true);
+    MenuItem scan = scanMenu(true, false);
     scan.children.push_back(MenuItem());
     scan.children.push_back(MenuItem(QStringLiteral("&Over-write\tSpace"), ID_PE_OVERWRITE));
     scan.children.push_back(MenuItem(QStringLiteral("Gain Up\tCtrl+Up"), ID_PE_GAIN_UP));
@@ -364,7 +364,8 @@ MenuResource pulseEchoResource() {
                                          MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
               editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
                         MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE), MenuItem(),
-                        MenuItem(QStringLiteral("Inspection Setup...\tI"), ID_PE_INSPECTION_SETUP)}),
+                        MenuItem(QStringLiteral("Inspection Setup...\tI"), ID_PE_INSPECTION_SETUP),
+                        MenuItem(QStringLiteral("Add/Edit Markers\tM"), ID_PE_MARKERS)}),
               viewMenu({MenuItem(QStringLiteral("Depth Colours"), ID_PE_DEPTH_COLOURS),
                         MenuItem(QStringLiteral("Amplitude Colours"), ID_PE_AMP_COLOURS), MenuItem(),
                         MenuItem(QStringLiteral("Horizontal (B-scan)\tH"), ID_PE_VIEW_BSCAN),
@@ -379,7 +380,8 @@ MenuResource pulseEchoResource() {
                         MenuItem(QStringLiteral("A-scan\tShift+A"), ID_PE_VIEW_ASCAN), MenuItem(),
                         MenuItem(QStringLiteral("Zoom In\t+"), ID_PE_ZOOM_IN),
                         MenuItem(QStringLiteral("Zoom Out\t-"), ID_PE_ZOOM_OUT),
-                        MenuItem(QStringLiteral("Fit to Window\tW"), ID_PE_FIT_TO_WINDOW), MenuItem()}),
+                        MenuItem(QStringLiteral("Fit to Window\tW"), ID_PE_FIT_TO_WINDOW),
+                        MenuItem(QStringLiteral("Zoom Area\tZ"), ID_PE_ZOOM_AREA), MenuItem()}),
               std::move(scan),
               MenuItem(QStringLiteral("&Analysis"), 0,
                        {MenuItem(QStringLiteral("Cursors\tC"), ID_PE_CURSORS),
@@ -401,6 +403,8 @@ MenuResource pulseEchoResource() {
                       {QKeySequence(Qt::Key_I), ID_PE_INSPECTION_SETUP},
                       {QKeySequence(Qt::Key_3), ID_PE_3D_SURFACE},
                       {QKeySequence(Qt::Key_C), ID_PE_CURSORS},
+                      {QKeySequence(Qt::Key_Z), ID_PE_ZOOM_AREA},
+                      {QKeySequence(Qt::Key_M), ID_PE_MARKERS},
                       {QKeySequence(Qt::Key_Return), ID_PE_KEY_ENTER},
                       {QKeySequence(Qt::Key_Enter), ID_PE_KEY_ENTER},
                       {QKeySequence(Qt::Key_Escape), ID_PE_KEY_ESCAPE}};
