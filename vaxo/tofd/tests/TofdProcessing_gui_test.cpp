@@ -278,6 +278,21 @@ TEST_F(TofdProcessing, AnUndoneShiftLeavesTheScanUnmarked) {
     EXPECT_FALSE(view->GetDocument()->IsModified());
 }
 
+TEST_F(TofdProcessing, ShiftsKeptWhenAnotherToolEndsTheManualOneMarkTheScan) {
+    open(40, 30);
+    key(ID_ANALYSIS_MANUAL_STRAIGHTEN);
+    moveTo(8, 10);
+    tofdtest::runWithDialogs(*frame, ID_KEY_ENTER, {on<CDlgManualStraighten>([&](CDlgManualStraighten& d) {
+        d.m_editShift->setText(QStringLiteral("4"));
+        d.OnOK();
+    })});
+    // Zoom Area ends the manual tool: the shifted A-scan stays and the document is marked modified.
+    key(ID_VIEW_ZOOM_AREA);
+    EXPECT_EQ(dynamic_cast<CDlgManualStraighten*>(view->m_pTool), nullptr);
+    EXPECT_TRUE(record()->m_ProcessFlags & 0x1);
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+}
+
 TEST_F(TofdProcessing, LinearizeResamplesToDepthDownToThePickedCutoff) {
     open(40, 1000);
     const int s0 = tofdlinear::lateralSample(*record());
