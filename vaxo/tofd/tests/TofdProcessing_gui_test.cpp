@@ -27,6 +27,7 @@
 #include "setora/controls/CEditFloat.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
@@ -180,6 +181,47 @@ TEST_F(TofdProcessing, TheDisplacementIsPickedAsTheDistanceFromTheApexToTheWings
     EXPECT_EQ(view->m_Plot.GetItemList().Get(1060), nullptr);
     EXPECT_EQ(view->m_pTool, nullptr);
     EXPECT_FALSE(record()->m_ProcessFlags & 0x4);
+}
+
+TEST_F(TofdProcessing, TheCutoffAndTheSubtractionAreaArePickedAndTheRunUsesThem) {
+    open(60, 300);
+    // The pure run: "Mean" over A-scans 10..30, samples 20..50, then SAFT below the cut-off 200.
+    std::vector<int8_t> in = samples(), expected(in.size());
+    tofdsaft::Scan copy{in.data(), 300, 60};
+    ASSERT_TRUE(tofdsaft::subtractMean(copy, 10, 20, 30, 50));
+    tofdsaft::Options o;
+    o.displacement = 11;
+    o.cutoff = 200;
+    o.threads = 1;
+    o.simd = false;
+    ASSERT_EQ(tofdsaft::process(copy, CDlgTofdSaft::GeometryOf(*record()), o, expected.data()),
+              tofdsaft::Result::Done);
+
+    tofdtest::runWithDialogs(*frame, ID_ANALYSIS_SAFT,
+                             {on<CDlgTofd2of4>([](CDlgTofd2of4& d) { d.OnOK(); }),
+                              on<CDlgTofdSaft>([](CDlgTofdSaft& d) { d.OnCutoffCursor(); })});
+    ASSERT_NE(view->m_Plot.GetItemList().Get(1000), nullptr) << "the cut-off's cross-hair";
+    CRect whole(0, 0, 60, 300);
+    view->m_Plot.SetViewRect(&whole);
+    QString cutoff;
+    moveTo(20, 200);
+    tofdtest::runWithDialogs(*frame, ID_KEY_ENTER, {on<CDlgTofdSaft>([&](CDlgTofdSaft& d) {
+        cutoff = d.m_editCutoff->text();
+        d.m_editCutoff->setText(QStringLiteral("200"));
+        d.m_editDisplacement->setText(QStringLiteral("11"));
+        d.subtractBox()->setCurrentIndex(2);
+        d.OnOK(); // a subtraction without its area: the area is picked first
+    })});
+    EXPECT_NEAR(cutoff.toInt(), 200, 2) << "the picked row";
+    ASSERT_NE(view->m_Plot.GetItemList().Get(1062), nullptr);
+    moveTo(10, 20);
+    key(ID_KEY_ENTER);
+    moveTo(30, 50);
+    key(ID_KEY_ENTER);
+    EXPECT_EQ(view->m_pTool, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(record()->m_ProcessFlags & 0x4);
+    EXPECT_EQ(samples(), expected);
 }
 
 TEST_F(TofdProcessing, ReversingTwiceRestoresTheScanAndKeepsTheFlag) {
