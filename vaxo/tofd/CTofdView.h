@@ -10,6 +10,7 @@
 
 #include "shell/CMtrStallHandler.h"
 #include "shell/CVAXOView.h"
+#include "shell/ViewCommandIds.h"
 
 #include "outside/widgora/CMfcThreadComm.h"
 
@@ -73,6 +74,18 @@ constexpr UINT ID_ANALYSIS_LINEARIZE = 32843;
 constexpr UINT ID_ANALYSIS_SAFT = 32899;
 constexpr UINT ID_ANALYSIS_REVERSE = 32928;
 constexpr UINT ID_KEY_ESCAPE = 32822;
+// Display commands (the zoom commands shared with the other scan views are in ViewCommandIds.h).
+constexpr UINT ID_VIEW_COLOUR_SCALE = 32771;
+constexpr UINT ID_VIEW_HORZ_SLICE = 32773;
+constexpr UINT ID_VIEW_VERT_SLICE = 32774;
+constexpr UINT ID_VIEW_HORZ_UNITS = 32786;
+constexpr UINT ID_VIEW_VERT_UNITS = 32787;
+constexpr UINT ID_VIEW_HORZ_ECHO = 32863;
+constexpr UINT ID_VIEW_VERT_ECHO = 32864;
+constexpr UINT ID_VIEW_FILLED_ECHO = 32865;
+constexpr UINT ID_VIEW_INTERPOLATE = 32947;
+constexpr UINT ID_ANALYSIS_DELTA_SHIFT = 32948;
+constexpr UINT ID_ANALYSIS_GROOVE = 33044;
 // Overlays, join and split.
 constexpr UINT ID_VIEW_OVERLAYS = 32916;
 constexpr UINT ID_ANALYSIS_ADD_OVERLAY = 32917;
@@ -251,6 +264,28 @@ public:
     BOOL OnOverlayClick(const CPoint& point);
     // The overlay item of id, or null.
     CItemTofdOverlay* overlayItem(int id) const;
+    // Display commands: zoom, fit, 1:1, axis units, the slice, echodynamic and colour-scale panes,
+    // interpolation and delta shifts; the scroll messages go to the plot, whose slices follow it.
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnFitToWindow();
+    void OnOneToOneScale();
+    void OnHorzAxisUnits();
+    void OnVertAxisUnits();
+    void OnHorzAscanSlice();
+    void OnVertAscanSlice();
+    void OnHorzEchodynamic();
+    void OnVertEchodynamic();
+    void OnFilledEchodynamics();
+    void OnColourScale();
+    void OnInterpolateRf();
+    void OnDeltaShift();
+    BOOL OnHScroll(UINT code, UINT pos, QScrollBar* bar);
+    BOOL OnVScroll(UINT code, UINT pos, QScrollBar* bar);
+    int GetHorzDigits() const { return m_nHorzDigits; }
+    int GetVertDigits() const { return m_nVertDigits; }
+    // Analysis > Groove...: one step of the groove inspection.
+    void OnGroove();
     // Join Scans: one datum-pick step in this view. Split Scan: the split dialog.
     void OnJoinScans();
     void OnSplitScan();
@@ -380,6 +415,16 @@ private:
     CPoint m_CursorAim;
     void registerOverlayCommands();
     void registerJoinSplitCommands();
+    void registerViewCommands();
+    void registerGrooveCommands();
+    // The view shows the whole data (0, 0, M, N).
+    bool showsWholeData() const;
+    // The slices take the plot's view; echodynamic ones are redrawn.
+    void followPlotView();
+    void applyZoom(const WinRect& view);
+    CTofdAscanSlice* newSlice(int orientation, int mode);
+    // Shows the slice of that kind on that side, replacing the other kind, or hides it.
+    void toggleSlice(bool horizontal, bool echo);
     // The shown overlay hit at a point of the plot, or null.
     CItemTofdOverlay* overlayAt(const CPoint& point);
     void markOverlaysChanged();

@@ -285,10 +285,7 @@ void CTofdView::MoveCursorToData(int column, int row) {
         v.OffsetRect(dx, dy);
         m_Plot.SetTruncatedViewRect(&v);
         v = m_Plot.GetViewRect();
-        if (m_pHorzSlice)
-            m_pHorzSlice->SetViewRect(&v);
-        if (m_pVertSlice)
-            m_pVertSlice->SetViewRect(&v);
+        followPlotView();
     }
     if (column < 0)
         column = (v.left + v.right) / 2;
@@ -354,11 +351,7 @@ void CTofdView::OnZoomArea() {
     case tofdtool::kApply: {
         CRect view = m_pTool->m_rect.GetRect();
         m_Plot.SetViewRect(&view);
-        view = m_Plot.GetViewRect();
-        if (m_pHorzSlice)
-            m_pHorzSlice->SetViewRect(&view);
-        if (m_pVertSlice)
-            m_pVertSlice->SetViewRect(&view);
+        followPlotView();
         UpdateScaleColours();
         break;
     }
