@@ -250,7 +250,8 @@ MenuResource tofdResource() {
     file.push_back(MenuItem(QStringLiteral("Partial Save"), ID_FILE_PARTIAL_SAVE));
     MenuResource r;
     r.menu = {
-        fileMenu(std::move(file), {}),
+        fileMenu(std::move(file), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                   MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
         editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
         viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA),
                   MenuItem(QStringLiteral("Zoom &In"), ID_VIEW_ZOOM_IN),

@@ -131,6 +131,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerJoinSplitCommands();
     registerViewCommands();
     registerGrooveCommands();
+    registerPrintCommands();
     registerProcessingCommands();
 }
 

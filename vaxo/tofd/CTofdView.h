@@ -282,6 +282,12 @@ public:
     BOOL OnVScroll(UINT code, UINT pos, QScrollBar* bar);
     int GetHorzDigits() const { return m_nHorzDigits; }
     int GetVertDigits() const { return m_nVertDigits; }
+    // Printing: one page of the print header, the B-scan, its slices and the colour swatch.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(QPainter* dc, CPrintInfo* info) override;
+    void OnPrepareDC(QPainter* dc, CPrintInfo* info) override;
+    void OnPrint(QPainter* dc, CPrintInfo* info) override;
+    void OnEndPrinting(QPainter* dc, CPrintInfo* info) override;
     // Analysis > Groove...: one step of the groove inspection.
     void OnGroove();
     // Join Scans: one datum-pick step in this view. Split Scan: the split dialog.
@@ -407,6 +413,7 @@ private:
     void registerJoinSplitCommands();
     void registerViewCommands();
     void registerGrooveCommands();
+    void registerPrintCommands();
     // The view shows the whole data (0, 0, M, N).
     bool showsWholeData() const;
     // The slices take the plot's view; echodynamic ones are redrawn.
