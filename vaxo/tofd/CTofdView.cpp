@@ -132,6 +132,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerViewCommands();
     registerGrooveCommands();
     registerPrintCommands();
+    registerExportCommands();
     registerProcessingCommands();
 }
 
