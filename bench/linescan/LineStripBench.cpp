@@ -8,15 +8,18 @@
 #include "linescan/CLinePeakPlot.h"
 #include "linescan/CLineThicknessPlot.h"
 #include "linescan/LineAcquisition.h"
+#include "linescan/LineCsvExport.h"
 #include "linescan/LinePlotHost.h"
 #include "linescan/LineReplay.h"
 #include "linescan/tests/LineScriptedHardware.h"
 #include "linescan/tests/LineTestHost.h"
 
 #include "outside/corvat/CUTContext.h"
+#include "outside/corvat/CUTTofd.h"
 #include "outside/vunlib/CVunDIB.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -202,5 +205,26 @@ void BM_WorkerPeakRecords(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(records.size()));
 }
 BENCHMARK(BM_WorkerPeakRecords)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+namespace {
+
+// Export All Chans to CSV of 8 waveform channels of 10,000 A-scans x 1,024 samples (82 M values;
+// target under 3 s).
+void BM_ExportCsv(benchmark::State& state) {
+    CUTTofd record;
+    record.AllocSamples(10000, 1024);
+    for (int64_t i = 0; i < record.GetSampleBytes(); ++i)
+        record.m_pData[i] = int8_t((i * 37) & 0xFF);
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        for (int ch = 1; ch <= 8; ++ch)
+            benchmark::DoNotOptimize(
+                linecsv::WriteChannel(linecsv::ChannelPath(dir.filePath("scan.csv"), ch), record));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 8 * 10000 * 1024);
+}
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

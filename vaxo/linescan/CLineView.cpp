@@ -12,6 +12,7 @@
 
 #include "pulseecho/CPeAscanSlice.h"
 #include "shell/CDlgScanPosnError.h"
+#include "shell/CMainFrame.h"
 #include "shell/CVAXOApp.h"
 #include "shell/ScanStart.h"
 #include "shell/VaxoMessages.h"
@@ -69,7 +70,51 @@ CLineView::CLineView(QWidget* parent) : CVAXOView(parent) {
     onCommand(ID_VIEW_ZOOM_OUT, [this] { OnZoomOut(); });
     onCommand(ID_VIEW_FIT, [this] { OnFitToWindow(); });
     onCommand(ID_VIEW_ONE_TO_ONE, [this] { OnOneToOne(); });
-    onCommand(ID_SCAN_OVERWRITE, [this] { OnOverwrite(); });
+    onCommand(ID_SCAN_OVERWRITE, [this] {
+        if (HasScanThread())
+            OnOverwrite();
+    });
+    onMessage(vaxomsg::LineStall, [this](WPARAM w, LPARAM l) { return OnLineStall(w, l); });
+    onCommand(ID_SCAN_STOP, [this] { OnScanStop(); });
+    onCommand(ID_LINE_INSPECTION_SETUP, [this] { OnInspectionSetup(); });
+    onCommand(ID_LINE_CURSORS, [this] { OnCursors(); });
+    onCommand(ID_LINE_EXPORT_CSV, [this] { OnExportCsv(); });
+    onCommand(ID_LINE_EXPORT_WORD, [this] { OnExportScanToWord(); });
+    onUpdateCommandUI(ID_LINE_EXPORT_WORD, [this](CmdUI* ui) { ui->Enable(HasScanThread() ? FALSE : TRUE); });
+    onCommand(ID_REPORT_EXPORT, [this] { OnReportCommand(); });
+    onUpdateCommandUI(ID_LINE_EXPORT_CSV,
+                      [this](CmdUI* ui) { ui->Enable((!HasScanThread() && m_bHasWaveform) ? TRUE : FALSE); });
+    onUpdateCommandUI(ID_LINE_CURSORS,
+                      [this](CmdUI* ui) { ui->SetCheck(m_Strip.GetItemList().Get(kLineCursor1) ? 1 : 0); });
+    onCommand(ID_LINE_KEY_ENTER, [this] { OnCursorAccept(); });
+    onCommand(ID_LINE_KEY_ESCAPE, [this] { OnCursorCancel(); });
+    onUpdateCommandUI(ID_LINE_INSPECTION_SETUP,
+                      [this](CmdUI* ui) { ui->Enable(HasScanThread() ? FALSE : TRUE); });
+    onMessage(WM_INITMENU, [this](WPARAM w, LPARAM) {
+        OnInitMenu(reinterpret_cast<QMenu*>(w));
+        return LRESULT(0);
+    });
+    onCommand(ID_SCAN_PAUSE, [this] { OnScanPause(); });
+    auto whileScanning = [this](CmdUI* ui) { ui->Enable(HasScanThread()); };
+    onUpdateCommandUI(ID_SCAN_STOP, whileScanning);
+    onUpdateCommandUI(ID_SCAN_PAUSE, whileScanning);
+    // The document's files are not touched while a scan runs; posted commands refuse as well.
+    auto whenIdle = [this](CmdUI* ui) {
+        if (HasScanThread())
+            ui->Enable(FALSE);
+        else
+            ui->ContinueRouting();
+    };
+    onUpdateCommandUI(ID_FILE_SAVE, whenIdle);
+    onUpdateCommandUI(ID_FILE_SAVE_AS, whenIdle);
+    onCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
+    onCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
+    for (UINT id = ID_LINE_ANALYSIS_TOFD_FIRST + 1; id <= ID_LINE_ANALYSIS_TOFD_LAST; ++id) {
+        onCommand(id, [this, id] { OnAnalysisTofd(id); });
+        onUpdateCommandUI(id, [this, id](CmdUI* ui) {
+            ui->Enable(!HasScanThread() && !FindChannelDoc(int(id - ID_LINE_ANALYSIS_TOFD_FIRST), FALSE));
+        });
+    }
     auto wholePlot = [this](CmdUI* ui) {
         ui->SetCheck(m_Strip.GetViewRect() == CRect(0, 0, m_Strip.PlotWidth(), m_Strip.PlotHeight()) ? 1 : 0);
     };
@@ -419,8 +464,11 @@ short CLineView::StartScan() {
         return 2; // analysis only: nothing to acquire from
 
     if (m_bRaster) {
-        if (CVAXOApp* app = CVAXOApp::GetVAXOApp())
-            app->WritePortOutput(1);
+        writePort(1);
+        WaitWithCountdown(Profile::getInt(QStringLiteral("Io"), QStringLiteral("OnDelay"), 0),
+                          QStringLiteral("Waiting %d secs to start scan..."));
+        if (m_nStop.load() != 0)
+            return 2;
     }
     CMotor* motor = scanMotor();
     if (motor && !motor->Configure(context, -1))
@@ -517,7 +565,12 @@ short CLineView::StartScan() {
 
     InstallIndicators(kLineScanIndicators);
     m_bOverwrite = (app && app->IsTubeGrid()) ? TRUE : FALSE;
-    SetReadOut(IDS_LINE_PANE_OVERWRITE, m_bOverwrite ? QStringLiteral("Over-write") : QString());
+    SetReadOut(IDS_LINE_PANE_OVERWRITE,
+               m_bOverwrite ? QStringLiteral("Over-write") : QStringLiteral("Accumulate"));
+    // Send saves to the partner's path current now, whatever the partner sends during the scan.
+    if (auto* partnerFrame = dynamic_cast<CMainFrame*>(CCfgMainFrame::GetMainFrame()))
+        m_SendBlock = partnerFrame->GetCopyData();
+    m_SendBlock.szPath[sizeof m_SendBlock.szPath - 1] = '\0';
     m_hPostWnd = this;
 
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
@@ -582,35 +635,6 @@ void CLineView::StopScanThread() {
     }
 }
 
-LRESULT CLineView::OnLineTerm(WPARAM wParam, LPARAM) {
-    if (CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame())
-        frame->SetScanningFlag(FALSE);
-    CLineDoc* doc = GetDocument();
-    if (wParam == 255) {
-        // Nothing was acquired: the frame closes without asking to save.
-        StopScanThread();
-        if (doc) {
-            doc->SetCRC(doc->GetUTContext()->CRC());
-            doc->SetModified(FALSE, FALSE);
-        }
-        if (ChildFrame* frame = GetParentFrame())
-            frame->OnClose();
-        return 0;
-    }
-    if (!HasScanThread())
-        return 0; // a late or repeated end message
-    StopScanThread();
-    InstallIndicators(kLineIdleIndicators);
-    if (CVunScale* scale = m_Strip.GetVertScaleCtrl())
-        scale->Marker(FALSE);
-    m_bReverseShown = FALSE;
-    FinishRows();
-    m_bHasWaveform = HasTofdChannel();
-    OnUpdate(this, 1, nullptr);
-    update();
-    return 0;
-}
-
 LRESULT CLineView::OnLineRefresh(WPARAM wParam, LPARAM lParam) {
     const LineRefresh r = LineAcquisition::DecodeRefresh(wParam, lParam);
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
@@ -649,14 +673,6 @@ LRESULT CLineView::OnThreadCommMsg(WPARAM wParam, LPARAM lParam) {
     const LRESULT result = m_ThreadComm.ProcessThreadCommMsg(wParam, lParam);
     TakeReadOutsFromBar();
     return result;
-}
-
-void CLineView::OnOverwrite() {
-    if (!HasScanThread())
-        return;
-    m_bOverwrite = m_bOverwrite ? FALSE : TRUE;
-    m_Acq.SetOverwrite(m_bOverwrite != FALSE);
-    SetReadOut(IDS_LINE_PANE_OVERWRITE, m_bOverwrite ? QStringLiteral("Over-write") : QString());
 }
 
 // ---- layout and drawing
@@ -864,6 +880,17 @@ void CLineView::OnActivateView(BOOL activate, View* activateView, View* deactive
     m_bActive = activate;
     m_Acq.SetViewActive(activate != FALSE);
     CVAXOView::OnActivateView(activate, activateView, deactiveView);
+    if (activateView != this && deactiveView != this)
+        return;
+    if (m_bCursorCapture) {
+        if (activate) {
+            ClipCursorToPlot();
+        } else {
+            // The clip returns with the next activation.
+            ReleaseCursorClip();
+            m_bCursorCapture = TRUE;
+        }
+    }
 }
 
 // ---- navigation

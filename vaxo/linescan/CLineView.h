@@ -12,6 +12,7 @@
 #include "shell/CMtrStallHandler.h"
 #include "shell/ViewCommandIds.h"
 #include "shell/CVAXOView.h"
+#include "shell/PartnerCommands.h"
 
 #include "outside/widgora/CMfcThreadComm.h"
 #include "setora/pages/CCfgWeldOverlayPage.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -32,9 +34,25 @@ class CPeAscanSlice;
 class CQuibo;
 class CUTScanAxis;
 class CVunDIB;
+class QMenu;
 
 // Commands of the line-scan view's View menu.
 constexpr UINT ID_SCAN_OVERWRITE = 32984;
+constexpr UINT ID_LINE_SAVE_TOFD = 32979;
+constexpr UINT ID_LINE_ANALYSIS_TOFD = 32978;
+constexpr UINT ID_LINE_ANALYSIS_TOFD_FIRST = 35000;
+constexpr UINT ID_LINE_ANALYSIS_TOFD_LAST = 35100;
+constexpr UINT ID_LINE_INSPECTION_SETUP = 32826;
+constexpr UINT ID_LINE_CURSORS = 32981;
+constexpr UINT ID_LINE_EXPORT_CSV = 33062;
+constexpr UINT ID_LINE_EXPORT_WORD = 32885;
+// Exit code of a command-line report whose page could not be written.
+constexpr int kExitCodeReportFailed = 101;
+constexpr UINT ID_LINE_KEY_ENTER = 32791;
+constexpr UINT ID_LINE_KEY_ESCAPE = 32822;
+constexpr int kLineCursor1 = 1000;
+constexpr int kLineCursor2 = 1001;
+inline const std::vector<UINT> kLineTwoCursorIndicators{0, 62401, 62407, 62402, 62408, 62410};
 // Status panes of the line-scan view.
 constexpr UINT IDS_LINE_PANE_POS = 62400;
 constexpr UINT IDS_LINE_PANE_CHAN = 62403;
@@ -63,6 +81,11 @@ public:
     void OnUpdate(View* sender, LPARAM hint, QObject* hintObject) override;
     void OnDraw(QPainter* painter) override;
     void OnActivateView(BOOL activate, View* activateView, View* deactiveView) override;
+    // Printing: always one page, in the low-English mapping (0.01 inch, y upwards): the print header,
+    // then the strip with its scales and titles in the rest of the page.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnPrepareDC(QPainter* dc, CPrintInfo* info) override;
+    void OnPrint(QPainter* dc, CPrintInfo* info) override;
 
     // Width 0 creates the plots (TRUE when there is at least one); any other width lays their
     // columns out across that many pixels.
@@ -104,8 +127,85 @@ public:
     void OnZoomOut();
     void OnFitToWindow();
     void OnOneToOne();
-    // Scan > Over-write: toggles the mode (only while scanning) and shows it in pane 62418.
+    // Scan > Over-write: toggles the mode and shows "Over-write" or "Accumulate" in pane 62418.
     void OnOverwrite();
+    // "Vaxo_LineStall": the operator decides between resuming and aborting.
+    LRESULT OnLineStall(WPARAM wParam, LPARAM lParam);
+    // Scan > Stop/Abort and Scan > Pause (only while scanning).
+    void OnScanStop();
+    void OnScanPause();
+    // Shows a countdown of ms milliseconds (at most 15 s) in status pane 0, the pane kept repainting;
+    // it ends early when the view goes away meanwhile.
+    void WaitWithCountdown(int ms, const QString& format);
+    // The sleep a countdown step takes (tests count them instead of waiting).
+    void SetCountdownSleep(std::function<void(int)> sleep) { m_Sleep = std::move(sleep); }
+    // File > Save (Send in tube-grid mode): TRUE when the scan was written.
+    BOOL OnFileSave();
+    // File > Save As... (Send in tube-grid mode).
+    BOOL OnFileSaveAs();
+    // Saves the scan to the path of the partner block kept at the scan start and sends it.
+    BOOL SendScan();
+    QString MakeChannelTitle(int channel) const;
+    // TRUE when a document titled with the channel title is open (activate: brought to the front).
+    BOOL FindChannelDoc(int channel, BOOL activate);
+    // One channel written as a TOFD scan file; FALSE when any step failed (no temporary file stays).
+    BOOL SaveChannelAsScan(const QString& path, int channel);
+    // Save TOFD...: asks for the file ("Save TOFD As").
+    void SaveTofdChannel(int channel);
+    // Opens one channel as a TOFD document of its own, titled with the channel title.
+    BOOL OpenTofdChannel(int channel);
+    void OnAnalysisTofd(UINT id);
+    // The channels whose waveform records the Analysis TOFD entries offer.
+    std::vector<int> AnalysisTofdChannels() const;
+    // The raster line that has just ended: its file name, the question and the next line.
+    void NextRasterLine();
+    // Edit > Inspection Setup...: the set-up sheet of the scan's technique; OK applies it.
+    void OnInspectionSetup();
+    // What an accepted set-up changes: waveform records re-aligned with the fast axis, the weld page
+    // into the geometry, stored hits of changed channels converted again (filtered when they fall
+    // out), the plots rebuilt.
+    void ApplyInspectionSetup();
+    // WM_INITMENU: the Analysis menu's "Analysis TOFD (Channel %d)" entries, rebuilt at each opening.
+    void OnInitMenu(QMenu* menu);
+    // Cursors: Analysis > Cursors toggles cursor mode (cursor #1 rides on the mouse); a left click or
+    // Enter adds cursor #2, then swaps the selection; the right button or Esc leaves cursor mode.
+    void OnCursors();
+    void OnCursorAccept();
+    void OnCursorCancel();
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    // The read-out of the plot under the mouse, the selected cursor following it, edge scrolling.
+    void OnMouseMove(UINT flags, CPoint point);
+    // The plot whose columns hold a strip data point (null off the strip's rows or columns).
+    CLineBasePlot* FindPlotAt(const CPoint* data) const;
+    CLineBasePlot* FindPlotAtPoint(const CPoint* point) const;
+    void ClipCursorToPlot();
+    void ReleaseCursorClip();
+    void CentreCursor();
+    // The status pane's text as the view last wrote it.
+    QString GetPaneText(UINT paneId) const { return GetReadOut(paneId); }
+    // File > Export All Chans to CSV...: asks for the folder ("Output Folder for Excel(CSV)").
+    void OnExportCsv();
+    // One CSV file per channel with waveform samples beside basePath (its name, "(Chan %d)", ".csv"
+    // kept); TRUE when every file was written. Interactive: the first failure is reported and ends the
+    // export; quiet: failures are skipped and counted in failures.
+    BOOL ExportCsv(const QString& basePath, BOOL quiet, int* failures = nullptr);
+    // One report page into the RTF file at path: page 0 the whole strip, page k >= 1 the k-th block
+    // of rows (FALSE after the last one); pageNumber, when not 0, the page-number text. Progress
+    // texts go to batch printing. FALSE when nothing was written.
+    BOOL ExportToWord(const QString& path, int pageNumber, int page);
+    // File > Export to Word: asks for the report file, whether to append, and writes the page.
+    void OnExportScanToWord();
+    // Command 40017 of the command-line report and batch printing: the application's report name,
+    // split into pages or one page; a failure sets the exit code of a command-line report. Refused
+    // while scanning (a posted command skips the update rules).
+    void OnReportCommand();
+    // The picture of the strip (titles above and below the columns) drawn into rect of dc, rows
+    // first to last - 1.
+    void DrawStripPicture(CDC* dc, const CRect& rect, int first, int last);
+    // The block the scan start took from the main frame; SendScan saves to its path.
+    CopyDataBlock& GetSendBlock() { return m_SendBlock; }
     // The hardware and motor a scan uses instead of the application's (tests); null restores them.
     void SetScanHardware(CQuibo* hw, CMotor* motor) {
         m_pScanHw = hw;
@@ -161,6 +261,11 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    // The pop-up of menu 240: "Analysis TOFD" and "Save TOFD..." for a waveform column.
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
 
 private:
@@ -173,6 +278,17 @@ private:
     void holdAwake(bool on);
     // The strip plot's draw mode set to mode, then the layout again.
     void setDrawMode(int mode);
+    // Steps the slow axis of a raster scan; TRUE when it arrived.
+    bool stepSlowAxis();
+    // Drives a manipulator axis to a real position; TRUE when it arrived.
+    bool moveAxis(int manipAxis, float target);
+    float readAxisPosition(int manipAxis);
+    void writePort(BYTE value);
+
+    void installCursorSet(bool twoCursors);
+    bool m_bTwoCursorSet = false;
+    CopyDataBlock m_SendBlock;
+    std::function<void(int)> m_Sleep;
 
     CQuibo* m_pScanHw = nullptr;
     CMotor* m_pScanMotor = nullptr;

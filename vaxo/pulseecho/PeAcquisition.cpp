@@ -1,6 +1,9 @@
 #include "PeAcquisition.h"
 
 #include "pulseecho/CPulseEchoDoc.h"
+#include "pulseecho/PeCorrosionStore.h"
+
+#include "outside/corvat/CUTContext.h"
 
 #include "outside/corvat/UTFn1.h"
 #include "outside/corvat/UTFn2.h"
@@ -19,6 +22,8 @@
 #include <cstring>
 #include <memory>
 
+#include <QRecursiveMutex>
+
 namespace {
 
 constexpr int kPauseMs = 100;
@@ -30,6 +35,13 @@ constexpr int kPodMultiLimit = 10000000;
 constexpr int kOtherLimit = 16000;
 // Flag bits of a peak that colour its pixel: hit, second hit, no signal.
 constexpr int kPaintedFlags = 0x0B;
+constexpr int kCorrosionPodLimit = 10000000;
+constexpr int kMultiCorrosionPodLimit = 100000;
+constexpr DWORD kCrossMs = 40;
+// Blocks read after a stop without a pause: what the hardware had buffered, bounded so the end comes.
+constexpr int kBlocksAfterStop = 64;
+// A camera count that means no spot.
+constexpr LONG kNoSpot = 1023;
 
 int16_t readI16(const BYTE* p) {
     int16_t v;
@@ -60,6 +72,9 @@ BOOL PeAcquisition::Start(const Config& config) {
     if (m_thread.joinable() || !config.hw || !config.doc || !config.host || !config.depthTable ||
         !config.ampTable)
         return FALSE;
+    const bool corrosion = config.procedure == Corrosion || config.procedure == MultiCorrosion;
+    if (corrosion && (!config.context || !config.overwrite || !config.deletePoint))
+        return FALSE;
     m_cfg = config;
     if (!m_cfg.ticks)
         m_cfg.ticks = &CMtrStallHandler::SystemTicks;
@@ -67,10 +82,20 @@ BOOL PeAcquisition::Start(const Config& config) {
     m_bPause = 0; // cleared here, so a pause asked for before the release holds
     m_refresh = PeRefresh();
     m_thread = std::thread([this] {
-        if (m_cfg.procedure == MultiPe)
+        switch (m_cfg.procedure) {
+        case MultiPe:
             ScanThreadMultiPe();
-        else
+            break;
+        case Corrosion:
+            ScanThreadCorrosion();
+            break;
+        case MultiCorrosion:
+            ScanThreadMultiCorrosion();
+            break;
+        default:
             ScanThreadPe();
+            break;
+        }
     });
     return TRUE;
 }
@@ -300,14 +325,10 @@ int PeAcquisition::handleBlock(CQuiboBlock& block, bool multi, UTFn2& peak, floa
     return stored;
 }
 
-unsigned PeAcquisition::runLoop(bool multi) {
-    CQuibo* hw = m_cfg.hw;
-    CMotor* motor = m_cfg.motor;
-    const pescan::LoopPlan& plan = m_cfg.plan;
-    UTFn4& grid = *m_cfg.doc->GetPeaks();
+void PeAcquisition::startUp(bool cross) {
     {
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        hw->Start(-1, -1, 1);
+        m_cfg.hw->Start(-1, -1, 1);
     }
     // The view releases the worker after its first layout; a stop ends the wait too.
     m_gate.WaitForRelease();
@@ -316,8 +337,36 @@ unsigned PeAcquisition::runLoop(bool multi) {
         CVunDIB* image = m_cfg.host->ScanImage();
         m_width = image ? image->DibWidth() : 0;
         m_height = image ? image->DibPixelHeight() : 0;
+        if (cross)
+            m_cfg.host->ShowCross(true);
     }
     m_bRunning = 1;
+}
+
+void PeAcquisition::stopPass(bool cross) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        m_cfg.hw->Disarm();
+        if (CMotor* motor = m_cfg.motor) {
+            if (m_cfg.plan.FastMotorised())
+                motor->Stop(m_cfg.plan.fastAxis);
+            if (m_cfg.plan.SlowMotorised())
+                motor->Stop(m_cfg.plan.slowAxis);
+        }
+        if (cross)
+            m_cfg.host->ShowCross(false);
+    }
+    m_bRunning = 0;
+    postRefresh(true);
+    postMessage(m_cfg.target, vaxomsg::PeScanTerm, 0, 0);
+}
+
+unsigned PeAcquisition::runLoop(bool multi) {
+    CQuibo* hw = m_cfg.hw;
+    CMotor* motor = m_cfg.motor;
+    const pescan::LoopPlan& plan = m_cfg.plan;
+    UTFn4& grid = *m_cfg.doc->GetPeaks();
+    startUp(false);
     m_maxRow = m_maxHitRow = 0;
     m_lastSequence = -1;
     m_lastChannel = 0;
@@ -427,18 +476,398 @@ unsigned PeAcquisition::runLoop(bool multi) {
         postRefresh(false);
     }
 
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        hw->Disarm();
-        if (motor) {
-            if (plan.FastMotorised())
-                motor->Stop(plan.fastAxis);
-            if (plan.SlowMotorised())
-                motor->Stop(plan.slowAxis);
-        }
-    }
-    m_bRunning = 0;
-    postRefresh(true);
-    postMessage(m_cfg.target, vaxomsg::PeScanTerm, 0, 0);
+    stopPass(false);
     return 0;
+}
+
+// ---- corrosion maps
+
+std::atomic<int> PeDrawThrottle::s_on{0};
+std::atomic<DWORD> PeDrawThrottle::s_next{0};
+
+bool PeDrawThrottle::Allowed(bool scanning, DWORD now) {
+    if (!scanning || !IsOn())
+        return true;
+    const DWORD next = s_next.load();
+    if (int32_t(now - next) <= 0)
+        return false;
+    s_next = now + kCrossMs;
+    return true;
+}
+
+float PeAcquisition::WrapDegrees(float degrees) {
+    float d = std::fmod(degrees, 360.0f);
+    if (d < 0.0f)
+        d += 360.0f;
+    return d >= 360.0f ? 0.0f : d;
+}
+
+PeAcquisition::Point PeAcquisition::CorrosionPoint(const Config& cfg, const UTGridFrame& grid, const LONG* counts) {
+    Point pt;
+    const pescan::LoopPlan& plan = cfg.plan;
+    const int t = cfg.technique;
+    const int fi = cfg.cardPolar ? 0 : plan.fastIndex;
+    const int si = cfg.cardPolar ? 1 : plan.slowIndex;
+    // Whole cells of an exact distance; anything not finite or beyond the int range is nowhere.
+    auto cell = [](double distance, float step, int& out) {
+        const double q = distance / double(step);
+        if (!std::isfinite(q) || q < 0.0 || q > 1.0e9)
+            return false; // before the start (in the step's direction), or nowhere
+        out = int(std::trunc(q));
+        return true;
+    };
+    if (t == 5 || t == 12) {
+        if (counts[0] == kNoSpot || counts[1] == kNoSpot)
+            return pt;
+        const int b = std::max(cfg.blockSize, 1);
+        pt.rawX = int(counts[0]);
+        pt.rawY = int(counts[1]);
+        pt.column = pt.rawX / b;
+        pt.row = pt.rawY / b;
+        return pt;
+    }
+    double x = double(counts[fi]) / double(plan.cX);
+    double y = double(counts[si]) / double(plan.cY);
+    if (t == 10) {
+        if (plan.fastManip.GetAxisUnits() == AXIS_DEGREES)
+            x = WrapDegrees(float(x));
+        if (plan.slowManip.GetAxisUnits() == AXIS_DEGREES)
+            y = WrapDegrees(float(y));
+    } else {
+        float px = 0.0f, py = 0.0f;
+        if (!cfg.mapScan)
+            return pt;
+        if (cfg.geometryType == 1)
+            cfg.mapScan->PolarToPlate(float(x), float(y), &px, &py);
+        else if (cfg.mapScan->CalibrateHeight(float(x), float(y), &px, &py, FALSE))
+            return pt;
+        x = px;
+        y = py;
+    }
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return pt;
+    const double dx = x - double(grid.m_XStart), dy = y - double(grid.m_YStart);
+    Point out;
+    if (!cell(dx, grid.m_XStep, out.column) || !cell(dy, grid.m_YStep, out.row))
+        return pt;
+    out.rawX = int(std::clamp(std::trunc(grid.m_XStep > 0.0f ? dx : -dx), -1.0e9, 1.0e9));
+    out.rawY = int(std::clamp(std::trunc(grid.m_YStep > 0.0f ? dy : -dy), -1.0e9, 1.0e9));
+    return out;
+}
+
+void PeAcquisition::applyGainStep() {
+    if (!m_cfg.gainStep)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    const int step = *m_cfg.gainStep;
+    if (step == 0)
+        return;
+    *m_cfg.gainStep = 0;
+    if (!m_cfg.frameLock)
+        return;
+    // Every live A-scan tick takes the frame's lock: none interleaves with the new gains.
+    QMutexLocker frame(m_cfg.frameLock);
+    CQuibo* hw = m_cfg.hw;
+    hw->Pause();
+    for (UTFn7& channel : m_cfg.context->Channels()) {
+        if (!channel.IsDefined() || !channel.IsEnabled())
+            continue;
+        channel.SetGain(channel.GetGain() + float(step));
+        hw->SetChannelGain(m_cfg.context, 1, channel.GetID() - 1);
+    }
+    hw->Start(-1, -1, 1);
+}
+
+unsigned PeAcquisition::ScanThreadCorrosion() {
+    return runCorrosion(false);
+}
+
+unsigned PeAcquisition::ScanThreadMultiCorrosion() {
+    return runCorrosion(true);
+}
+
+unsigned PeAcquisition::runCorrosion(bool multi) {
+    CQuibo* hw = m_cfg.hw;
+    CPulseEchoDoc* doc = m_cfg.doc;
+    CUTContext* context = m_cfg.context;
+    const pescan::LoopPlan& plan = m_cfg.plan;
+    UTFn4& grid = *doc->GetPeaks();
+    PeCorrosionStore store(grid, *doc->GetAscans(), multi);
+    const int technique = m_cfg.technique;
+    const bool camera = technique == 5 || technique == 12;
+    const bool simulated = plan.simulated;
+    const int limit = m_cfg.pod ? (multi ? kMultiCorrosionPodLimit : kCorrosionPodLimit) : kOtherLimit;
+    const UTFn9& table = m_cfg.colourMode >= 4 ? *m_cfg.ampTable : *m_cfg.depthTable;
+    const int lastChannel = multi ? std::max(context->GetNumChannels(), 1) : 1;
+    if (!multi)
+        PeDrawThrottle::SetOn(true);
+    startUp(true);
+    UTFn2 peak{};
+    Point at;
+    Point lastCross{-2, -2, -2, -2};
+    float lastDepth = 0.0f;
+    int maxAmp = 0;
+    int lastMode = -1;
+    DWORD lastStatus = m_cfg.ticks() - kStatusMs;
+    DWORD lastCrossTick = 0;
+    bool haltedForStop = false;
+    int blocksAfterStop = 0;
+    auto inRange = [&](const Point& p) { return p.column >= 0 && p.column < m_width && p.row >= 0 && p.row < m_height; };
+    auto storePeak = [&](UTFn2& reading, const Point& p, const BYTE* pending, int pendingSize, bool ascanOnly) {
+        reading.m_ScanX = reading.m_PlateX = grid.RealX(p.column);
+        reading.m_ScanY = reading.m_PlateY = grid.RealY(p.row);
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        const PeCorrosionStore::Ascan a{pending, pendingSize};
+        const bool overwrite = m_cfg.overwrite->load() != 0;
+        const bool changed = ascanOnly ? store.StoreAscanOnly(reading, p.column, p.row, a, overwrite)
+                                       : store.StoreReading(reading, p.column, p.row, a, overwrite);
+        if (!changed || m_gate.IsStopping())
+            return changed;
+        // The pixel shows what the point now holds.
+        CVunDIB* image = m_cfg.host->ScanImage();
+        BYTE* bits = image ? image->GetBitsAddress() : nullptr;
+        if (bits && int64_t(p.row + 1) * m_width <= int64_t(image->DibWidth()) * image->DibPixelHeight()) {
+            BYTE& px = bits[size_t(p.row) * size_t(m_width) + size_t(p.column)];
+            const BYTE now = store.PixelOf(p.column, p.row, m_cfg.colourMode, table);
+            if (now != px) {
+                px = now;
+                markCell(p.column, p.row);
+            }
+        }
+        return changed;
+    };
+
+    for (;;) {
+        applyGainStep();
+        if (m_bPause) {
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_Lock);
+                if (m_bRunning) {
+                    hw->Pause();
+                    m_bRunning = 0;
+                }
+            }
+            sleepUnlessStopped(kPauseMs);
+            if (!m_gate.IsStopping())
+                continue;
+        } else if (!m_bRunning && !m_gate.IsStopping()) {
+            std::lock_guard<std::recursive_mutex> lock(m_Lock);
+            hw->Start(-1, -1, 1);
+            m_bRunning = 1;
+            continue;
+        }
+        if (m_gate.IsStopping() && !haltedForStop) {
+            // A stop without a pause (the view going away): the hardware stops firing first, so the
+            // blocks still to read are only what it had buffered.
+            haltedForStop = true;
+            std::lock_guard<std::recursive_mutex> lock(m_Lock);
+            if (m_bRunning)
+                hw->Pause();
+            m_bRunning = 0;
+        }
+
+        std::unique_ptr<CQuiboBlock> block;
+        QuiboEvent* event = hw->GetDataEvent();
+        bool ready = true;
+        if (event) {
+            ready = event->wait(0);
+            if (!ready && !m_gate.IsStopping()) {
+                if (m_cfg.ascanDuringScan && m_cfg.mainWindow)
+                    postMessage(m_cfg.mainWindow, WM_TIMER, WPARAM(m_cfg.liveTimerId), 0);
+                ready = event->wait(kWaitMs);
+            }
+        }
+        if (ready && (!m_gate.IsStopping() || blocksAfterStop < kBlocksAfterStop)) {
+            CQuiboBlock* raw = nullptr;
+            bool ok;
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_Lock);
+                ok = hw->ReadBlock(&raw, limit) && raw;
+            }
+            if (ok)
+                block.reset(raw);
+            else if (!event && !multi)
+                sleepUnlessStopped(1);
+            if (ok && m_gate.IsStopping())
+                ++blocksAfterStop;
+        }
+        if (m_gate.IsStopping() && !block) {
+            if (!multi)
+                PeDrawThrottle::SetOn(false);
+            stopPass(true);
+            return 0;
+        }
+
+        int stored = 0;
+        if (block && m_cfg.deletePoint->load() == 0) {
+            pescan::EchoPairing pairing;
+            short channel = 0;
+            int second = 0;
+            BYTE* payload = nullptr;
+            const BYTE* pending = nullptr;
+            int pendingSize = 0;
+            int lastSequence = 0;
+            int simSequence = -1;
+            LONG counts[QUIBO_MAX_ENCODERS] = {};
+            int type;
+            while ((type = block->GetNextRecord(&channel, &second, &payload, counts)) != QUIBO_REC_END) {
+                const int size = block->GetPayloadSize();
+                const int sequence = block->GetSequence();
+                if (sequence > lastSequence) {
+                    lastSequence = sequence;
+                    if (pending && inRange(at)) {
+                        UTFn2 only = peak;
+                        stored += storePeak(only, at, pending, pendingSize, true) ? 1 : 0;
+                    }
+                    pending = nullptr;
+                }
+                if (channel < -128 || channel > 127)
+                    continue;
+                const int8_t id = int8_t(channel);
+                peak.m_ChannelID = id;
+                const PeSpeedUp* su = doc->SpeedUp(id);
+                const int mode = su ? su->m_DisplayMode : 0;
+                const bool pairs = multi ? type != QUIBO_REC_ASCAN : type == QUIBO_REC_PEAK;
+                if (mode == 5 && pairs && pairing.SetAside(payload))
+                    continue;
+                if (!simulated) {
+                    at = CorrosionPoint(m_cfg, grid, counts);
+                } else if (!multi && camera && sequence != simSequence) {
+                    // A simulated camera scan steps one pixel per firing.
+                    simSequence = sequence;
+                    const int b = std::max(m_cfg.blockSize, 1);
+                    at.rawX = std::max(at.rawX, -1) + 1;
+                    if (at.rawX / b >= m_width) {
+                        at.rawX = 0;
+                        at.rawY = std::max(at.rawY, 0) + 1;
+                    }
+                    if (at.rawY < 0 || at.rawY / b >= m_height)
+                        at.rawY = 0;
+                    at.column = at.rawX / b;
+                    at.row = at.rawY / b;
+                }
+                UTFn7* ch = context->GetChannel(id);
+                const CUTGate* gate = ch ? ch->GetGate(second) : nullptr;
+                switch (type) {
+                case QUIBO_REC_OTHER:
+                    continue;
+                case QUIBO_REC_ASCAN:
+                    if (inRange(at) && payload && size >= 4) {
+                        pending = payload;
+                        pendingSize = size;
+                    }
+                    continue;
+                case QUIBO_REC_PEAK: {
+                    if (!gate || !payload || size < 6)
+                        continue;
+                    const int amplitude = std::abs(int(readI16(payload))) * 100 / 127;
+                    peak.m_Amplitude = uint8_t(std::min(amplitude, 255));
+                    maxAmp = std::max(maxAmp, int(peak.m_Amplitude));
+                    int time = readU16(payload + 4);
+                    float depth;
+                    if (mode == 5) {
+                        const BYTE* firstEcho = pairing.Remembered();
+                        time -= firstEcho ? int(readU16(firstEcho + 4)) : 0;
+                        if (time <= 0)
+                            continue;
+                        depth = gate->ClkToUnit(float(time), FALSE);
+                    } else {
+                        depth = gate->ClkToUnit(float(time), TRUE);
+                    }
+                    peak.m_Time = uint16_t(time);
+                    peak.m_Depth = depth;
+                    peak.m_Flags = PEAK_HIT;
+                    if (lastDepth == 0.0f || depth < lastDepth)
+                        lastDepth = depth;
+                    break;
+                }
+                case QUIBO_REC_LOST:
+                    peak.m_Time = 0;
+                    peak.m_Flags = PEAK_NOSIGNAL;
+                    peak.m_ScanX = grid.RealX(at.column);
+                    peak.m_ScanY = grid.RealY(at.row);
+                    if (!doc->PeakToPlate(peak))
+                        continue;
+                    peak.m_Amplitude = 124;
+                    break;
+                default:
+                    break; // the running reading again, under this record's channel
+                }
+                if (!inRange(at))
+                    continue;
+                UTFn2 reading = peak;
+                if (storePeak(reading, at, pending, pendingSize, false))
+                    ++stored;
+                pending = nullptr;
+            }
+            if (pending && inRange(at)) {
+                UTFn2 only = peak;
+                stored += storePeak(only, at, pending, pendingSize, true) ? 1 : 0;
+            }
+        }
+        block.reset();
+
+        if (stored == 0 && !simulated) {
+            LONG counts[QUIBO_MAX_ENCODERS] = {};
+            if (hw->GetPositions(plan.encoderMask, counts))
+                at = CorrosionPoint(m_cfg, grid, counts);
+        }
+        const DWORD now = m_cfg.ticks();
+        if ((at.column != lastCross.column || at.row != lastCross.row) && !m_gate.IsStopping() &&
+            DWORD(now - lastCrossTick) >= kCrossMs) {
+            lastCrossTick = now;
+            lastCross = at;
+            std::lock_guard<std::recursive_mutex> lock(m_Lock);
+            m_cfg.host->MoveCross(inRange(at) ? at.column : -1, inRange(at) ? at.row : -1);
+            m_refresh.paneRow = std::max(m_refresh.paneRow, -1);
+            markCell(std::clamp(at.column, 0, std::max(m_width - 1, 0)), std::clamp(at.row, 0, std::max(m_height - 1, 0)));
+        }
+        if (m_cfg.deletePoint->exchange(0) != 0 && inRange(at)) {
+            std::lock_guard<std::recursive_mutex> lock(m_Lock);
+            if (store.Erase(at.column, at.row, 1, lastChannel)) {
+                CVunDIB* image = m_cfg.host->ScanImage();
+                if (BYTE* bits = image ? image->GetBitsAddress() : nullptr) {
+                    bits[size_t(at.row) * size_t(m_width) + size_t(at.column)] =
+                        store.PixelOf(at.column, at.row, m_cfg.colourMode, table);
+                    markCell(at.column, at.row);
+                }
+            }
+        }
+        if (DWORD(now - lastStatus) >= kStatusMs && m_bViewActive && m_cfg.status) {
+            lastStatus = now;
+            QString last;
+            auto put = [&](int pane, const QString& text) {
+                m_cfg.status->SetStatusBarText(pane, text);
+                last = text;
+            };
+            if (camera) {
+                short led = 0;
+                const bool noLed = at.rawX == kNoSpot || at.column < 0 || !hw->GetLed(&led) || led == 0;
+                put(2, noLed ? QStringLiteral("Led:") : QString::asprintf("Led: %d%%", int(led)));
+                put(5, at.column < 0 ? QStringLiteral("Pos:") : QString::asprintf("Pos: %3d, %3d pix", at.rawX, at.rawY));
+            } else if (technique == 11 || technique == 13) {
+                put(5, QString::asprintf("Pos: %1.0f, %1.0fmm", double(grid.RealX(at.column)), double(grid.RealY(at.row))));
+            } else {
+                const int dx = plan.fastManip.GetAxisUnits() == AXIS_INCH ? 2 : 1;
+                const int dy = plan.slowManip.GetAxisUnits() == AXIS_INCH ? 2 : 1;
+                put(5, QString::asprintf("Pos: %1.*f, %1.*f", dx, double(grid.RealX(at.column)), dy,
+                                         double(grid.RealY(at.row))) + m_cfg.yUnits);
+            }
+            const int gateUnits = context->GetPEGateUnits();
+            put(3, lastDepth == 0.0f ? QStringLiteral("Depth:")
+                                     : QString::asprintf("Depth: %1.*f", gateUnits == 2 ? 2 : 1, double(lastDepth)) +
+                                           CUTGate::UnitsText(gateUnits));
+            lastDepth = 0.0f;
+            put(4, maxAmp == 0 ? QStringLiteral("Amp:") : QString::asprintf("Amp: %d%%", maxAmp));
+            maxAmp = 0;
+            const int mode = m_cfg.overwrite->load() != 0 ? 1 : 0;
+            if (mode != lastMode) {
+                lastMode = mode;
+                put(1, mode ? QStringLiteral("Over-write") : QStringLiteral("Insert"));
+            }
+            if (!multi)
+                m_cfg.status->SetStatusBarText(0, last);
+        }
+        postRefresh(false);
+    }
 }

@@ -19,7 +19,10 @@
 #include <mutex>
 #include <thread>
 
+class CKivMapScan;
 class CMfcThreadComm;
+class CUTContext;
+class QRecursiveMutex;
 class CMotor;
 class CPulseEchoDoc;
 class CQuibo;
@@ -39,6 +42,27 @@ public:
     virtual CRect VisibleCells() = 0;
     // Extends the grid and the image to a new Y end.
     virtual void GrowScanImage(float yEnd) = 0;
+    // The corrosion loops' cross-hair: shown for the loop's life, on the cell (column, row) or off
+    // the image for (-1, -1).
+    virtual void ShowCross(bool show) { (void)show; }
+    virtual void MoveCross(int column, int row) {
+        (void)column;
+        (void)row;
+    }
+};
+
+// The program-wide draw throttle of the single-channel corrosion loop: while it runs, every
+// pulse-echo view with a scan thread draws at most once every 40 ms.
+class PeDrawThrottle {
+public:
+    static void SetOn(bool on) { s_on = on ? 1 : 0; }
+    static bool IsOn() { return s_on.load() != 0; }
+    // Whether a draw may run at tick now (and, when it may, the next one waits 40 ms).
+    static bool Allowed(bool scanning, DWORD now);
+
+private:
+    static std::atomic<int> s_on;
+    static std::atomic<DWORD> s_next;
 };
 
 // What a refresh hands the view: the cells painted since the last one and the row the horizontal
@@ -52,7 +76,7 @@ struct PeRefresh {
 class PeAcquisition {
 public:
     using TickSource = std::function<DWORD()>;
-    enum Procedure { SinglePe, MultiPe };
+    enum Procedure { SinglePe, MultiPe, Corrosion, MultiCorrosion };
 
     struct Config {
         Procedure procedure = SinglePe;
@@ -72,6 +96,22 @@ public:
         bool oneChannel = false;    // the context has exactly one channel (simulated Multi-PE stepping)
         QString yUnits;             // the position read-out's unit
         TickSource ticks;           // the system's tick by default
+
+        // Corrosion maps.
+        CUTContext* context = nullptr;      // channels and gates, gain steps (required for them)
+        CKivMapScan* mapScan = nullptr;     // the polar geometry (polar techniques)
+        int technique = 0;
+        int geometryType = 0;
+        int blockSize = 1;                  // camera block size
+        bool cardPolar = false;             // the card with a polar technique: fast count first
+        std::atomic<int>* overwrite = nullptr;   // the view's over-write mode (required for them)
+        std::atomic<int>* deletePoint = nullptr; // the view's Scan > Delete request (required for them)
+        int* gainStep = nullptr;            // the view's pending gain step, under the view's lock
+        QRecursiveMutex* frameLock = nullptr; // the main frame's lock; null: no gain steps
+        QObject* mainWindow = nullptr;      // gets the live A-scan timer's tick while data is awaited
+        int liveTimerId = 0;
+        bool ascanDuringScan = false;
+        bool statusMirror = false;
     };
 
     explicit PeAcquisition(std::recursive_mutex& lock);
@@ -106,9 +146,28 @@ public:
     // The record loops; each returns 0 after posting "PeScan_ScanTerm".
     unsigned ScanThreadPe();
     unsigned ScanThreadMultiPe();
+    unsigned ScanThreadCorrosion();
+    unsigned ScanThreadMultiCorrosion();
+
+    // Where a corrosion reading lies: the grid cell and the raw position read out (camera pixels, or
+    // the whole distance from the start); (-1, -1) when it lies nowhere.
+    struct Point {
+        int column = -1, row = -1;
+        int rawX = -1, rawY = -1;
+    };
+    // The cell of the counts (fast and slow by the count indices) for a corrosion technique.
+    static Point CorrosionPoint(const Config& cfg, const UTGridFrame& grid, const LONG* counts);
+    // An angle brought into [0, 360).
+    static float WrapDegrees(float degrees);
 
 private:
     unsigned runLoop(bool multi);
+    unsigned runCorrosion(bool multi);
+    // Starts the hardware, waits for the release (or a stop) and takes the image's size.
+    void startUp(bool cross);
+    // The end of every loop: disarm, stop the motorised axes, post the last refresh and the end.
+    void stopPass(bool cross);
+    void applyGainStep();
     // Waits up to ms for a stop request (or a wake); true when stopping.
     bool sleepUnlessStopped(int ms);
     // The records of one block; answers the peaks stored. posX/posY are the current position.

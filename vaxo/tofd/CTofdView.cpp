@@ -129,11 +129,11 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerCursorCommands();
     registerOverlayCommands();
     registerJoinSplitCommands();
-    registerViewCommands();
     registerGrooveCommands();
     registerPrintCommands();
     registerExportCommands();
     registerProcessingCommands();
+    registerViewCommands();
 }
 
 CTofdView::~CTofdView() {

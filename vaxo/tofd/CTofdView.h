@@ -48,8 +48,8 @@ constexpr UINT IDS_PANE_POS2 = 62402;
 constexpr UINT IDS_PANE_AMP1 = 62407;
 constexpr UINT IDS_PANE_AMP2 = 62408;
 constexpr UINT IDS_PANE_AREA = 62410;
-inline const std::vector<UINT> kTofdHyperbolicIndicators{0,          IDS_PANE_POS1, IDS_PANE_AMP1, IDS_PANE_POS2,
-                                                         IDS_PANE_AMP2, IDS_PANE_DIFF, IDS_PANE_AREA};
+inline const std::vector<UINT> kTofdHyperbolicIndicators{
+    0, IDS_PANE_POS1, IDS_PANE_AMP1, IDS_PANE_POS2, IDS_PANE_AMP2, IDS_PANE_DIFF, IDS_PANE_AREA};
 // The view's indicator sets: the default one and, while an area is drawn, the difference one.
 inline const std::vector<UINT> kTofdDefaultIndicators{0, IDS_PANE_POS, IDS_PANE_AMP};
 inline const std::vector<UINT> kTofdDiffIndicators{0, IDS_PANE_POS, IDS_PANE_DIFF, IDS_PANE_AMP};
@@ -239,6 +239,8 @@ public:
     void OnReverse();
     void OnManualStraighten();
     void OnLinearize();
+    // The plot shows the record's samples again after a tool changed them.
+    void ShowProcessedSamples() { finishProcessing(); }
     // The sample row where the lateral wave (TRUE) or the back wall starts; -1 when none is found.
     int FindSignalOnset(BOOL lateral);
     // Keeps the undo copy of the sample buffer; FALSE when it cannot be allocated (no copy then).
@@ -418,6 +420,12 @@ private:
     // The time picks of a tool that is or holds a parameter tool: the cursor to the onset row of the
     // lateral wave (1007) or the back wall (1009), the pick's cross-hair posted.
     void startTimePick(int state);
+    // A tool command up to its step: ends another tool, creates this one with make (null: it cannot
+    // start), stops while the tool waits in state 0, and closes a time pick that has just ended (a
+    // cancelled one reopens the dialog). FALSE when the command stops here.
+    bool beginToolStep(bool (*mine)(const CToolDialog*), CToolDialog* (*make)(CTofdView*));
+    // Ends the manual straightening tool, marking the scan when an A-scan differs from the undo copy.
+    void endManualStraighten();
     // A click while both hyperbolic cursors exist swaps the dragged one; TRUE when it did.
     bool swapHyperbolicCursors();
     // The screen point MoveCursorToData last aimed the mouse cursor at.

@@ -601,7 +601,12 @@ void CTofdView::markProcessed(uint32_t flag) {
     MakeProcessedName(name, flag);
     m_pTofd->m_ProcessFlags |= flag;
     doc->SetModified(TRUE, FALSE);
-    doc->SetPathName(name, FALSE);
+    // A scan never saved has no folder: only its title takes the processed name, and Save asks where
+    // (a path made from the title alone would write into the working folder unasked).
+    if (doc->GetPathName().isEmpty())
+        doc->SetTitle(name);
+    else
+        doc->SetPathName(name, FALSE);
     if (CUTContext* context = GetContext())
         if (UTFn16* report = context->GetReport())
             report->SetText(UTFn16::kPlaceProcessing, m_pTofd->MakeProcessString());

@@ -97,6 +97,11 @@ int TofdAcquisition::CopyAscan(const BYTE* payload, int payloadSize, int8_t* asc
     return count;
 }
 
+void TofdAcquisition::PaintColumns(const int8_t* samples, int first, int end, int N, BYTE* pixels, int stride) {
+    if (end > first && pixels)
+        tofdimage::buildImage(samples + int64_t(first) * N, end - first, N, pixels + first, stride);
+}
+
 BOOL TofdAcquisition::Start(const Config& config) {
     if (m_thread.joinable() || !config.hw || !config.record || !config.record->m_pData ||
         config.record->m_NumAscans <= 0 || config.record->m_NumSamples <= 0)
@@ -236,12 +241,11 @@ unsigned TofdAcquisition::ScanThread() {
                 read = true;
                 m_bGotData = true;
                 // The image columns of consecutive A-scans are painted together, row by row, once
-                // their samples are in: one column at a time would touch one cache line per sample.
+                // their samples are in: one column at a time would touch one cache line per sample,
+                // and a slow scan brings many A-scans for each column.
                 int runFirst = 0, runEnd = 0;
                 auto paintRun = [&] {
-                    if (runEnd > runFirst && m_cfg.pixels)
-                        tofdimage::buildImage(record->m_pData + int64_t(runFirst) * N, runEnd - runFirst, N,
-                                              m_cfg.pixels + runFirst, m_cfg.stride);
+                    PaintColumns(record->m_pData, runFirst, runEnd, N, m_cfg.pixels, m_cfg.stride);
                     runFirst = runEnd = 0;
                 };
                 short channel = 0;
@@ -261,11 +265,15 @@ unsigned TofdAcquisition::ScanThread() {
                     }
                     if (type == QUIBO_REC_ASCAN && index >= 0) {
                         if (index < M) {
-                            if (index != runEnd || runEnd == runFirst) {
+                            // An A-scan inside the run replaces its column's samples, which the run
+                            // paints when it ends; the next column extends it; any other starts anew.
+                            if (runEnd == runFirst || index < runFirst || index > runEnd) {
                                 paintRun();
                                 runFirst = index;
+                                runEnd = index + 1;
+                            } else if (index == runEnd) {
+                                runEnd = index + 1;
                             }
-                            runEnd = index + 1;
                             CopyAscan(payload, block->GetPayloadSize(), record->m_pData + int64_t(index) * N,
                                       N, nullptr, m_cfg.stride, index);
                             if (m_cfg.pixels)

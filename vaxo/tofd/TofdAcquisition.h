@@ -105,6 +105,8 @@ public:
 
 private:
     unsigned ScanThread();
+    // Paints the image columns first ... end - 1 from their samples (nothing without pixels).
+    static void PaintColumns(const int8_t* samples, int first, int end, int N, BYTE* pixels, int stride);
     // Waits up to ms for a stop request (or a wake); true when stopping.
     bool sleepUnlessStopped(int ms);
     void refresh(int index, float position);

@@ -8,6 +8,7 @@
 #include "linescan/LineAcquisition.h"
 #include "linescan/tests/LineScriptedHardware.h"
 #include "linescan/tests/LineTestHost.h"
+#include "linescan/tests/LineTestSetup.h"
 #include "tofd/tests/TofdAcquisitionWindow.h"
 
 #include "testsupport/QtTestSupport.h"
@@ -52,19 +53,8 @@ protected:
     void SetUp() override {
         CUTContext& c = *doc.GetUTContext();
         c.SetupDefaults(UT_LINE_SCAN);
-        for (int id = 1; id <= 2; ++id) {
-            UTFn7* ch = c.GetChannel(id);
-            ch->SetUnits(GATE_US);
-            ch->SetDigFreq(1.0f);
-            ch->GetRxProbeInfo()->SetShoeDelay(0.0f);
-            ch->GetRxProbeInfo()->SetAngle(0.0f);
-            ch->GetRxProbeInfo()->SetOffsetY(0.0f);
-            CUTGate* g = ch->GetGate(1);
-            g->SetGateStart(0.0f);
-            g->SetGateWidth(100.0f);
-            g->SetThreshold(0);
-            g->SetDisplayMode(id == 1 ? 2 : 3);
-        }
+        microsecondGate(*c.GetChannel(1), 0.0f, 100.0f, 2);
+        microsecondGate(*c.GetChannel(2), 0.0f, 100.0f, 3);
         c.GetChannel(3)->GetGate(1)->SetDisplayMode(1);
         c.GetChannel(4)->GetGate(1)->SetDisplayMode(7);
         doc.UpdateChannelTables();

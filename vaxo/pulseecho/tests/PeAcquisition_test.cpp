@@ -12,16 +12,21 @@
 #include "outside/corvat/CUTContext.h"
 #include "outside/quibo/tests/plugins/StubQuibo.h"
 #include "outside/vunlib/CVunDIB.h"
+#include "outside/widgora/CMfcThreadComm.h"
 #include "shell/VaxoMessages.h"
 
 #include <gtest/gtest.h>
 
+#include <QRecursiveMutex>
+
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -420,4 +425,152 @@ TEST(PeAcquisition, RefreshesNameTheCellsPainted) {
     EXPECT_TRUE(r.hasCells);
     EXPECT_EQ(r.cells, CRect(1, 1, 7, 4));
     EXPECT_FALSE(s.acq.TakeRefresh().hasCells) << "taken once";
+}
+
+namespace {
+
+// A hardware object of the corrosion tests: SetChannelGain notes the gain and whether another thread
+// could take the frame's lock meanwhile.
+class GainQuibo : public ScriptedQuibo {
+public:
+    BOOL SetChannelGain(CUTContext* context, int, int channel) override {
+        gains.push_back(context->GetChannel(channel + 1)->GetGain());
+        bool free = false;
+        std::thread t([&] {
+            free = frameLock->tryLock();
+            if (free)
+                frameLock->unlock();
+        });
+        t.join();
+        frameFree = frameFree || free;
+        return TRUE;
+    }
+    QRecursiveMutex* frameLock = nullptr;
+    std::vector<float> gains;
+    bool frameFree = false;
+};
+
+} // namespace
+
+TEST(PeCorrosionLoop, DegreesWrapAndPositionsFallInTheCellOfTheirExactDistance) {
+    EXPECT_FLOAT_EQ(PeAcquisition::WrapDegrees(-10.0f), 350.0f);
+    EXPECT_FLOAT_EQ(PeAcquisition::WrapDegrees(725.0f), 5.0f);
+    EXPECT_FLOAT_EQ(PeAcquisition::WrapDegrees(1.0e9f), std::fmod(1.0e9f, 360.0f));
+
+    PeAcquisition::Config cfg;
+    cfg.technique = 10;
+    cfg.plan.cX = 100.0f;
+    cfg.plan.cY = 100.0f;
+    cfg.plan.fastIndex = 0;
+    cfg.plan.slowIndex = 1;
+    UTGridFrame g;
+    g.m_XStart = 0.0f;
+    g.m_XStep = 0.5f;
+    g.m_YStart = 0.0f;
+    g.m_YStep = 1.0f;
+    LONG counts[QUIBO_MAX_ENCODERS] = {270, 150};
+    PeAcquisition::Point p = PeAcquisition::CorrosionPoint(cfg, g, counts);
+    EXPECT_EQ(p.column, 5) << "2.7 at steps of 0.5 from 0";
+    EXPECT_EQ(p.row, 1);
+    // A reversed axis counts down from its start.
+    g.m_XStart = 10.0f;
+    g.m_XStep = -0.5f;
+    p = PeAcquisition::CorrosionPoint(cfg, g, counts);
+    EXPECT_EQ(p.column, 14);
+    EXPECT_EQ(p.rawX, 7);
+    counts[0] = 1100; // beyond the start of the reversed axis
+    EXPECT_EQ(PeAcquisition::CorrosionPoint(cfg, g, counts).column, -1);
+    cfg.plan.cX = 0.0f; // no counts per unit: nowhere
+    EXPECT_EQ(PeAcquisition::CorrosionPoint(cfg, g, counts).column, -1);
+
+    cfg.technique = 5;
+    cfg.blockSize = 16;
+    LONG camera[QUIBO_MAX_ENCODERS] = {1023, 40};
+    p = PeAcquisition::CorrosionPoint(cfg, g, camera);
+    EXPECT_EQ(p.column, -1);
+    EXPECT_EQ(p.row, -1) << "a camera count of 1023 is no spot";
+    camera[0] = 100;
+    p = PeAcquisition::CorrosionPoint(cfg, g, camera);
+    EXPECT_EQ(p.column, 6);
+    EXPECT_EQ(p.row, 2);
+}
+
+TEST(PeCorrosionLoop, DrawsAreThrottledToOneIn40MsWhileTheSingleChannelLoopRuns) {
+    PeDrawThrottle::SetOn(true);
+    int allowed = 0;
+    for (DWORD t = 1000; t < 1200; t += 5)
+        allowed += PeDrawThrottle::Allowed(true, t) ? 1 : 0;
+    EXPECT_LE(allowed, 5) << "200 ms of draws every 5 ms";
+    EXPECT_GE(allowed, 4);
+    EXPECT_TRUE(PeDrawThrottle::Allowed(false, 1201)) << "a view without a scan thread draws";
+    PeDrawThrottle::SetOn(false);
+    EXPECT_TRUE(PeDrawThrottle::Allowed(true, 1202));
+}
+
+TEST(PeCorrosionLoop, GainStepsApplyOnceUnderTheFramesLockAndAStopEndsTheLoop) {
+    Scan s;
+    GainQuibo hw;
+    QRecursiveMutex frame;
+    hw.frameLock = &frame;
+    CUTContext& c = *s.doc.GetUTContext();
+    c.GetChannel(1)->SetGain(30.0f);
+    std::atomic<int> overwrite{0}, del{0};
+    int gainStep = 2; // Gain Up twice before the worker's first pass
+    s.cfg.hw = &hw;
+    s.cfg.procedure = PeAcquisition::Corrosion;
+    s.cfg.technique = 10;
+    s.cfg.context = &c;
+    s.cfg.overwrite = &overwrite;
+    s.cfg.deletePoint = &del;
+    s.cfg.gainStep = &gainStep;
+    s.cfg.frameLock = &frame;
+    ASSERT_TRUE(s.acq.Start(s.cfg));
+    s.acq.Release();
+    ASSERT_TRUE(waitUntil([&] { return hw.events().size() >= 2; }, 10000));
+    EXPECT_TRUE(PeDrawThrottle::IsOn());
+    s.acq.Stop();
+    EXPECT_FALSE(PeDrawThrottle::IsOn()) << "cleared at the loop's end";
+    EXPECT_EQ(hw.gains, std::vector<float>{32.0f}) << "+2 dB once on every enabled channel";
+    EXPECT_FALSE(hw.frameFree) << "the frame's lock is held while gains change";
+    EXPECT_EQ(gainStep, 0);
+    EXPECT_EQ(hw.disarms, 1);
+    QCoreApplication::sendPostedEvents(&s.window);
+    EXPECT_EQ(s.window.count(vaxomsg::PeScanTerm), 1);
+}
+
+TEST(PeCorrosionLoop, ACameraPollWithoutASpotShowsNoPositionAndNoLight) {
+    Scan s;
+    s.hw.posX = 1023;
+    s.hw.posY = 40;
+    CUTContext& c = *s.doc.GetUTContext();
+    std::atomic<int> overwrite{0}, del{0};
+    std::vector<std::pair<int, QString>> texts;
+    CMfcThreadComm status;
+    status.SetWnd(&s.window);
+    CMfcThreadComm::SetStatusSink([&](int pane, const QString& text) { texts.emplace_back(pane, text); }, &texts);
+    s.cfg.procedure = PeAcquisition::Corrosion;
+    s.cfg.technique = 5;
+    s.cfg.blockSize = 1;
+    s.cfg.context = &c;
+    s.cfg.overwrite = &overwrite;
+    s.cfg.deletePoint = &del;
+    s.cfg.status = &status;
+    s.cfg.plan.simulated = false;
+    ASSERT_TRUE(s.acq.Start(s.cfg));
+    s.acq.Release();
+    ASSERT_TRUE(s.window.waitFor(CMfcThreadComm::GetMessage()));
+    s.acq.Stop();
+    status.ProcessThreadCommMsg(0, 0);
+    CMfcThreadComm::RemoveStatusSink(&texts);
+    auto shown = [&](int pane) {
+        QString last;
+        for (const auto& t : texts)
+            if (t.first == pane)
+                last = t.second;
+        return last;
+    };
+    EXPECT_EQ(shown(5), QStringLiteral("Pos:"));
+    EXPECT_EQ(shown(2), QStringLiteral("Led:"));
+    EXPECT_EQ(shown(1), QStringLiteral("Insert"));
+    EXPECT_EQ(shown(3), QStringLiteral("Depth:"));
 }

@@ -18,9 +18,12 @@
 #include "platform/Profile.h"
 #include "testsupport/SimokapoProcess.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -150,4 +153,88 @@ TEST_F(PulseEchoScanIt, AMotorisedMultiPeRasterFillsEveryCellWithTheBackWallEcho
         }
     }
     EXPECT_TRUE(doc->IsModified());
+
+    // Saved and opened again: the same grid and display gates.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("raster.scn"));
+    doc->SetPathName(path, FALSE);
+    ASSERT_TRUE(view->OnFileSave());
+    EXPECT_FALSE(doc->IsModified());
+    CPulseEchoDoc reopened;
+    reopened.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(reopened.OnOpenDocument(path));
+    UTFn4& again = *reopened.GetPeaks();
+    EXPECT_EQ(again.m_XStart, grid.m_XStart);
+    EXPECT_EQ(again.m_YEnd, grid.m_YEnd);
+    ASSERT_EQ(again.m_NumRows, grid.m_NumRows);
+    for (int r = 0; r < int(grid.m_NumRows); ++r)
+        EXPECT_EQ(again.Get(r)->GetNumPeaks(), grid.Get(r)->GetNumPeaks()) << "row " << r;
+    const PEGATEINFO* shown = view->m_Display.Gate(1);
+    const CUTGate* gate = reopened.GetUTContext()->GetChannel(1)->GetGate(1);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_FLOAT_EQ(gate->GetGateStart(), shown->m_Start);
+    EXPECT_FLOAT_EQ(gate->GetGateEnd(), shown->m_End);
+    EXPECT_EQ(gate->GetThreshold(), shown->m_Threshold & 0x7F);
+}
+
+namespace {
+
+// An encoded corrosion map (technique 10) of channel 1's back wall on the simulator's own raster: its
+// scanner moves encoder 0 over 1,000 counts and steps encoder 1 by 10 counts at each end. The fast
+// axis runs from 0 to 10 mm in 1 mm steps or, reversed, on an encoder counting the other way, from 0
+// down to -10 mm in steps of -1 mm; the slow one over 0 ... 0.5 mm.
+CUTContext corrosionContext(bool reversed) {
+    CUTContext ctx = makeContext();
+    ctx.SetTechnique(UT_CORR_ENC);
+    UTFn11* scan = ctx.GetScanInfo();
+    for (int a = 0; a < 2; ++a)
+        ctx.GetManip()->GetAxis(a)->SetDriveType(DRIVE_ENCODER);
+    if (reversed)
+        ctx.GetManip()->GetAxis(0)->SetCalibEncoderCounts(-1000);
+    CUTScanAxis* fast = scan->GetAxis(0);
+    fast->SetStart(0.0f);
+    fast->SetEnd(reversed ? -10.0f : 10.0f);
+    fast->SetStepSize(reversed ? -1.0f : 1.0f);
+    CUTScanAxis* slow = scan->GetAxis(1);
+    slow->SetStart(0.0f);
+    slow->SetEnd(0.5f);
+    slow->SetStepSize(0.5f);
+    return ctx;
+}
+
+} // namespace
+
+TEST_F(PulseEchoScanIt, AnEncodedCorrosionMapPutsEachReadingInTheCellOfItsPosition) {
+    ASSERT_TRUE(sim.start());
+    CQuibo* hw = connect();
+    ASSERT_NE(hw, nullptr);
+    for (bool reversed : {false, true}) {
+        const LONG zero[2] = {0, 0};
+        ASSERT_TRUE(hw->PresetEncoders(0x3, zero));
+        startView(corrosionContext(reversed), hw);
+        ASSERT_TRUE(view->HasScanThread()) << "reversed " << reversed;
+        UTFn4& grid = *doc->GetPeaks();
+        // The first line (x 0 ... 10 mm, or 0 ... -10 mm, at y 0) fills the first row's cells.
+        auto filled = [&] {
+            std::lock_guard<std::recursive_mutex> lock(view->m_Lock);
+            int cells = 0;
+            for (int c = 0; c < 10; ++c)
+                cells += grid.FindPeaksAtPoint(c, 0, 0) ? 1 : 0;
+            return cells;
+        };
+        ASSERT_TRUE(waitUntil([&] { return filled() >= 9; }, 20000)) << "reversed " << reversed << ": " << filled();
+        {
+            std::lock_guard<std::recursive_mutex> lock(view->m_Lock);
+            for (int c = 0; c < 10; ++c)
+                for (UTFn2* p = grid.FindPeaksAtPoint(c, 0, 0); p; p = grid.NextPeaksAtPoint()) {
+                    EXPECT_EQ(grid.IndexX(p->m_PlateX), c);
+                    EXPECT_NEAR(p->m_Depth, 25.0f, 1.0f);
+                }
+        }
+        // Closed while the simulator streams: the worker ends within a bounded wait.
+        const auto t0 = std::chrono::steady_clock::now();
+        view.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    }
 }

@@ -2,104 +2,21 @@
 // by the end message), a start without hardware (closed without a message), a failed hardware
 // set-up with and without an error code, and a single-channel scan on a simulated fast axis that
 // the worker rasters to its end.
-#include "pulseecho/CPulseEchoDoc.h"
-#include "pulseecho/CPulseEchoView.h"
+#include "PeViewFixture.h"
 
-#include "outside/corvat/CUTContext.h"
-#include "outside/quibo/tests/plugins/StubQuibo.h"
 #include "outside/vunlib/CVunDIB.h"
-#include "platform/MessageBox.h"
-#include "shell/VaxoMessages.h"
-#include "testsupport/PrivateProfileTest.h"
 #include "testsupport/QtTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <memory>
 
 namespace {
 
-QApplication* const app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return testQtApp();
-}();
+QApplication* const app = petest::offscreenApp();
 
-// A hardware object without data that counts its starts and disarms and may refuse the set-up.
-class CountingQuibo : public StubQuibo {
-public:
-    BOOL ConfigureScan(CUTContext*) override {
-        if (failCode < 0)
-            return TRUE;
-        SetError(failCode);
-        return FALSE;
-    }
-    const char* GetErrorText() override { return text; }
-    BOOL Start(int, int, int) override {
-        ++starts;
-        return TRUE;
-    }
-    BOOL Disarm() override {
-        ++disarms;
-        return TRUE;
-    }
-    int failCode = -1;
-    const char* text = nullptr;
-    std::atomic<int> starts{0}, disarms{0};
-};
-
-// Channel 1 with its peak gate; scan axes 0 and 1 over 0 ... 4 mm in 1 mm steps on simulated (fast)
-// and encoder (slow) manipulator axes.
-CUTContext makeContext() {
-    CUTContext c;
-    c.SetupDefaults(UT_PULSE_ECHO);
-    UTFn15* manip = c.GetManip();
-    manip->SetNumAxes(2);
-    for (int a = 0; a < 2; ++a) {
-        UTFn6* axis = manip->GetAxis(a);
-        axis->SetEncoder(short(a));
-        axis->SetDriveType(a == 0 ? DRIVE_SIMULATE : DRIVE_ENCODER);
-        axis->SetCalibEncoderCounts(100);
-        axis->SetCalibDistance(10.0f);
-        CUTScanAxis* s = c.GetScanInfo()->GetAxis(a);
-        s->SetAxisNumber(a);
-        s->SetStart(0.0f);
-        s->SetEnd(4.0f);
-        s->SetStepSize(1.0f);
-    }
-    return c;
-}
-
-class PulseEchoStartTest : public PrivateProfileTest {
-protected:
-    void TearDown() override {
-        view.reset();
-        doc.reset();
-        PrivateProfileTest::TearDown();
-    }
-    void startView(const CUTContext& context, CQuibo* hw) {
-        doc = std::make_unique<CPulseEchoDoc>();
-        doc->m_bAutoDelete = FALSE;
-        *doc->GetUTContext() = context;
-        doc->SetScanStart(TRUE);
-        view = std::make_unique<CPulseEchoView>();
-        view->resize(400, 300);
-        view->setDocument(doc.get());
-        view->SetScanHardware(hw, nullptr);
-        view->show();
-        view->OnInitialUpdate();
-    }
-    std::vector<QString> messages() {
-        std::vector<QString> out;
-        for (const MessageBoxCall& c : messageBoxCalls())
-            out.push_back(c.text);
-        return out;
-    }
-    std::unique_ptr<CPulseEchoDoc> doc;
-    std::unique_ptr<CPulseEchoView> view;
-};
+using namespace petest;
+using PulseEchoStartTest = PeViewTest;
 
 } // namespace
 

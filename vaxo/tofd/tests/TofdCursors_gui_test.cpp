@@ -65,9 +65,7 @@ protected:
         t->m_ScanStep = 0.5f;
         return context;
     }
-    void open(const CUTContext& context) {
-        ASSERT_TRUE(tofdtest::openInProgram(context, path("weld.scn"), 1000, 800, app, frame, view));
-    }
+    void open(const CUTContext& context) { openFile(write(context, "weld.scn")); }
     // Runs command with each act run on the parameter dialog while it is open (once per opening).
     void withDialog(UINT command, std::vector<std::function<void(CDlgTofd2of4&)>> acts) {
         std::vector<tofdtest::DialogAct> typed;
@@ -75,25 +73,16 @@ protected:
             typed.push_back(tofdtest::on<CDlgTofd2of4>(act));
         tofdtest::runWithDialogs(*frame, command, std::move(typed));
     }
-    void moveTo(int column, int row) {
-        CRect screen;
-        const CRect cell(column, row, column + 1, row + 1);
-        view->m_Plot.DataToScrn(&cell, &screen);
-        view->OnMouseMove(0, CPoint(screen.left, screen.top));
-    }
+    void moveTo(int column, int row) { view->OnMouseMove(0, screenOf(view, column, row)); }
     void key(UINT id) {
         ASSERT_TRUE(frame->routeCommand(id));
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        settle();
     }
     CUTTofd* record() const { return view->GetTofdRecord(); }
     CItemParabolic* cursor(int id) const {
         return dynamic_cast<CItemParabolic*>(view->m_Plot.GetItemList().Get(id));
     }
     QString pane(UINT id) const { return view->GetPaneText(id); }
-
-    MainFrame* frame = nullptr;
-    CTofdView* view = nullptr;
 };
 
 TEST_F(TofdCursors, PicksOfBothTimesSolveTheParametersAndShowTheCursorsWithTheirReadOuts) {

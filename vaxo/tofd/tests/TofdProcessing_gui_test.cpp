@@ -6,11 +6,17 @@
 #include "TofdScanFixture.h"
 #include "testsupport/QtTestSupport.h"
 
+#include "setora/controls/CEditShort.h"
+#include "tofd/CDlgLinearise.h"
+#include "tofd/CDlgManualStraighten.h"
 #include "tofd/CDlgTofd2of4.h"
 #include "tofd/CDlgTofdSaft.h"
 #include "tofd/CTofdDoc.h"
 #include "tofd/CTofdView.h"
+#include "tofd/TofdLayoutRules.h"
+#include "tofd/TofdLinearRules.h"
 #include "tofd/TofdSaftRules.h"
+#include "vungraph/CPlotItem.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTScanAxis.h"
@@ -22,6 +28,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <vector>
@@ -52,7 +59,7 @@ protected:
         axis->SetStart(t->m_ScanStart);
         axis->SetEnd(t->m_ScanEnd);
         axis->SetStepSize(0.5f);
-        ASSERT_TRUE(tofdtest::openInProgram(context, path("weld.scn"), 1000, 800, app, frame, view));
+        openFile(write(context, "weld.scn"));
     }
     CUTTofd* record() const { return view->GetTofdRecord(); }
     std::vector<int8_t> samples() const {
@@ -76,18 +83,9 @@ protected:
     }
     void key(UINT id) {
         ASSERT_TRUE(frame->routeCommand(id));
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        settle();
     }
-    void moveTo(int column, int row) {
-        CRect screen;
-        const CRect cell(column, row, column + 1, row + 1);
-        view->m_Plot.DataToScrn(&cell, &screen);
-        view->OnMouseMove(0, CPoint(screen.left, screen.top));
-    }
-
-    MainFrame* frame = nullptr;
-    CTofdView* view = nullptr;
+    void moveTo(int column, int row) { view->OnMouseMove(0, screenOf(view, column, row)); }
 };
 
 TEST_F(TofdProcessing, SaftFocusesMarksRenamesAndTheSavedScanReopensEqual) {
@@ -213,6 +211,102 @@ TEST_F(TofdProcessing, ReversingTwiceRestoresTheScanAndKeepsTheFlag) {
         delete app->m_pMainWnd;
         app.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+using tofdtest::on;
+
+TEST_F(TofdProcessing, ManualShiftsAreTakenFromTheCopyUndoRestoresAndEscMarksWhatDiffers) {
+    open(40, 30);
+    const std::vector<int8_t> copy = samples();
+    key(ID_ANALYSIS_MANUAL_STRAIGHTEN);
+    ASSERT_NE(dynamic_cast<CDlgManualStraighten*>(view->m_pTool), nullptr);
+    ASSERT_NE(view->m_Plot.GetItemList().Get(1046), nullptr);
+    EXPECT_TRUE(view->m_bCursorClipped);
+    moveTo(5, 10);
+    std::vector<int8_t> afterFive, afterThree, afterUndo;
+    QString ascan;
+    tofdtest::runWithDialogs(*frame, ID_KEY_ENTER, {on<CDlgManualStraighten>([&](CDlgManualStraighten& d) {
+        ascan = d.findChild<QLineEdit*>()->text();
+        d.m_editShift->setText(QStringLiteral("5"));
+        d.OnApply();
+        afterFive = samples();
+        d.m_editShift->setText(QStringLiteral("3"));
+        d.OnApply();
+        afterThree = samples();
+        d.OnUndo();
+        afterUndo = samples();
+        d.m_editShift->setText(QStringLiteral("-2"));
+        d.OnOK();
+    })});
+    EXPECT_EQ(ascan, QStringLiteral("5"));
+    auto at = [](const std::vector<int8_t>& v, int a, int j) { return v[size_t(a) * 30 + size_t(j)]; };
+    for (int j = 0; j < 30; ++j) {
+        EXPECT_EQ(at(afterFive, 5, j), j + 5 < 30 ? at(copy, 5, j + 5) : 0) << j;
+        EXPECT_EQ(at(afterThree, 5, j), j + 3 < 30 ? at(copy, 5, j + 3) : 0) << "absolute, not 8: " << j;
+        EXPECT_EQ(at(samples(), 5, j), j >= 2 ? at(copy, 5, j - 2) : 0) << j;
+    }
+    EXPECT_EQ(afterUndo, copy);
+    for (int a : {4, 6})
+        for (int j = 0; j < 30; ++j)
+            ASSERT_EQ(at(samples(), a, j), at(copy, a, j)) << "other A-scans stay";
+    // Back to the pick; Esc ends the tool and marks the scan, which differs from the copy.
+    ASSERT_NE(view->m_Plot.GetItemList().Get(1046), nullptr);
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+    key(ID_KEY_ESCAPE);
+    EXPECT_EQ(view->m_pTool, nullptr);
+    EXPECT_TRUE(record()->m_ProcessFlags & 0x1);
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+}
+
+TEST_F(TofdProcessing, AnUndoneShiftLeavesTheScanUnmarked) {
+    open(40, 30);
+    key(ID_ANALYSIS_MANUAL_STRAIGHTEN);
+    moveTo(8, 10);
+    tofdtest::runWithDialogs(*frame, ID_KEY_ENTER, {on<CDlgManualStraighten>([&](CDlgManualStraighten& d) {
+        d.m_editShift->setText(QStringLiteral("4"));
+        d.OnApply();
+        d.OnUndo();
+        d.OnOK();
+    })});
+    key(ID_KEY_ESCAPE);
+    EXPECT_EQ(view->m_pTool, nullptr);
+    EXPECT_FALSE(record()->m_ProcessFlags & 0x1);
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+}
+
+TEST_F(TofdProcessing, LinearizeResamplesToDepthDownToThePickedCutoff) {
+    open(40, 1000);
+    const int s0 = tofdlinear::lateralSample(*record());
+    ASSERT_GT(s0, 0);
+    tofdtest::runWithDialogs(*frame, ID_ANALYSIS_LINEARIZE,
+                             {on<CDlgTofd2of4>([](CDlgTofd2of4& d) { d.OnOK(); })});
+    ASSERT_NE(dynamic_cast<CDlgLinearise*>(view->m_pTool), nullptr);
+    CPlotItem* cut = view->m_Plot.GetItemList().Get(1045);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->GetFlags() & (CPlotItem::MovesHorz | CPlotItem::MovesVert), DWORD(CPlotItem::MovesVert));
+    CRect zoom(0, 800, 40, 900);
+    view->m_Plot.SetViewRect(&zoom);
+    moveTo(10, 850);
+    CUTTofd expected = *record();
+    const int cutoff = int(cut->GetDataRect().top);
+    EXPECT_NEAR(cutoff, 850, 1);
+    ASSERT_TRUE(tofdlinear::linearise(expected, cutoff));
+    key(ID_KEY_ENTER);
+    EXPECT_EQ(view->m_pTool, nullptr);
+    EXPECT_TRUE(record()->m_ProcessFlags & 0x2);
+    EXPECT_EQ(record()->m_NumSamples, expected.m_NumSamples);
+    EXPECT_EQ(samples(),
+              std::vector<int8_t>(expected.m_pData, expected.m_pData + 40 * expected.m_NumSamples));
+    EXPECT_EQ(view->m_nVertUnits, tofdlayout::UnitDistance);
+    EXPECT_EQ(view->GetVertUnitText(), QStringLiteral("mm"));
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    CmdUI ui(ID_ANALYSIS_LINEARIZE);
+    frame->updateCommandUI(ui);
+    EXPECT_EQ(ui.m_bEnabled, FALSE) << "a linearised scan is not linearised again";
 }
 
 } // namespace

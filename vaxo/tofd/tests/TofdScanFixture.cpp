@@ -79,6 +79,14 @@ void runWithDialogs(MainFrame& frame, UINT command, std::vector<DialogAct> acts,
                 QTimer::singleShot(5, [next] { (*next)(); });
     };
     QTimer::singleShot(0, [poll] { (*poll)(); });
+    // A dialog still open at the deadline is closed, so a test that misses one fails instead of hanging.
+    QTimer deadline;
+    deadline.setInterval(ms);
+    QObject::connect(&deadline, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->done(QDialog::Rejected);
+    });
+    deadline.start();
     frame.routeCommand(command);
     waitUntil([&] { return pending->empty() && !QApplication::activeModalWidget(); }, ms);
     QCoreApplication::sendPostedEvents();
