@@ -265,10 +265,15 @@ MenuResource settingsResource() {
 MenuResource tofdResource() {
     Items file = documentFileEntries();
     file.push_back(MenuItem(QStringLiteral("Partial Save"), ID_FILE_PARTIAL_SAVE));
+    file.push_back(MenuItem(QStringLiteral("Export"), 0,
+                            {MenuItem(QStringLiteral("Scan to Excel(CSV)"), ID_EXPORT_SCAN_CSV),
+                             MenuItem(QStringLiteral("A-scan to Excel(CSV)"), ID_EXPORT_ASCAN_CSV)}));
     MenuResource r;
     r.menu = {
-        fileMenu(std::move(file), {}),
-        editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
+        fileMenu(std::move(file), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                   MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
+        editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE),
+                  MenuItem(QStringLiteral("Copy &Data"), ID_EDIT_COPY_DATA)}),
         viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA),
                   MenuItem(QStringLiteral("Zoom &In"), ID_VIEW_ZOOM_IN),
                   MenuItem(QStringLiteral("Zoom O&ut"), ID_VIEW_ZOOM_OUT),
