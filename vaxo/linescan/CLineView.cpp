@@ -63,6 +63,8 @@ QString tooManyRowsMessage(long long rows) {
 
 CLineView::CLineView(QWidget* parent) : CVAXOView(parent) {
     m_Strip.SetParent(this);
+    // The read-outs follow the mouse without a button held.
+    setMouseTracking(true);
     onMessage(vaxomsg::LineTerm, [this](WPARAM w, LPARAM l) { return OnLineTerm(w, l); });
     onMessage(LineAcquisition::RefreshMessage(), [this](WPARAM w, LPARAM l) { return OnLineRefresh(w, l); });
     onMessage(CMfcThreadComm::GetMessage(), [this](WPARAM w, LPARAM l) { return OnThreadCommMsg(w, l); });
