@@ -70,8 +70,8 @@ CLineView::CLineView(QWidget* parent) : CVAXOView(parent) {
     onMessage(vaxomsg::LineTerm, [this](WPARAM w, LPARAM l) { return OnLineTerm(w, l); });
     onMessage(LineAcquisition::RefreshMessage(), [this](WPARAM w, LPARAM l) { return OnLineRefresh(w, l); });
     onMessage(CMfcThreadComm::GetMessage(), [this](WPARAM w, LPARAM l) { return OnThreadCommMsg(w, l); });
-    onCommand(ID_LINE_ZOOM_IN, [this] { OnZoomIn(); });
-    onCommand(ID_LINE_ZOOM_OUT, [this] { OnZoomOut(); });
+    onCommand(ID_VIEW_ZOOM_IN, [this] { OnZoomIn(); });
+    onCommand(ID_VIEW_ZOOM_OUT, [this] { OnZoomOut(); });
     onCommand(ID_VIEW_FIT, [this] { OnFitToWindow(); });
     onCommand(ID_VIEW_ONE_TO_ONE, [this] { OnOneToOne(); });
     onCommand(ID_SCAN_OVERWRITE, [this] {
@@ -84,6 +84,7 @@ CLineView::CLineView(QWidget* parent) : CVAXOView(parent) {
     onCommand(ID_LINE_CURSORS, [this] { OnCursors(); });
     onCommand(ID_LINE_EXPORT_CSV, [this] { OnExportCsv(); });
     onCommand(ID_LINE_VIEW_ASCAN, [this] { OnViewAscan(); });
+    onCommand(ID_LINE_CONTRAST, [this] { OnContrastBrightness(); });
     onUpdateCommandUI(ID_LINE_VIEW_ASCAN, [this](CmdUI* ui) {
         ui->Enable((!HasScanThread() && m_bHasWaveform) ? TRUE : FALSE);
         ui->SetCheck(m_pAscanPane ? 1 : 0);
@@ -127,7 +128,7 @@ CLineView::CLineView(QWidget* parent) : CVAXOView(parent) {
     auto wholePlot = [this](CmdUI* ui) {
         ui->SetCheck(m_Strip.GetViewRect() == CRect(0, 0, m_Strip.PlotWidth(), m_Strip.PlotHeight()) ? 1 : 0);
     };
-    onUpdateCommandUI(ID_LINE_ZOOM_OUT, wholePlot);
+    onUpdateCommandUI(ID_VIEW_ZOOM_OUT, wholePlot);
     onUpdateCommandUI(ID_VIEW_FIT, wholePlot);
     onUpdateCommandUI(ID_VIEW_ONE_TO_ONE, [this](CmdUI* ui) {
         ui->SetCheck((m_Strip.GetDrawMode() & 3) ? 1 : 0);

@@ -10,6 +10,7 @@
 #include "linescan/LinePlotHost.h"
 
 #include "shell/CMtrStallHandler.h"
+#include "shell/ViewCommandIds.h"
 #include "shell/CVAXOView.h"
 #include "shell/PartnerCommands.h"
 
@@ -36,10 +37,6 @@ class CVunDIB;
 class QMenu;
 
 // Commands of the line-scan view's View menu.
-constexpr UINT ID_LINE_ZOOM_IN = 33000;
-constexpr UINT ID_LINE_ZOOM_OUT = 33001;
-constexpr UINT ID_VIEW_FIT = 32783;
-constexpr UINT ID_VIEW_ONE_TO_ONE = 32833;
 constexpr UINT ID_SCAN_OVERWRITE = 32984;
 constexpr UINT ID_LINE_SAVE_TOFD = 32979;
 constexpr UINT ID_LINE_ANALYSIS_TOFD = 32978;
@@ -49,6 +46,7 @@ constexpr UINT ID_LINE_INSPECTION_SETUP = 32826;
 constexpr UINT ID_LINE_CURSORS = 32981;
 constexpr UINT ID_LINE_EXPORT_CSV = 33062;
 constexpr UINT ID_LINE_VIEW_ASCAN = 32862;
+constexpr UINT ID_LINE_CONTRAST = 32795;
 constexpr UINT ID_LINE_EXPORT_WORD = 32885;
 // Exit code of a command-line report whose page could not be written.
 constexpr int kExitCodeReportFailed = 101;
@@ -191,6 +189,8 @@ public:
     QString GetPaneText(UINT paneId) const { return GetReadOut(paneId); }
     // File > Export All Chans to CSV...: asks for the folder ("Output Folder for Excel(CSV)").
     void OnExportCsv();
+    // Edit > Contrast/Brightness...: the dialog changes the strip's palette live.
+    void OnContrastBrightness();
     // View > A-scan: shows or hides the A-scan pane above the strip (the top quarter).
     void OnViewAscan();
     // One CSV file per channel with waveform samples beside basePath (its name, "(Chan %d)", ".csv"

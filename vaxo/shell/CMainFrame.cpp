@@ -106,7 +106,8 @@ void CMainFrame::registerCommands() {
     // Joining replaces a scan's buffer: not while a scan runs.
     onUpdateCommandUI(ID_JOIN_SCANS, [this](CmdUI* ui) { ui->Enable(GetScanningFlag() ? FALSE : TRUE); });
     // The tab window's context menu: the frame itself does nothing, the items stay enabled.
-    onCommandRange(ID_TAB_ACTIVATE_VIEW, ID_TAB_HIDE, [](UINT) {});
+    onCommandRange(ID_TAB_ACTIVATE_VIEW, ID_TAB_BOTTOM, [](UINT) {});
+    onCommand(ID_TAB_HIDE, [this] { OnTabHide(); });
     onUpdateCommandUI(ID_TAB_TOP, [](CmdUI*) {});
     onUpdateCommandUI(ID_TAB_BOTTOM, [](CmdUI*) {});
     // Help: the contents, or the page of the active window's resource.
@@ -188,12 +189,25 @@ BOOL CMainFrame::IsMirrored() const {
 
 void CMainFrame::OnMdiTabs() {
     m_bMdiTabs = !m_bMdiTabs;
+    m_bTabsHidden = FALSE;
     QMdiArea* area = mdiArea();
     if (m_bMdiTabs) {
         area->setViewMode(QMdiArea::TabbedView);
         area->setTabsClosable(true);
         area->setTabsMovable(true);
     } else {
+        area->setViewMode(QMdiArea::SubWindowView);
+    }
+}
+
+void CMainFrame::OnTabHide() {
+    QMdiArea* area = mdiArea();
+    if (m_bTabsHidden) {
+        m_bTabsHidden = FALSE;
+        if (m_bMdiTabs)
+            area->setViewMode(QMdiArea::TabbedView);
+    } else if (m_bMdiTabs) {
+        m_bTabsHidden = TRUE;
         area->setViewMode(QMdiArea::SubWindowView);
     }
 }
