@@ -488,8 +488,10 @@ MenuResource lineResource() {
     r.menu[2] = viewMenu({MenuItem(QStringLiteral("Zoom In\t+"), ID_VIEW_ZOOM_IN),
                           MenuItem(QStringLiteral("Zoom Out\t-"), ID_VIEW_ZOOM_OUT),
                           MenuItem(QStringLiteral("&Fit to Window\tW"), ID_VIEW_FIT),
-                          MenuItem(QStringLiteral("&1:1 Scale\t1"), ID_VIEW_ONE_TO_ONE), MenuItem()});
+                          MenuItem(QStringLiteral("&1:1 Scale\t1"), ID_VIEW_ONE_TO_ONE),
+                          MenuItem(QStringLiteral("A-scan\tShift+A"), ID_LINE_VIEW_ASCAN), MenuItem()});
     r.menu[1] = editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE),
+                          MenuItem(QStringLiteral("Con&trast/Brightness...\tT"), ID_LINE_CONTRAST),
                           MenuItem(QStringLiteral("&Inspection Setup...\tI"), ID_LINE_INSPECTION_SETUP)});
     r.menu[3] = MenuItem(QStringLiteral("&Scan"), 0,
                          {MenuItem(QStringLiteral("St&art\tCtrl+A"), ID_SCAN_START),
@@ -501,6 +503,8 @@ MenuResource lineResource() {
                   MenuItem(QStringLiteral("&Analysis"), 0, {MenuItem(QStringLiteral("&Cursors\tC"), ID_LINE_CURSORS)}));
     r.accelerators = {{QKeySequence(Qt::CTRL | Qt::Key_W), ID_LINE_EXPORT_WORD},
                       {QKeySequence(Qt::Key_I), ID_LINE_INSPECTION_SETUP},
+                      {QKeySequence(Qt::Key_T), ID_LINE_CONTRAST},
+                      {QKeySequence(Qt::SHIFT | Qt::Key_A), ID_LINE_VIEW_ASCAN},
                       {QKeySequence(Qt::Key_Escape), ID_LINE_KEY_ESCAPE},
                       {QKeySequence(Qt::Key_Return), ID_LINE_KEY_ENTER},
                       {QKeySequence(Qt::Key_Enter), ID_LINE_KEY_ENTER},
