@@ -1,6 +1,6 @@
 // Print Multiple over three pulse-echo scans in the real application: printed directly to PDF, one job
 // per scan with its page, and exported into one RTF report with the export's progress in each file's
-// Status; a TOFD scan, whose view does not print yet, is marked "ERROR!" and the run goes on.
+// Status; a TOFD scan among them prints its own job through its view.
 #include "PeMainProgramFixture.h"
 #include "PeakFixture.h"
 
@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_F(BatchPrintPulseEcho, EachScanPrintsItsOwnJobAndATofdScanIsAnError) {
+TEST_F(BatchPrintPulseEcho, EachScanPrintsItsOwnJobATofdScanToo) {
     {
         CUTContext tofd;
         tofd.SetupDefaults(UT_TOFD);
@@ -74,15 +74,15 @@ TEST_F(BatchPrintPulseEcho, EachScanPrintsItsOwnJobAndATofdScanIsAnError) {
     dlg.OnInitDialog();
     dlg.OnPrint();
     waitForRun(dlg, 4);
-    EXPECT_EQ(statuses(dlg), (QStringList{"Ok", "ERROR!", "Ok", "Ok"}));
-    EXPECT_GE(job, 3);
+    EXPECT_EQ(statuses(dlg), (QStringList{"Ok", "Ok", "Ok", "Ok"}));
+    EXPECT_EQ(job, 4);
     int pdfs = 0;
     for (int i = 1; i <= job; ++i) {
         QFile f(dir.filePath(QStringLiteral("job%1.pdf").arg(i)));
         if (f.open(QIODevice::ReadOnly) && f.readAll().startsWith("%PDF"))
             ++pdfs;
     }
-    EXPECT_EQ(pdfs, 3);
+    EXPECT_EQ(pdfs, 4);
     EXPECT_EQ(app->GetExitCode(), 0);
     dlg.OnCancel();
 }
