@@ -1,6 +1,7 @@
 // The pod plug-in's reply decoding: capabilities, the live display and the data records, against
 // the layout of a default pulse-echo set-up. The first byte picks the reply. Decoding stays inside
-// the reply, and every record it keeps lies inside the bytes it appended.
+// the reply, every record it keeps lies inside the bytes it appended, and the reader's in-place
+// decoding of the same reply gives the same records and payloads.
 #include "FuzzInput.h"
 
 #include "PodCaps.h"
@@ -8,6 +9,9 @@
 #include "PodSetup.h"
 
 #include "outside/corvat/CUTContext.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 const PodLayout& layout() {
@@ -45,8 +49,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PodDecoder::KnownCounts known{};
         uint32_t sequence = 0;
         PodRecordSet set;
-        PodDecoder::decodeRecords(reply, length, layout(), known, sequence, set);
+        const bool ok = PodDecoder::decodeRecords(reply, length, layout(), known, sequence, set);
         FUZZ_CHECK(set.bytes.size() <= length * 2 + set.records.size() * 4096);
+        // Decoded in place, as the reader does with a whole frame, the records and payloads are the same.
+        std::vector<uint8_t> frame(12 + length, 0);
+        if (length)
+            std::memcpy(frame.data() + 12, reply, length);
+        uint32_t inPlaceSequence = 0;
+        PodRecordSet inPlace;
+        FUZZ_CHECK(PodDecoder::decodeRecordsInPlace(std::move(frame), 12, layout(), known, inPlaceSequence,
+                                                    inPlace) == ok);
+        FUZZ_CHECK(inPlaceSequence == sequence && inPlace.records.size() == set.records.size());
+        for (size_t i = 0; i < set.records.size(); ++i) {
+            const PodRecord& a = set.records[i];
+            const PodRecord& b = inPlace.records[i];
+            FUZZ_CHECK(a.type == b.type && a.size == b.size && a.sequence == b.sequence &&
+                       a.channelId == b.channelId && a.gateId == b.gateId);
+            FUZZ_CHECK(size_t(b.payload) + b.size <= inPlace.bytes.size());
+            FUZZ_CHECK(std::memcmp(set.bytes.data() + a.payload, inPlace.bytes.data() + b.payload, a.size) == 0);
+        }
         break;
     }
     }

@@ -2,7 +2,9 @@
 // through the pod plug-in, its worker filling the record and the live B-scan image while the GUI
 // thread refreshes and paints the plot. One iteration is one whole scan, from the view's start to
 // its end-of-scan choice. Reports A-scans per second of wall time, the share of that time the GUI
-// thread spent on its processor, and the live refreshes that brought new columns per scan.
+// thread spent on its processor (and the share while the worker acquires, after the start's set-up),
+// the GUI thread's work at the end of the scan beside a whole rebuild of the image, and the live
+// refreshes that brought new columns per scan.
 #include "tofd/CTofdDoc.h"
 #include "tofd/CTofdView.h"
 
@@ -135,6 +137,9 @@ struct ScanRun {
     // The GUI thread's work at the end of the scan, and what rebuilding the whole image takes after it.
     double endCpuSeconds = 0;
     double rebuildCpuSeconds = 0;
+    // While the worker acquires: from the view's start having returned to the end message.
+    double acquiringWallSeconds = 0;
+    double acquiringCpuSeconds = 0;
     const char* error = nullptr;
 };
 
@@ -152,6 +157,10 @@ ScanRun scan(CQuibo* hw, int ascans) {
     CTofdView* v = view.get();
     view->onMessage(vaxomsg::TofdTerm, [v, &run](WPARAM w, LPARAM l) {
         const double c0 = benchrig::threadCpuSeconds();
+        run.acquiringCpuSeconds = c0 - run.acquiringCpuSeconds;
+        run.acquiringWallSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() -
+            run.acquiringWallSeconds;
         const LRESULT result = v->OnScanTerm(w, l);
         run.endCpuSeconds = benchrig::threadCpuSeconds() - c0;
         return result;
@@ -162,6 +171,9 @@ ScanRun scan(CQuibo* hw, int ascans) {
     const double cpu0 = benchrig::threadCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     view->OnInitialUpdate();
+    run.acquiringCpuSeconds = benchrig::threadCpuSeconds();
+    run.acquiringWallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     const CUTTofd* record = view->GetTofdRecord();
     if (!view->HasScanThread() || !record) {
         run.error = "the view did not start the scan";
@@ -208,7 +220,7 @@ void BM_TofdAcquire(benchmark::State& state) {
         return;
     }
     const int ascans = int(state.range(0));
-    double wall = 0, cpu = 0, end = 0, rebuild = 0;
+    double wall = 0, cpu = 0, end = 0, rebuild = 0, acquiringWall = 0, acquiringCpu = 0;
     int refreshes = 0;
     for (auto _ : state) {
         const ScanRun run = scan(r.hw, ascans);
@@ -220,11 +232,14 @@ void BM_TofdAcquire(benchmark::State& state) {
         wall += run.wallSeconds;
         cpu += run.guiCpuSeconds;
         end += run.endCpuSeconds;
+        acquiringWall += run.acquiringWallSeconds;
+        acquiringCpu += run.acquiringCpuSeconds;
         rebuild += run.rebuildCpuSeconds;
         refreshes += run.refreshes;
     }
     const double scans = double(state.iterations());
     state.counters["end_gui_ms"] = end * 1000.0 / scans;
+    state.counters["gui_cpu_fraction_acquiring"] = acquiringWall > 0 ? acquiringCpu / acquiringWall : 0.0;
     state.counters["whole_rebuild_ms"] = rebuild * 1000.0 / scans;
     state.counters["ascans_per_s"] = wall > 0 ? scans * ascans / wall : 0.0;
     state.counters["gui_cpu_fraction"] = wall > 0 ? cpu / wall : 0.0;
@@ -354,8 +369,8 @@ void BM_SessionReader(benchmark::State& state) {
 } // namespace
 
 // Side by side: the simulator to a plain client, the plug-in's session alone, and the whole road.
-BENCHMARK(BM_SimulatorPlainClient)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SessionReader)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimulatorPlainClient)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SessionReader)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A short scan, where the start and end dominate, a long one of 20,000 A-scans, and one of 80,000 whose
 // end of scan (end_gui_ms) must stay within a frame.

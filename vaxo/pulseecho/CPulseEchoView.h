@@ -5,6 +5,7 @@
 // pane above and depth and amplitude colour scales at the bottom. It keeps the display block and the
 // axis captions, and owns the acquisition thread while a scan runs.
 #include "pulseecho/PEDISPLAYINFO.h"
+#include "pulseecho/PeAcquisition.h"
 #include "shell/CVAXOView.h"
 
 #include "vungraph/CVunScrollPlot.h"
@@ -21,6 +22,8 @@
 #include <vector>
 
 class CCfgColourSwatch;
+class CMotor;
+class CQuibo;
 class CPrintHeader;
 class CPeAscanSlice;
 class CPeSlice;
@@ -33,6 +36,13 @@ constexpr int kPeCscanId = 500;
 constexpr int kPeBscanId = 501;
 constexpr int kPeDscanId = 502;
 constexpr int kPeAscanId = 503;
+
+// Commands of the pulse-echo view's Scan and File > Export menus.
+constexpr UINT ID_PE_OVERWRITE = 32984;
+constexpr UINT ID_PE_GAIN_UP = 33018;
+constexpr UINT ID_PE_GAIN_DOWN = 33019;
+constexpr UINT ID_PE_DELETE_POINT = 33043;
+constexpr UINT ID_PE_EXPORT_CSV = 32847;
 
 // Analysis and display commands of the view (menu 155).
 constexpr UINT ID_PE_DEPTH_COLOURS = 32849;
@@ -72,7 +82,7 @@ constexpr int kPeZoomArea = 1030;
 // The highlight's flashing timer.
 constexpr UINT_PTR kPeHighlightTimer = 256;
 
-class CPulseEchoView : public CVAXOView {
+class CPulseEchoView : public CVAXOView, private PeAcquisitionHost {
 public:
     explicit CPulseEchoView(QWidget* parent = nullptr);
     ~CPulseEchoView() override;
@@ -187,15 +197,46 @@ public:
     // The caption of a value scale and of the colour it is drawn in.
     static QString DrawScaleLabels(int valueMode, int colourMode, const QString* units);
 
-    // The start of a new scan: 0 started, else the reason it did not (posted as the end message).
-    // Without the acquisition of pulse-echo scans nothing starts: 2.
+    // The start of a new scan: 0 the worker exists and waits for the first layout; -1 refused (after
+    // a message or a dialog answer, or silently without hardware or a scan extent); else the error
+    // code of a failed hardware set-up, already reported. A non-zero result is posted as the end
+    // message, which closes the frame.
     short StartScan();
-    // Grows the image to the grid while a scan runs; FALSE when nothing grew.
-    BOOL GrowScanImage();
+    // Extends the grid to a new Y end and the image with it, the added rows empty (the view's lock
+    // held; called by the worker).
+    void GrowScanImage(float yEnd) override;
     // Stops and joins the scan thread, never with the view's lock held.
     void WaitScanThread();
+    // Tests scan with their own hardware object and motor (null motor: none) instead of the
+    // application's.
+    void SetScanHardware(CQuibo* hw, CMotor* motor) {
+        m_pScanHw = hw;
+        m_pScanMotor = motor;
+    }
+    // "Vaxo_PeRefresh": repaints the cells and the pane row the worker changed.
+    LRESULT OnScanRefresh(WPARAM wParam, LPARAM lParam);
+    PeAcquisition& GetAcquisition() { return m_Acq; }
     // Whether a draw may run now (the corrosion threads' draw throttle).
     BOOL DrawAllowed();
+    // Scan > Stop/Abort: pauses, asks, then stops or resumes.
+    void OnScanStop();
+    // Scan > Pause: pauses and idles the hardware, asks to resume (configuring it again) or stops.
+    void OnScanPause();
+    void OnOverwrite();
+    void OnGainUp();
+    void OnGainDown();
+    // Scan > Delete: asks the corrosion worker to erase the current point.
+    void OnDeletePixel();
+    // File > Save: the display gates go into the channels, then the scan file is written beside the
+    // old one and renamed over it; 65020 when that fails (the document stays modified).
+    BOOL OnFileSave();
+    BOOL OnFileSaveAs();
+    // File > Export > Scan to Excel(CSV).
+    void OnExportCsv();
+    // A bitmap of the whole grid (at most 1,000 rows) in the C-scan's colour mode, owned by the caller;
+    // with crop, cut to the cells that hold data. The view's own image and plot are not touched.
+    CVunDIB* CreateScanBitmap(int crop) override;
+
     // "PeScan_ScanTerm": the scan ended or (wParam not 0) did not start; the latter closes the frame.
     LRESULT OnScanTerm(WPARAM wParam, LPARAM lParam);
     // "PeScan_ScanUpdate": the image grew.
@@ -205,7 +246,7 @@ public:
     // "PeScan_Stats": the thickness statistics of a corrosion map.
     LRESULT OnScanStats(WPARAM wParam, LPARAM lParam);
 
-    BOOL HasScanThread() const { return m_pScanThread ? TRUE : FALSE; }
+    BOOL HasScanThread() const { return (m_pScanThread || m_Acq.HasThread()) ? TRUE : FALSE; }
     BOOL IsActive() const { return m_bActive; }
     int GetExtraWidth() const { return m_nExtraWidth; }
     int GetExtraHeight() const { return m_nExtraHeight; }
@@ -235,7 +276,7 @@ public:
     BOOL m_bFlawList = FALSE;
     BOOL m_bCursorCapture = FALSE;
     QString m_XTitle, m_YTitle, m_XUnits, m_YUnits;
-    BOOL m_bOverwrite = FALSE;
+    std::atomic<int> m_bOverwrite{0};
     BOOL m_bCorrosion = FALSE;
     float m_MinThickness = -1.0f;
     float m_AvgThickness = -1.0f;
@@ -251,12 +292,13 @@ public:
     QPointer<QWidget> m_hScanWnd;
     QWidget* m_pMainFrame = nullptr;
     BOOL m_bStatusMirror = FALSE;
-    BOOL m_bDeletePoint = FALSE;
+    std::atomic<int> m_bDeletePoint{0};
     std::recursive_mutex m_Lock;
     std::atomic<int> m_bPause{0};
     std::atomic<int> m_bRunning{0};
     std::atomic<int> m_bStop{0};
     CMfcThreadComm m_ThreadComm;
+    PeAcquisition m_Acq{m_Lock};
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -290,10 +332,25 @@ private:
     void loadOverlays();
     // WM_DESTROY: joins the thread, frees the panes, scales and buffers, gives the frame its panes.
     void OnDestroy();
+    CQuibo* scanHardware() const;
+    CMotor* scanMotor() const;
+    // The worker's view of the image and the plot (the view's lock held).
+    CVunDIB* ScanImage() override { return m_pImage; }
+    CRect VisibleCells() override;
+    void ShowCross(bool show) override;
+    void MoveCross(int column, int row) override;
+    void holdAwake(bool on);
+    // The camera set-up of a video-tracking scan; FALSE when the hardware refused it.
+    BOOL configureVideo(CQuibo& hw);
 
     BOOL m_bActive = FALSE;
     BOOL m_bDestroyed = FALSE;
     BOOL m_bScanStarted = FALSE;
+    BOOL m_bReleasePending = FALSE;
+    BOOL m_bAwakeHeld = FALSE;
+    class CItemCross* m_pCross = nullptr;
+    CQuibo* m_pScanHw = nullptr;
+    CMotor* m_pScanMotor = nullptr;
     int m_nExtraWidth = 0;
     int m_nExtraHeight = 0;
     float m_MaxDepth = 0.0f;

@@ -272,6 +272,13 @@ LRESULT CMainFrame::SendCopyData(DWORD code) {
     return m_Link.SendCopyData(m_Partner.m_hPartnerWnd, code, &block, sizeof block);
 }
 
+LRESULT CMainFrame::SendCopyData(DWORD code, const CopyDataBlock& block) {
+    CopyDataBlock copy = block;
+    copy.nCode = static_cast<int32_t>(code);
+    copy.szPath[sizeof copy.szPath - 1] = '\0';
+    return m_Link.SendCopyData(m_Partner.m_hPartnerWnd, code, &copy, sizeof copy);
+}
+
 void CMainFrame::BringWindowToFront(QWidget* window) {
     if (!window)
         return;

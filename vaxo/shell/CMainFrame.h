@@ -82,6 +82,8 @@ public:
     LRESULT OnCopyData(HPARTNER sender, DWORD code, const void* data, size_t size);
     // Sends the kept block with code to the remembered partner; the partner's reply, 0 without one.
     LRESULT SendCopyData(DWORD code);
+    // Sends a given block (a copy kept elsewhere) with code to the partner.
+    LRESULT SendCopyData(DWORD code, const CopyDataBlock& block);
 
     CopyDataBlock& GetCopyData() { return m_Partner.m_CopyData; }
     HPARTNER GetPartnerWnd() const { return m_Partner.m_hPartnerWnd; }

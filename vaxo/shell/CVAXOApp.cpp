@@ -475,6 +475,8 @@ BOOL CVAXOApp::InitInstance() {
     if (auto* manager = CDocManagerEx::GetDocManager())
         manager->LoadFileObjects(TRUE);
     m_ProList.LoadAll(TRUE);
+    // The program's own task: the groove inspection of TOFD scans.
+    m_ProList.AddTask({kTaskGroove, QStringLiteral("Groove"), {}});
     RegisterFileTypes();
 
     if (cmdInfo.m_nShellCommand != CCommandLineInfo::FileNew) {

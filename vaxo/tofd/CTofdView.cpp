@@ -14,6 +14,7 @@
 #include "shell/CDlgEndOfScan.h"
 #include "shell/CDlgScanPosnError.h"
 #include "shell/CDocManagerEx.h"
+#include "shell/CVAXOApp.h"
 #include "shell/CVAXOFileObject.h"
 #include "shell/PluginWrite.h"
 #include "shell/VaxoMessages.h"
@@ -128,6 +129,9 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerCursorCommands();
     registerOverlayCommands();
     registerJoinSplitCommands();
+    registerGrooveCommands();
+    registerProcessingCommands();
+    registerViewCommands();
 }
 
 CTofdView::~CTofdView() {
@@ -169,9 +173,8 @@ void CTofdView::OnInitialUpdate() {
     if (!doc)
         return;
     CUTContext* context = doc->GetUTContext();
-    // The process list offers no task lookup yet, so the groove command stays
-    // unavailable.
-    m_bGrooveAvailable = FALSE;
+    CVAXOApp* app = CVAXOApp::GetVAXOApp();
+    m_bGrooveAvailable = (app && app->GetProList().Find(kTaskGroove)) ? TRUE : FALSE;
     InstallIndicators(kTofdDefaultIndicators);
     m_ThreadComm.SetWnd(this);
 
@@ -344,9 +347,13 @@ short CTofdView::StartScan() {
     // not yet acquired show the ramp's end (the record is still empty: nothing to build from it).
     delete m_pImage;
     m_pImage = new CVunDIB;
-    if (!m_pImage->Create(plan.numAscans, plan.numSamples) || !m_pImage->GetBitsAddress())
+    // Made in the ramp's end at once rather than filled again (the rebuild's background comes back).
+    const BYTE background = m_pImage->GetBackground();
+    m_pImage->SetBackground(BYTE(tofdimage::kRampLast));
+    const BOOL made = m_pImage->Create(plan.numAscans, plan.numSamples);
+    m_pImage->SetBackground(background);
+    if (!made || !m_pImage->GetBitsAddress())
         return 2;
-    m_pImage->Fill(BYTE(tofdimage::kRampLast));
     BuildPalette(m_pImage, 0, 0);
     m_Plot.SetDrawMode(CVunScrollPlot::ColumnPerPixel);
     SetReadOut(IDS_PANE_SCAN_POS, QString()); // not the last scan's

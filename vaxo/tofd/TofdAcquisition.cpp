@@ -97,6 +97,11 @@ int TofdAcquisition::CopyAscan(const BYTE* payload, int payloadSize, int8_t* asc
     return count;
 }
 
+void TofdAcquisition::PaintColumns(const int8_t* samples, int first, int end, int N, BYTE* pixels, int stride) {
+    if (end > first && pixels)
+        tofdimage::buildImage(samples + int64_t(first) * N, end - first, N, pixels + first, stride);
+}
+
 BOOL TofdAcquisition::Start(const Config& config) {
     if (m_thread.joinable() || !config.hw || !config.record || !config.record->m_pData ||
         config.record->m_NumAscans <= 0 || config.record->m_NumSamples <= 0)
@@ -107,27 +112,18 @@ BOOL TofdAcquisition::Start(const Config& config) {
     m_painted.assign(size_t(config.record->m_NumAscans), 0);
     if (!m_cfg.ticks)
         m_cfg.ticks = &CMtrStallHandler::SystemTicks;
-    m_bStop = 0;
+    m_gate.Arm();
     m_bPause = 0; // cleared here, so a pause asked for before the release holds
-    m_bReleased = 0;
     m_thread = std::thread([this] { ScanThread(); });
     return TRUE;
 }
 
 void TofdAcquisition::Release() {
-    {
-        std::lock_guard<std::mutex> g(m_wakeMutex);
-        m_bReleased = 1;
-    }
-    m_wake.notify_all();
+    m_gate.Release();
 }
 
 void TofdAcquisition::SetStop() {
-    {
-        std::lock_guard<std::mutex> g(m_wakeMutex);
-        m_bStop = 1;
-    }
-    m_wake.notify_all();
+    m_gate.SetStop();
 }
 
 void TofdAcquisition::SetPause(bool pause) {
@@ -145,8 +141,7 @@ void TofdAcquisition::Stop() {
 }
 
 bool TofdAcquisition::sleepUnlessStopped(int ms) {
-    std::unique_lock<std::mutex> g(m_wakeMutex);
-    return m_wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return m_bStop.load() != 0; });
+    return m_gate.SleepUnlessStopped(ms);
 }
 
 void TofdAcquisition::refresh(int index, float position) {
@@ -191,11 +186,8 @@ unsigned TofdAcquisition::ScanThread() {
         if (motorAxis != -1)
             m_cfg.stall->ArmAxis(motorAxis);
     }
-    {
-        // The view releases the worker after its first layout; a stop ends the wait too.
-        std::unique_lock<std::mutex> g(m_wakeMutex);
-        m_wake.wait(g, [this] { return m_bReleased.load() != 0 || m_bStop.load() != 0; });
-    }
+    // The view releases the worker after its first layout; a stop ends the wait too.
+    m_gate.WaitForRelease();
     CUTTofd* record = m_cfg.record;
     const int N = record->m_NumSamples, M = record->m_NumAscans;
     m_bRunning = 1;
@@ -210,7 +202,7 @@ unsigned TofdAcquisition::ScanThread() {
     m_bReverseShown = false;
 
     for (;;) {
-        if (m_bStop)
+        if (m_gate.IsStopping())
             break;
         if (m_bPause) {
             {
@@ -241,13 +233,21 @@ unsigned TofdAcquisition::ScanThread() {
         bool ready = true;
         if (QuiboEvent* event = hw->GetDataEvent())
             ready = event->wait(index < 0 ? kReverseWaitMs : kWaitMs);
-        if (ready && !m_bStop) {
+        if (ready && !m_gate.IsStopping()) {
             std::lock_guard<std::recursive_mutex> lock(m_Lock);
             CQuiboBlock* raw = nullptr;
             if (hw->ReadBlock(&raw, kRecordLimit) && raw) {
                 std::unique_ptr<CQuiboBlock> block(raw);
                 read = true;
                 m_bGotData = true;
+                // The image columns of consecutive A-scans are painted together, row by row, once
+                // their samples are in: one column at a time would touch one cache line per sample,
+                // and a slow scan brings many A-scans for each column.
+                int runFirst = 0, runEnd = 0;
+                auto paintRun = [&] {
+                    PaintColumns(record->m_pData, runFirst, runEnd, N, m_cfg.pixels, m_cfg.stride);
+                    runFirst = runEnd = 0;
+                };
                 short channel = 0;
                 int second = 0;
                 BYTE* payload = nullptr;
@@ -265,8 +265,17 @@ unsigned TofdAcquisition::ScanThread() {
                     }
                     if (type == QUIBO_REC_ASCAN && index >= 0) {
                         if (index < M) {
+                            // An A-scan inside the run replaces its column's samples, which the run
+                            // paints when it ends; the next column extends it; any other starts anew.
+                            if (runEnd == runFirst || index < runFirst || index > runEnd) {
+                                paintRun();
+                                runFirst = index;
+                                runEnd = index + 1;
+                            } else if (index == runEnd) {
+                                runEnd = index + 1;
+                            }
                             CopyAscan(payload, block->GetPayloadSize(), record->m_pData + int64_t(index) * N,
-                                      N, m_cfg.pixels, m_cfg.stride, index);
+                                      N, nullptr, m_cfg.stride, index);
                             if (m_cfg.pixels)
                                 m_painted[size_t(index)] = 1;
                             m_nLowest = std::min(m_nLowest, index);
@@ -275,9 +284,10 @@ unsigned TofdAcquisition::ScanThread() {
                             SetStop(); // the scan has passed its end
                         }
                     }
-                    if (m_bStop)
+                    if (m_gate.IsStopping())
                         break;
                 }
+                paintRun();
             }
         }
         if (!read && !simulate) {

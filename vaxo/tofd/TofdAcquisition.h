@@ -10,9 +10,9 @@
 
 #include "platform/RegisteredMessage.h"
 #include "platform/WinTypes.h"
+#include "shell/ScanWorkerGate.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -85,7 +85,7 @@ public:
     void SetStop();
     bool IsPaused() const { return m_bPause.load() != 0; }
     bool IsRunning() const { return m_bRunning.load() != 0; }
-    bool IsStopping() const { return m_bStop.load() != 0; }
+    bool IsStopping() const { return m_gate.IsStopping(); }
     // Whether the view is the active one, so its panes are the status bar's (any thread).
     void SetViewActive(bool active) { m_bViewActive = active ? 1 : 0; }
 
@@ -105,6 +105,8 @@ public:
 
 private:
     unsigned ScanThread();
+    // Paints the image columns first ... end - 1 from their samples (nothing without pixels).
+    static void PaintColumns(const int8_t* samples, int first, int end, int N, BYTE* pixels, int stride);
     // Waits up to ms for a stop request (or a wake); true when stopping.
     bool sleepUnlessStopped(int ms);
     void refresh(int index, float position);
@@ -114,11 +116,8 @@ private:
     std::thread m_thread;
     std::atomic<int> m_bPause{0};
     std::atomic<int> m_bRunning{0};
-    std::atomic<int> m_bStop{0};
-    std::atomic<int> m_bReleased{0};
+    ScanWorkerGate m_gate;
     std::atomic<int> m_bViewActive{1};
-    std::mutex m_wakeMutex;
-    std::condition_variable m_wake;
 
     // Worker state kept between passes.
     int m_nLowest = 0;

@@ -299,6 +299,36 @@ TEST(TofdAcquisition, RecordsFillSamplesAndPixelsAndThePassedEndStops) {
     }
 }
 
+TEST(TofdAcquisition, ColumnsWrittenAgainOrOutOfOrderShowTheirLastAscan) {
+    ScriptedQuibo hw(true);
+    Scan s(&hw);
+    // Within one block: forward, back inside the run, a jump, and back outside the run.
+    hw.push({
+        {QUIBO_REC_ASCAN, countsAt(11.0f), ascan(4, {1, 1, 1, 1})},     // A-scan 1
+        {QUIBO_REC_ASCAN, countsAt(12.0f), ascan(4, {2, 2, 2, 2})},     // A-scan 2
+        {QUIBO_REC_ASCAN, countsAt(11.1f), ascan(4, {-3, -3, -3, -3})}, // A-scan 1 again
+        {QUIBO_REC_ASCAN, countsAt(12.2f), ascan(4, {4, 4, 4, 4})},     // A-scan 2 again
+        {QUIBO_REC_ASCAN, countsAt(14.0f), ascan(4, {50, 50, 50, 50})}, // A-scan 4
+        {QUIBO_REC_ASCAN, countsAt(11.9f), ascan(4, {-90, 0, 90, 127})}, // A-scan 2 once more
+    });
+    hw.push({{QUIBO_REC_ASCAN, countsAt(15.0f), ascan(4, {3, 3, 3, 3})}}); // the end
+    TofdAcquisition acq(s.lock);
+    ASSERT_TRUE(acq.Start(s.cfg));
+    acq.Release();
+    ASSERT_TRUE(s.window.waitFor(vaxomsg::TofdTerm));
+    acq.Stop();
+    const int8_t expected[Scan::M][Scan::N] = {
+        {0, 0, 0, 0}, {-3, -3, -3, -3}, {-90, 0, 90, 127}, {0, 0, 0, 0}, {50, 50, 50, 50}};
+    const std::vector<uint8_t> painted{0, 1, 1, 0, 1};
+    EXPECT_EQ(acq.PaintedColumns(), painted);
+    for (int a = 0; a < Scan::M; ++a)
+        for (int j = 0; j < Scan::N; ++j) {
+            EXPECT_EQ(s.sample(a, j), expected[a][j]) << a << "," << j;
+            EXPECT_EQ(s.pixel(a, j), painted[size_t(a)] ? tofdimage::sampleIndex(expected[a][j]) : 0)
+                << a << "," << j;
+        }
+}
+
 TEST(TofdAcquisition, SimulationTakesTheNextIndexForEveryRecord) {
     ScriptedQuibo hw(true);
     Scan s(&hw, DRIVE_SIMULATE);

@@ -44,6 +44,30 @@ TEST(TofdImage, RowStrideIsExactlyTheAscanCountWhenMIsNotAMultipleOfFour) {
     EXPECT_EQ(padded[8 + 5], 0xEE);
 }
 
+TEST(TofdImage, TheImageIsEverySamplesIndexWhateverTheShape) {
+    // Shapes below, at and beyond the blocks the image is built in, with rows wider than the image.
+    struct Shape {
+        int M, N, stride;
+    } const shapes[] = {{1, 1, 1},   {15, 15, 15},  {16, 16, 16}, {17, 17, 20},
+                        {33, 40, 33}, {100, 31, 105}, {64, 1024, 64}, {130, 48, 131}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(::testing::Message() << shape.M << " x " << shape.N << " / " << shape.stride);
+        std::vector<int8_t> s(size_t(shape.M) * shape.N);
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = int8_t(uint8_t(i * 53 + i / 7)); // every value from -128 to 127 comes up
+        std::vector<BYTE> bits(size_t(shape.stride) * shape.N + 8, 0xEE);
+        ASSERT_TRUE(tofdimage::buildImage(s.data(), shape.M, shape.N, bits.data(), shape.stride));
+        for (int r = 0; r < shape.N; ++r) {
+            for (int c = 0; c < shape.stride; ++c) {
+                const BYTE want = c < shape.M ? tofdimage::sampleIndex(s[size_t(c) * shape.N + r]) : BYTE(0xEE);
+                ASSERT_EQ(bits[size_t(r) * shape.stride + c], want) << c << "," << r;
+            }
+        }
+        for (size_t i = size_t(shape.stride) * shape.N; i < bits.size(); ++i)
+            ASSERT_EQ(bits[i], 0xEE);
+    }
+}
+
 TEST(TofdImage, AnImagePaintedColumnByColumnAndCompletedEqualsTheRebuild) {
     // Shapes: widths that are and are not multiples of four, one row, painted runs at either end, in
     // the middle and none at all, and A-scans shorter than N (their rest is zero).

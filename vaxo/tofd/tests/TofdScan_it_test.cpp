@@ -277,6 +277,10 @@ TEST_F(TofdScanTest, StopAbortConfirmedEndsTheScanEarlyAsAborted) {
     CUTTofd* record = view->GetTofdRecord();
     const int M = record->m_NumAscans, N = record->m_NumSamples;
     ASSERT_EQ(M, 20000);
+    // Columns not acquired yet show the ramp's end; the image keeps its own background.
+    ASSERT_NE(view->m_pImage, nullptr);
+    EXPECT_EQ(view->m_pImage->GetPixelIndex(M - 1, N - 1), tofdimage::kRampLast);
+    EXPECT_EQ(view->m_pImage->GetBackground(), CVunDIB().GetBackground());
     // While the worker runs, what would replace or write the buffer or its files is disabled, and
     // Stop/Abort and Pause are enabled.
     std::vector<UINT> ids{ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_SCAN_STOP, ID_SCAN_PAUSE};
@@ -364,6 +368,10 @@ TEST_F(TofdScanTest, DecliningToResumeAPauseTrimsAndEndsTheScan) {
     CUTTofd* record = view->GetTofdRecord();
     const int M = record->m_NumAscans, N = record->m_NumSamples;
     ASSERT_EQ(M, 20000);
+    // Columns not acquired yet show the ramp's end; the image keeps its own background.
+    ASSERT_NE(view->m_pImage, nullptr);
+    EXPECT_EQ(view->m_pImage->GetPixelIndex(M - 1, N - 1), tofdimage::kRampLast);
+    EXPECT_EQ(view->m_pImage->GetBackground(), CVunDIB().GetBackground());
     // Pause once A-scans have arrived.
     ASSERT_TRUE(
         processUntil([&] { return view->GetColumnRefreshes() > 0 || view->GetEndChoice() != 0; }, 30000))
