@@ -355,6 +355,7 @@ MenuResource overlayPopupResource() {
 // The pulse-echo window: its scan control and the document's commands.
 MenuResource pulseEchoResource() {
     Items file = documentFileEntries();
+    // Esc is the view's own key: it cancels a pick, and stops a running scan.
     MenuItem scan = scanMenu(true, false);
     scan.children.push_back(MenuItem());
     scan.children.push_back(MenuItem(QStringLiteral("&Over-write\tSpace"), ID_PE_OVERWRITE));
