@@ -304,7 +304,8 @@ MenuResource tofdResource() {
                   MenuItem(QStringLiteral("Spli&t Scan..."), ID_ANALYSIS_SPLIT_SCAN), MenuItem(),
                   MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY), MenuItem(),
                   MenuItem(QStringLiteral("&Delta Shifts"), ID_ANALYSIS_DELTA_SHIFT),
-                  MenuItem(QStringLiteral("&Groove..."), ID_ANALYSIS_GROOVE)}),
+                  MenuItem(QStringLiteral("&Groove..."), ID_ANALYSIS_GROOVE),
+                  MenuItem(QStringLiteral("&Frequency Spectrum (FFT)\tF"), ID_ANALYSIS_SPECTRUM)}),
         ascanMenu(),
         windowMenu(),
         helpMenu()};

@@ -90,6 +90,7 @@ constexpr UINT ID_ANALYSIS_GROOVE = 33044;
 constexpr UINT ID_EXPORT_SCAN_CSV = 32847;
 constexpr UINT ID_EXPORT_ASCAN_CSV = 32846;
 constexpr UINT ID_EDIT_COPY_DATA = 32915;
+constexpr UINT ID_ANALYSIS_SPECTRUM = 32858;
 // Overlays, join and split.
 constexpr UINT ID_VIEW_OVERLAYS = 32916;
 constexpr UINT ID_ANALYSIS_ADD_OVERLAY = 32917;
@@ -303,6 +304,10 @@ public:
     void OnCopyData();
     // The Copy Data text of the visible area.
     QString CopyDataText() const;
+    // Analysis > Frequency Spectrum (FFT): runs process task 100 on the view, which shows the
+    // magnitude spectrum of the A-scan at the vertical slice's column in a chart window.
+    void OnFrequencySpectrum();
+    void ShowSpectrum();
     // Analysis > Groove...: one step of the groove inspection.
     void OnGroove();
     // Join Scans: one datum-pick step in this view. Split Scan: the split dialog.

@@ -4,7 +4,13 @@
 
 #include "CDlgAscanExport.h"
 #include "CTofdDoc.h"
+#include "TofdSpectrumRules.h"
 #include "TofdToolRules.h"
+
+#include "shell/CVAXOApp.h"
+
+#include "outside/flowen/CProChartView.h"
+#include "vungraph/CVunTrace.h"
 
 #include "outside/corvat/CUTTofd.h"
 #include "outside/widgora/CMfcStatusBar.h"
@@ -29,6 +35,7 @@ const StringTableRegistrar g_exportStrings{
     {ID_EXPORT_SCAN_CSV, "Export the visible B-scan as comma-separated values\nScan to Excel(CSV)"},
     {ID_EXPORT_ASCAN_CSV, "Export one picked A-scan as comma-separated values\nA-scan to Excel(CSV)"},
     {ID_EDIT_COPY_DATA, "Copy the visible B-scan data to the Clipboard as text\nCopy Data"},
+    {ID_ANALYSIS_SPECTRUM, "Show the frequency spectrum of the A-scan at the vertical slice\nFrequency Spectrum (FFT)"},
 };
 
 bool isAscanExport(const CToolDialog* tool) {
@@ -72,6 +79,11 @@ void CTofdView::registerExportCommands() {
     onCommand(ID_EDIT_COPY_DATA, [this] {
         if (!HasScanThread())
             OnCopyData();
+    });
+    onCommand(ID_ANALYSIS_SPECTRUM, [this] { OnFrequencySpectrum(); });
+    onUpdateCommandUI(ID_ANALYSIS_SPECTRUM, [](CmdUI* ui) {
+        CVAXOApp* app = CVAXOApp::GetVAXOApp();
+        ui->Enable(app && app->GetProList().Find(kTaskSpectrum) ? TRUE : FALSE);
     });
 }
 
@@ -161,4 +173,37 @@ void CTofdView::OnCopyData() {
         return;
     }
     clipboard->setText(CopyDataText());
+}
+
+// ---- the frequency spectrum (process task 100)
+
+void CTofdView::OnFrequencySpectrum() {
+    CVAXOApp* app = CVAXOApp::GetVAXOApp();
+    const CProTask* task = app ? app->GetProList().Find(kTaskSpectrum) : nullptr;
+    if (task && task->run)
+        task->run(this);
+}
+
+void CTofdView::ShowSpectrum() {
+    CVAXOApp* app = CVAXOApp::GetVAXOApp();
+    if (!app || !hasScan())
+        return;
+    const int a = std::clamp(m_nSliceAscan, 0, m_pTofd->m_NumAscans - 1);
+    const auto bins = tofdspectrum::magnitude(m_pTofd->m_pData + int64_t(a) * m_pTofd->m_NumSamples,
+                                              m_pTofd->m_NumSamples, m_pTofd->m_DigFreq);
+    auto* chart = dynamic_cast<CProChartView*>(app->CreateChartView());
+    if (!chart || bins.empty())
+        return;
+    auto* trace = new CVunTrace(int(bins.size()), nullptr);
+    for (size_t k = 0; k < bins.size(); ++k) {
+        trace->GetData()[2 * k] = bins[k].first;
+        trace->GetData()[2 * k + 1] = bins[k].second;
+    }
+    trace->SetColour(RGB(0, 0, 255));
+    {
+        std::lock_guard<std::recursive_mutex> lock(chart->GetLock());
+        chart->GetChart().AddTrace(trace);
+        chart->SetUnits(QStringLiteral("MHz"), QStringLiteral("%"));
+    }
+    chart->OnInitialUpdate();
 }

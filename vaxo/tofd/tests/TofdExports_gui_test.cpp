@@ -111,3 +111,30 @@ TEST_F(TofdExports, CopyDataPutsTheVisibleAreaOnTheClipboardAsTabbedText) {
 }
 
 } // namespace
+
+#include "outside/flowen/CProChartView.h"
+#include "vungraph/CVunTrace.h"
+
+namespace {
+
+TEST_F(TofdExports, TheSpectrumTaskShowsTheSliceAscansSpectrumInAChartWindow) {
+    openFile(write(tofdtest::makeContext(40, 64), "weld.scn"));
+    CmdUI ui(ID_ANALYSIS_SPECTRUM);
+    frame->updateCommandUI(ui);
+    ASSERT_TRUE(ui.m_bEnabled);
+    ASSERT_TRUE(frame->routeCommand(ID_ANALYSIS_SPECTRUM));
+    settle();
+    auto* chart = dynamic_cast<CProChartView*>(frame->GetActiveView());
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart->GetChart().GetTrace(0), nullptr);
+    EXPECT_EQ(chart->GetChart().GetTrace(0)->Count(), 33);
+    EXPECT_EQ(chart->GetUnitX(), QStringLiteral("MHz"));
+    // Without the task the command is disabled.
+    app->GetProList().RemoveTask(kTaskSpectrum);
+    frame->MDIActivate(view->GetParentFrame());
+    CmdUI off(ID_ANALYSIS_SPECTRUM);
+    frame->updateCommandUI(off);
+    EXPECT_FALSE(off.m_bEnabled);
+}
+
+} // namespace

@@ -61,3 +61,27 @@ TEST(TofdViewRules, ZoomRectangles) {
 }
 
 } // namespace
+
+#include "tofd/TofdSpectrumRules.h"
+
+#include <cmath>
+
+namespace {
+
+TEST(TofdSpectrum, ASinePeaksAtItsFrequency) {
+    // Period 8 samples at 100 MHz: 12.5 MHz, bin 8 of 64.
+    std::vector<int8_t> s(64);
+    for (int i = 0; i < 64; ++i)
+        s[size_t(i)] = int8_t(std::lround(100.0 * std::sin(2.0 * 3.14159265358979 * i / 8.0)) + 3);
+    const auto bins = tofdspectrum::magnitude(s.data(), 64, 100.0f);
+    ASSERT_EQ(bins.size(), 33u);
+    EXPECT_FLOAT_EQ(bins[8].first, 12.5f);
+    EXPECT_FLOAT_EQ(bins[8].second, 100.0f);
+    EXPECT_LT(bins[0].second, 1.0f) << "the mean is removed";
+    EXPECT_LT(bins[20].second, 5.0f);
+    EXPECT_TRUE(tofdspectrum::magnitude(s.data(), 1, 100.0f).empty());
+    // A length that is no power of two is padded: 50 samples give 33 bins of 100 / 64 MHz.
+    EXPECT_EQ(tofdspectrum::magnitude(s.data(), 50, 100.0f).size(), 33u);
+}
+
+} // namespace
