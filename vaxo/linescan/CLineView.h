@@ -48,8 +48,6 @@ constexpr UINT ID_LINE_EXPORT_CSV = 33062;
 constexpr UINT ID_LINE_VIEW_ASCAN = 32862;
 constexpr UINT ID_LINE_CONTRAST = 32795;
 constexpr UINT ID_LINE_EXPORT_WORD = 32885;
-// Exit code of a command-line report whose page could not be written.
-constexpr int kExitCodeReportFailed = 101;
 constexpr UINT ID_LINE_KEY_ENTER = 32791;
 constexpr UINT ID_LINE_KEY_ESCAPE = 32822;
 constexpr int kLineCursor1 = 1000;

@@ -892,7 +892,7 @@ void CLineView::OnReportCommand() {
             return ExportToWord(path, pageNumber, page) != FALSE;
         });
     if (failed && app->IsReporting())
-        app->SetExitCode(kExitCodeReportFailed);
+        app->SetExitCode(CCmdLineApp::kExitReportFailed);
 }
 
 // ---- printing

@@ -129,8 +129,8 @@ struct Icons {
         registerCommandIcon(ID_VIEW_ROTATE_RIGHT, "object-rotate-right", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_VIEW_TILT_BACKWARD, "go-up", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_VIEW_TILT_FORWARD, "go-down", QStyle::SP_ArrowDown);
-        registerCommandIcon(ID_VIEW_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
-        registerCommandIcon(ID_VIEW_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
+        registerCommandIcon(ID_VIEW_ZOOM_IN, "zoom-in", QStyle::SP_TitleBarMaxButton);
+        registerCommandIcon(ID_VIEW_ZOOM_OUT, "zoom-out", QStyle::SP_TitleBarMinButton);
         registerCommandIcon(ID_VIEW_FILLED, "format-fill-color", QStyle::SP_DialogApplyButton);
         registerCommandIcon(ID_VIEW_AUTO_SPIN, "view-refresh", QStyle::SP_BrowserReload);
         registerCommandIcon(ID_EDIT_ADD_TO_BATCH_PRINT, "list-add", QStyle::SP_FileDialogNewFolder);
@@ -265,10 +265,15 @@ MenuResource settingsResource() {
 MenuResource tofdResource() {
     Items file = documentFileEntries();
     file.push_back(MenuItem(QStringLiteral("Partial Save"), ID_FILE_PARTIAL_SAVE));
+    file.push_back(MenuItem(QStringLiteral("Export"), 0,
+                            {MenuItem(QStringLiteral("Scan to Excel(CSV)"), ID_EXPORT_SCAN_CSV),
+                             MenuItem(QStringLiteral("A-scan to Excel(CSV)"), ID_EXPORT_ASCAN_CSV)}));
     MenuResource r;
     r.menu = {
-        fileMenu(std::move(file), {}),
-        editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
+        fileMenu(std::move(file), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                   MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
+        editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE),
+                  MenuItem(QStringLiteral("Copy &Data"), ID_EDIT_COPY_DATA)}),
         viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA),
                   MenuItem(QStringLiteral("Zoom &In"), ID_VIEW_ZOOM_IN),
                   MenuItem(QStringLiteral("Zoom O&ut"), ID_VIEW_ZOOM_OUT),
@@ -350,7 +355,7 @@ MenuResource overlayPopupResource() {
 // The pulse-echo window: its scan control and the document's commands.
 MenuResource pulseEchoResource() {
     Items file = documentFileEntries();
-    MenuItem scan = scanMenu(true);
+    MenuItem scan = scanMenu(true, false);
     scan.children.push_back(MenuItem());
     scan.children.push_back(MenuItem(QStringLiteral("&Over-write\tSpace"), ID_PE_OVERWRITE));
     scan.children.push_back(MenuItem(QStringLiteral("Gain Up\tCtrl+Up"), ID_PE_GAIN_UP));
@@ -364,7 +369,8 @@ MenuResource pulseEchoResource() {
                                          MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
               editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
                         MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE), MenuItem(),
-                        MenuItem(QStringLiteral("Inspection Setup...\tI"), ID_PE_INSPECTION_SETUP)}),
+                        MenuItem(QStringLiteral("Inspection Setup...\tI"), ID_PE_INSPECTION_SETUP),
+                        MenuItem(QStringLiteral("Add/Edit Markers\tM"), ID_PE_MARKERS)}),
               viewMenu({MenuItem(QStringLiteral("Depth Colours"), ID_PE_DEPTH_COLOURS),
                         MenuItem(QStringLiteral("Amplitude Colours"), ID_PE_AMP_COLOURS), MenuItem(),
                         MenuItem(QStringLiteral("Horizontal (B-scan)\tH"), ID_PE_VIEW_BSCAN),
@@ -379,7 +385,8 @@ MenuResource pulseEchoResource() {
                         MenuItem(QStringLiteral("A-scan\tShift+A"), ID_PE_VIEW_ASCAN), MenuItem(),
                         MenuItem(QStringLiteral("Zoom In\t+"), ID_PE_ZOOM_IN),
                         MenuItem(QStringLiteral("Zoom Out\t-"), ID_PE_ZOOM_OUT),
-                        MenuItem(QStringLiteral("Fit to Window\tW"), ID_PE_FIT_TO_WINDOW), MenuItem()}),
+                        MenuItem(QStringLiteral("Fit to Window\tW"), ID_PE_FIT_TO_WINDOW),
+                        MenuItem(QStringLiteral("Zoom Area\tZ"), ID_PE_ZOOM_AREA), MenuItem()}),
               std::move(scan),
               MenuItem(QStringLiteral("&Analysis"), 0,
                        {MenuItem(QStringLiteral("Cursors\tC"), ID_PE_CURSORS),
@@ -401,6 +408,8 @@ MenuResource pulseEchoResource() {
                       {QKeySequence(Qt::Key_I), ID_PE_INSPECTION_SETUP},
                       {QKeySequence(Qt::Key_3), ID_PE_3D_SURFACE},
                       {QKeySequence(Qt::Key_C), ID_PE_CURSORS},
+                      {QKeySequence(Qt::Key_Z), ID_PE_ZOOM_AREA},
+                      {QKeySequence(Qt::Key_M), ID_PE_MARKERS},
                       {QKeySequence(Qt::Key_Return), ID_PE_KEY_ENTER},
                       {QKeySequence(Qt::Key_Enter), ID_PE_KEY_ENTER},
                       {QKeySequence(Qt::Key_Escape), ID_PE_KEY_ESCAPE}};

@@ -130,6 +130,8 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerOverlayCommands();
     registerJoinSplitCommands();
     registerGrooveCommands();
+    registerPrintCommands();
+    registerExportCommands();
     registerProcessingCommands();
     registerViewCommands();
 }

@@ -86,6 +86,10 @@ constexpr UINT ID_VIEW_FILLED_ECHO = 32865;
 constexpr UINT ID_VIEW_INTERPOLATE = 32947;
 constexpr UINT ID_ANALYSIS_DELTA_SHIFT = 32948;
 constexpr UINT ID_ANALYSIS_GROOVE = 33044;
+// Exports.
+constexpr UINT ID_EXPORT_SCAN_CSV = 32847;
+constexpr UINT ID_EXPORT_ASCAN_CSV = 32846;
+constexpr UINT ID_EDIT_COPY_DATA = 32915;
 // Overlays, join and split.
 constexpr UINT ID_VIEW_OVERLAYS = 32916;
 constexpr UINT ID_ANALYSIS_ADD_OVERLAY = 32917;
@@ -284,6 +288,21 @@ public:
     BOOL OnVScroll(UINT code, UINT pos, QScrollBar* bar);
     int GetHorzDigits() const { return m_nHorzDigits; }
     int GetVertDigits() const { return m_nVertDigits; }
+    // Printing: one page of the print header, the B-scan, its slices and the colour swatch.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(QPainter* dc, CPrintInfo* info) override;
+    void OnPrepareDC(QPainter* dc, CPrintInfo* info) override;
+    void OnPrint(QPainter* dc, CPrintInfo* info) override;
+    void OnEndPrinting(QPainter* dc, CPrintInfo* info) override;
+    // File > Export > Scan to Excel(CSV) (the visible data), A-scan to Excel(CSV) (one picked A-scan)
+    // and Edit > Copy Data (the visible data as tab-separated text); failures are reported.
+    void OnExportScanCsv();
+    void OnExportAscanCsv();
+    // Asks for the file and writes the A-scan's samples, one per line (limited to the scan's A-scans).
+    BOOL ExportAscanCsv(int ascan);
+    void OnCopyData();
+    // The Copy Data text of the visible area.
+    QString CopyDataText() const;
     // Analysis > Groove...: one step of the groove inspection.
     void OnGroove();
     // Join Scans: one datum-pick step in this view. Split Scan: the split dialog.
@@ -407,6 +426,8 @@ private:
     bool beginToolStep(bool (*mine)(const CToolDialog*), CToolDialog* (*make)(CTofdView*));
     // Ends the manual straightening tool, marking the scan when an A-scan differs from the undo copy.
     void endManualStraighten();
+    // Marks the scan straightened when the manual tool left an A-scan differing from its undo copy.
+    void markManualShifts();
     // A click while both hyperbolic cursors exist swaps the dragged one; TRUE when it did.
     bool swapHyperbolicCursors();
     // The screen point MoveCursorToData last aimed the mouse cursor at.
@@ -415,6 +436,8 @@ private:
     void registerJoinSplitCommands();
     void registerViewCommands();
     void registerGrooveCommands();
+    void registerPrintCommands();
+    void registerExportCommands();
     // The view shows the whole data (0, 0, M, N).
     bool showsWholeData() const;
     // The slices take the plot's view; echodynamic ones are redrawn.
