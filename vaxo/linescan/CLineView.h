@@ -10,9 +10,9 @@
 #include "linescan/LinePlotHost.h"
 
 #include "shell/CMtrStallHandler.h"
-#include "shell/ViewCommandIds.h"
 #include "shell/CVAXOView.h"
 #include "shell/PartnerCommands.h"
+#include "shell/ViewCommandIds.h"
 
 #include "outside/widgora/CMfcThreadComm.h"
 #include "setora/pages/CCfgWeldOverlayPage.h"

@@ -852,8 +852,10 @@ void CLineView::OnExportScanToWord() {
     // Batch printing names the report and writes the page number into the report's "Page" field.
     auto* app = dynamic_cast<CCmdLineApp*>(WinApp::instance());
     if (app && !app->GetReportName().isEmpty()) {
-        const int pageNumber =
-            doc->GetUTContext()->GetReport()->GetTextAt(CCfgDoc::m_HdrFields[kReportPageField].offset).toInt();
+        const int pageNumber = doc->GetUTContext()
+                                   ->GetReport()
+                                   ->GetTextAt(CCfgDoc::m_HdrFields[kReportPageField].offset)
+                                   .toInt();
         ExportToWord(app->GetReportName(), pageNumber, 0);
         return;
     }

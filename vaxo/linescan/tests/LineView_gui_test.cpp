@@ -534,3 +534,16 @@ TEST_F(LineViewTest, TheAscanPaneFollowsTheMouseInCursorMode) {
     view->OnViewAscan();
     EXPECT_FALSE(view->m_pAscanPane);
 }
+
+TEST_F(LineViewTest, ContrastAndBrightnessRecolourTheStripOnly) {
+    openScan();
+    const RGBQUAD before = view->m_Strip.GetClrTabAddress()[200];
+    const RGBQUAD image = view->m_pImage->GetClrTabAddress()[200];
+    view->ApplyPalette(0, 50);
+    const RGBQUAD after = view->m_Strip.GetClrTabAddress()[200];
+    EXPECT_GT(int(after.rgbRed), int(before.rgbRed)) << "brighter ramp on the strip";
+    EXPECT_EQ(view->GetBrightness(), 50);
+    EXPECT_EQ(view->m_pImage->GetClrTabAddress()[200].rgbRed, image.rgbRed) << "the image keeps its table";
+    view->ApplyPalette(0, 0);
+    EXPECT_EQ(view->m_Strip.GetClrTabAddress()[200].rgbRed, before.rgbRed);
+}
