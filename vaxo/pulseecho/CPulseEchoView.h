@@ -28,6 +28,7 @@ class CPrintHeader;
 class CPeAscanSlice;
 class CPeSlice;
 class CPulseEchoDoc;
+class CItemTofdOverlay;
 class CVunDIB;
 class UTFn9;
 
@@ -151,6 +152,10 @@ public:
     void OnZoomArea();
     // Edit > Add/Edit Markers: marker mode on or off (camera corrosion scans only).
     void OnMarkers();
+    // A left click in marker mode: picks or creates a point marker, or stores the one being placed
+    // and edits it in the marker dialog; the point (0, 0) cancels the one being placed.
+    void placeMarker(CPoint point);
+    CItemTofdOverlay* selectedOverlay() const;
     // Whether markers can be edited now: techniques 5 and 12, no cursor or zoom item present.
     BOOL MarkersAvailable() const;
     void OnCursorAccept();

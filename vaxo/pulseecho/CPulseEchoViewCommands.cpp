@@ -23,8 +23,10 @@
 
 #include "outside/widgora/CMfcStatusBar.h"
 #include "tofd/TofdLayoutRules.h"
+#include "tofd/CItemTofdOverlay.h"
 #include "vungraph/CItemCross.h"
 
+#include "setora/dialogs/CDlgCfgMarker.h"
 #include "setora/dialogs/CDlgPosition.h"
 #include "setora/framework/CCfgPropertySheet.h"
 #include "setora/framework/CCfgViewPages.h"
@@ -730,6 +732,7 @@ constexpr UINT IDS_CURSORS_SWAP_PROMPT = 62514;
 constexpr UINT IDS_ZOOM_FIRST_PROMPT = 62470;
 constexpr UINT IDS_ZOOM_SECOND_PROMPT = 62471;
 constexpr UINT IDS_MARKER_PROMPT = 62525;
+constexpr UINT IDS_MARKER_PLACE_PROMPT = 62526;
 const StringTableRegistrar kCursorPrompts{
     {IDS_CURSORS_PROMPT,
      "Move cursor using mouse/arrow keys, ENTER/Left-click for dual cursor (Zoom in/out using +/-)"},
@@ -738,6 +741,8 @@ const StringTableRegistrar kCursorPrompts{
     {IDS_ZOOM_SECOND_PROMPT, "Select the bottom-right of the area to zoom (use +/- keys to zoom in/out)"},
     {IDS_MARKER_PROMPT,
      "Use mouse/cursor keys to position then left-click/Enter to add a new or edit an existing Marker"},
+    {IDS_MARKER_PLACE_PROMPT,
+     "Use mouse/cursor keys to position the marker then left-click/Enter (or Escape to cancel)"},
 };
 const std::vector<UINT> kTwoCursorIndicators{0, 62403, 62419, 62406, 62401, 62402, 62409, 62410};
 const std::vector<UINT> kNormalIndicators{0, 62403, 62419, 62406, 62400};
@@ -823,7 +828,85 @@ void CPulseEchoView::OnMarkers() {
     }
 }
 
-void CPulseEchoView::OnLButtonDown(UINT, CPoint) {
+CItemTofdOverlay* CPulseEchoView::selectedOverlay() const {
+    const CItemList& items = const_cast<CVunScrollPlot&>(m_CscanPlot).GetItemList();
+    for (int k = 0; k < items.GetCount(); ++k)
+        if (auto* overlay = dynamic_cast<CItemTofdOverlay*>(items.GetAt(k)); overlay && overlay->GetSelected())
+            return overlay;
+    return nullptr;
+}
+
+void CPulseEchoView::placeMarker(CPoint point) {
+    CItemList& items = m_CscanPlot.GetItemList();
+    CItemTofdOverlay* overlay = selectedOverlay();
+    if (!overlay) {
+        if (!m_CscanPlot.GetPlotRect().PtInRect(point))
+            return;
+        auto* hit = dynamic_cast<CItemTofdOverlay*>(items.HitTest(point));
+        if (!hit) {
+            auto* fresh = new CItemTofdOverlay(-1, CItemTofdOverlay::KindPoint, 0, 1);
+            fresh->SetPlot(&m_CscanPlot);
+            fresh->SetVisible(TRUE);
+            fresh->SetSelected(TRUE);
+            items.Add(fresh);
+            CPoint at = point;
+            fresh->SetPoint(at);
+            fresh->ScrnToData(nullptr, nullptr);
+        } else if (hit->GetKind() == CItemTofdOverlay::KindPoint) {
+            hit->SetSelected(TRUE);
+            const CRect& r = hit->GetScrnRect();
+            cursorclip::setCursorPos(mapToGlobal(QPoint(r.left, r.top)));
+        } else {
+            cursorclip::setCursorPos(mapToGlobal(QPoint(0, 0)));
+        }
+        ClipCursorToPlot();
+        CMfcStatusBar::SetStatusBarText(IDS_MARKER_PLACE_PROMPT);
+        m_CscanPlot.InvalidatePlot();
+        update();
+        return;
+    }
+    ReleaseCursorClip();
+    overlay->SetSelected(FALSE);
+    CPulseEchoDoc* doc = GetDocument();
+    CUTContext* context = doc ? doc->GetUTContext() : nullptr;
+    if (point == CPoint(0, 0) || !context) {
+        // Cancelled: a marker never stored goes, a stored one returns to its entry.
+        if (overlay->GetID() < 0)
+            items.Delete(overlay);
+        else if (context)
+            overlay->LoadFromMarker(*context, overlay->GetID());
+    } else {
+        if (overlay->SaveToMarker(*context)) {
+            const int id = overlay->GetID();
+            CUTMarker* marker = context->GetMarkerEntry(id);
+            int answer = IDCANCEL;
+            {
+                CursorStateKept kept;
+                CDlgCfgMarker dlg(marker, this);
+                answer = dlg.DoModal();
+            }
+            if (answer == int(CDlgCfgMarker::IDC_DELETE)) {
+                items.Delete(id);
+                if (marker)
+                    marker->Define(0);
+            } else if (answer == IDOK) {
+                overlay->LoadFromMarker(*context, id);
+            }
+        }
+        doc->CalibrateVideoTracking(TRUE);
+        GetAxisTitle();
+        OnUpdate(nullptr, 2, nullptr);
+    }
+    m_CscanPlot.InvalidatePlot();
+    CMfcStatusBar::SetStatusBarText(IDS_MARKER_PROMPT);
+    update();
+}
+
+void CPulseEchoView::OnLButtonDown(UINT, CPoint point) {
+    if (m_bMarkerMode) {
+        placeMarker(point);
+        return;
+    }
     CItemList& items = m_CscanPlot.GetItemList();
     CPlotItem* c1 = items.Get(kPeCursor1);
     if (m_bCursorCapture && !c1) {
@@ -878,12 +961,17 @@ void CPulseEchoView::OnLButtonDown(UINT, CPoint) {
 }
 
 void CPulseEchoView::OnRButtonDown(UINT, CPoint) {
-    if (m_bCursorCapture)
+    if (m_bMarkerMode)
+        OnLButtonDown(0, CPoint(0, 0));
+    else if (m_bCursorCapture)
         endCapture();
 }
 
 void CPulseEchoView::OnCursorAccept() {
-    if (m_bCursorCapture)
+    if (m_bMarkerMode) {
+        const QPoint at = mapFromGlobal(cursorclip::getCursorPos());
+        OnLButtonDown(0, CPoint(at.x(), at.y()));
+    } else if (m_bCursorCapture)
         OnLButtonDown(0, CPoint(0, 0));
 }
 
@@ -892,7 +980,9 @@ void CPulseEchoView::OnCursorCancel() {
         sendMessage(this, WM_COMMAND, ID_SCAN_STOP, 0);
         return;
     }
-    if (m_bCursorCapture)
+    if (m_bMarkerMode && selectedOverlay())
+        OnLButtonDown(0, CPoint(0, 0));
+    else if (m_bCursorCapture)
         OnRButtonDown(0, CPoint(0, 0));
 }
 

@@ -8,11 +8,15 @@
 #include "pulseecho/CscanImage.h"
 
 #include "shell/CDlgMultiFlawList.h"
+#include "tofd/CItemTofdOverlay.h"
+
+#include "setora/dialogs/CDlgCfgMarker.h"
 
 #include "setora/framework/CCfgPropertySheet.h"
 #include "setora/pages/CCfgChanPanPage.h"
 
 #include "outside/corvat/CUTContext.h"
+#include "outside/corvat/CUTMarker.h"
 #include "outside/corvat/UTFn1.h"
 #include "outside/corvat/UTFn3.h"
 #include "outside/widgora/gxListCtrl.h"
@@ -333,6 +337,91 @@ TEST_F(PulseEchoCommands, ZoomAreaByItsTwoCornersAndMarkersOnlyForCameraScans) {
     ASSERT_TRUE(command(view, ID_PE_CURSORS));
     EXPECT_FALSE(view->m_bMarkerMode);
     EXPECT_FALSE(state(view, ID_PE_MARKERS).m_bEnabled) << "not while a cursor exists";
+}
+
+} // namespace
+
+namespace {
+
+// Answers the marker dialog the next click opens, with OK or its Delete button.
+void answerMarkerDialog(bool remove, bool* seen) {
+    QTimer::singleShot(0, [remove, seen] {
+        auto* dlg = dynamic_cast<CDlgCfgMarker*>(QApplication::activeModalWidget());
+        *seen = dlg != nullptr;
+        if (!dlg)
+            return;
+        if (remove)
+            dlg->OnDelete();
+        else
+            dlg->accept();
+    });
+}
+
+TEST_F(PulseEchoCommands, MarkersArePlacedStoredEditedAndDeleted) {
+    const QString file = dir.filePath(QStringLiteral("markers.scn"));
+    ASSERT_TRUE(writeScan(file, false));
+    CPulseEchoView* view = open(file);
+    ASSERT_NE(view, nullptr);
+    CUTContext& context = *view->GetDocument()->GetUTContext();
+    context.SetTechnique(UT_CORR_VT);
+    const int before = context.GetMarkerEntries();
+    ASSERT_TRUE(command(view, ID_PE_MARKERS));
+    ASSERT_TRUE(view->m_bMarkerMode);
+    CItemList& items = view->m_CscanPlot.GetItemList();
+    const int itemsBefore = items.GetCount();
+    const CPoint cell(4, 2);
+    CRect r;
+    view->m_CscanPlot.DataToScrn(&cell, &r);
+    const CPoint at(r.left, r.top);
+
+    // A click outside the plot makes nothing.
+    view->OnLButtonDown(0, CPoint(-5, -5));
+    EXPECT_EQ(items.GetCount(), itemsBefore);
+
+    // The first click makes a point marker to place; a right click cancels it.
+    view->OnLButtonDown(0, at);
+    ASSERT_EQ(items.GetCount(), itemsBefore + 1);
+    auto* placed = dynamic_cast<CItemTofdOverlay*>(items.GetAt(items.GetCount() - 1));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetID(), -1);
+    EXPECT_EQ(placed->GetKind(), CItemTofdOverlay::KindPoint);
+    EXPECT_TRUE(placed->GetSelected());
+    EXPECT_TRUE(view->m_bCursorCapture);
+    view->OnRButtonDown(0, at);
+    EXPECT_EQ(items.GetCount(), itemsBefore) << "a marker never stored is removed";
+    EXPECT_FALSE(view->m_bCursorCapture);
+    EXPECT_EQ(context.GetMarkerEntries(), before);
+
+    // Placed and confirmed: stored in the context's marker table, the item taking its index.
+    bool seen = false;
+    view->OnLButtonDown(0, at);
+    answerMarkerDialog(false, &seen);
+    view->OnLButtonDown(0, at);
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(context.GetMarkerEntries(), before + 1);
+    ASSERT_EQ(items.GetCount(), itemsBefore + 1);
+    auto* stored = dynamic_cast<CItemTofdOverlay*>(items.GetAt(items.GetCount() - 1));
+    ASSERT_NE(stored, nullptr);
+    const int id = stored->GetID();
+    EXPECT_GE(id, 0);
+    CUTMarker* entry = context.GetMarkerEntry(id);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->IsDefined());
+    EXPECT_EQ(entry->GetFlags() & 0x3, DWORD(CItemTofdOverlay::TypePoint));
+    EXPECT_FALSE(stored->GetSelected());
+    EXPECT_FALSE(view->m_bCursorCapture);
+
+    // Picked again by a click on it, then deleted from the dialog.
+    CRect on = stored->GetScrnRect();
+    view->OnLButtonDown(0, CPoint(on.left, on.top));
+    EXPECT_TRUE(stored->GetSelected()) << "a click on a point marker picks it";
+    seen = false;
+    answerMarkerDialog(true, &seen);
+    view->OnLButtonDown(0, at);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(items.Get(id), nullptr);
+    EXPECT_FALSE(context.GetMarkerEntry(id) && context.GetMarkerEntry(id)->IsDefined());
+    EXPECT_TRUE(view->m_bMarkerMode);
 }
 
 } // namespace
