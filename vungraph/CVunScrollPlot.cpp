@@ -70,10 +70,9 @@ void CVunScrollPlot::connectBar(QScrollBar* bar, bool horizontal) {
             return;
         }
         UINT pos = static_cast<UINT>(std::max(bar->sliderPosition(), 0));
-        if (horizontal)
-            OnHScroll(code, pos, bar);
-        else
-            OnVScroll(code, pos, bar);
+        const BOOL moved = horizontal ? OnHScroll(code, pos, bar) : OnVScroll(code, pos, bar);
+        if (moved && m_scrollNotify)
+            m_scrollNotify(horizontal, code, pos);
         // The bar shows where the view went, not where the slider was dragged.
         bar->setSliderPosition((horizontal ? m_hInfo : m_vInfo).pos);
     });

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QScrollBar>
 
+#include <functional>
+
 class QKeyEvent;
 
 // Scroll-bar request codes, as the scroll handlers take them.
@@ -136,6 +138,11 @@ public:
     BOOL OnVScroll(UINT code, UINT pos, QScrollBar* bar);
     BOOL DoHScroll(UINT code, UINT pos);
     BOOL DoVScroll(UINT code, UINT pos);
+    // Called after the plot's own scroll bars moved the view, with the request's code and position,
+    // so that panes tied to this plot can follow.
+    void SetScrollNotify(std::function<void(bool horizontal, UINT code, UINT pos)> notify) {
+        m_scrollNotify = std::move(notify);
+    }
     BOOL OnKeyDown(UINT key, UINT repeat, UINT flags);
     BOOL OnKeyDown(const QKeyEvent& event);
     // Sets an item's cursor or the plot's target cursor over the plot (null point: the mouse position).
@@ -170,6 +177,7 @@ protected:
 
     int m_drawMode = 0;
     QPointer<QScrollBar> m_hsb;
+    std::function<void(bool, UINT, UINT)> m_scrollNotify;
     QPointer<QScrollBar> m_vsb;
     CVunScale* m_hscale = nullptr;
     CVunScale* m_vscale = nullptr;

@@ -92,6 +92,7 @@ CCmdLineApp* cmdLineApp() {
 
 CPulseEchoView::CPulseEchoView(QWidget* parent) : CVAXOView(parent) {
     m_CscanPlot.SetParent(this);
+    m_CscanPlot.SetScrollNotify([this](bool horizontal, UINT code, UINT pos) { followScroll(horizontal, code, pos); });
     setMouseTracking(true);
     onMessage(vaxomsg::PeScanTerm, [this](WPARAM w, LPARAM l) { return OnScanTerm(w, l); });
     onMessage(vaxomsg::PeScanUpdate, [this](WPARAM w, LPARAM l) { return OnScanUpdate(w, l); });

@@ -155,6 +155,10 @@ public:
     // A left click in marker mode: picks or creates a point marker, or stores the one being placed
     // and edits it in the marker dialog; the point (0, 0) cancels the one being placed.
     void placeMarker(CPoint point);
+    // Scroll-bar requests for the C-scan; the projection panes follow the one that moved it.
+    BOOL OnHScroll(UINT code, UINT pos, QScrollBar* bar);
+    BOOL OnVScroll(UINT code, UINT pos, QScrollBar* bar);
+    void followScroll(bool horizontal, UINT code, UINT pos);
     CItemTofdOverlay* selectedOverlay() const;
     // Whether markers can be edited now: techniques 5 and 12, no cursor or zoom item present.
     BOOL MarkersAvailable() const;

@@ -432,6 +432,39 @@ void CPulseEchoView::panesFollowView() {
     update();
 }
 
+BOOL CPulseEchoView::OnHScroll(UINT code, UINT pos, QScrollBar* bar) {
+    if (!m_CscanPlot.OnHScroll(code, pos, bar))
+        return FALSE;
+    followScroll(true, code, pos);
+    return TRUE;
+}
+
+BOOL CPulseEchoView::OnVScroll(UINT code, UINT pos, QScrollBar* bar) {
+    if (!m_CscanPlot.OnVScroll(code, pos, bar))
+        return FALSE;
+    followScroll(false, code, pos);
+    return TRUE;
+}
+
+void CPulseEchoView::followScroll(bool horizontal, UINT code, UINT pos) {
+    CPeSlice* along = horizontal ? m_pBscanPane : m_pDscanPane;
+    CPeSlice* across = horizontal ? m_pDscanPane : m_pBscanPane;
+    const int acrossType = horizontal ? m_Display.VertPaneType : m_Display.HorzPaneType;
+    if (along) {
+        if (horizontal)
+            along->DoHScroll(code, pos);
+        else
+            along->DoVScroll(code, pos);
+    }
+    // A composite pane sums over the visible range, which the scroll just moved.
+    if (across && acrossType >= pelayout::PaneComposite) {
+        CRect now = m_CscanPlot.GetViewRect();
+        across->PlotChanged(&now);
+        across->InvalidatePlot();
+    }
+    update();
+}
+
 void CPulseEchoView::OnZoomIn() {
     CRect v = peview::zoomIn(m_CscanPlot.GetViewRect(), m_CscanPlot.PlotWidth(), m_CscanPlot.PlotHeight(),
                              (m_CscanPlot.GetStyle() & 0x2000) != 0);

@@ -425,3 +425,38 @@ TEST_F(PulseEchoCommands, MarkersArePlacedStoredEditedAndDeleted) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PulseEchoCommands, ProjectionPanesFollowTheScrollBars) {
+    const QString file = dir.filePath(QStringLiteral("scroll.scn"));
+    ASSERT_TRUE(writeScan(file, false));
+    CPulseEchoView* view = open(file);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(command(view, ID_PE_VIEW_BSCAN));
+    ASSERT_TRUE(command(view, ID_PE_VIEW_DSCAN));
+    ASSERT_NE(view->m_pBscanPane, nullptr);
+    ASSERT_NE(view->m_pDscanPane, nullptr);
+    ASSERT_TRUE(command(view, ID_PE_ZOOM_IN));
+    QScrollBar* hbar = view->m_CscanPlot.GetHorzScrollBar();
+    QScrollBar* vbar = view->m_CscanPlot.GetVertScrollBar();
+    ASSERT_NE(hbar, nullptr);
+    ASSERT_NE(vbar, nullptr);
+    EXPECT_FALSE(view->OnHScroll(SB_THUMBTRACK, 4, nullptr)) << "not the C-scan's bar";
+
+    // Through the view's handler: the horizontal pane takes the same columns.
+    ASSERT_TRUE(view->OnHScroll(SB_THUMBTRACK, 4, hbar));
+    const CRect moved = view->m_CscanPlot.GetViewRect();
+    ASSERT_EQ(moved.left, 4);
+    EXPECT_EQ(view->m_pBscanPane->GetViewRect().left, moved.left);
+    EXPECT_EQ(view->m_pBscanPane->GetViewRect().right, moved.right);
+
+    // Through the bars themselves, as the user drags them.
+    hbar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(view->m_CscanPlot.GetViewRect().left, 0);
+    EXPECT_EQ(view->m_pBscanPane->GetViewRect().left, 0);
+    vbar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(view->m_CscanPlot.GetViewRect().top, 0);
+}
+
+} // namespace
