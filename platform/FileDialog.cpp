@@ -38,7 +38,9 @@ bool showDialog(FileDialogCall& call) {
         return chosen;
     }
     dialog.setAcceptMode(call.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(call.open && call.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(call.open && call.multiple ? QFileDialog::ExistingFiles
+                       : call.open && call.mustExist ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
     // The overwrite question comes after the extension is settled, from this service.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!call.filters.isEmpty())
@@ -49,8 +51,10 @@ bool showDialog(FileDialogCall& call) {
         dialog.selectFile(call.fileName);
     const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     call.filterIndex = int(call.filters.indexOf(dialog.selectedNameFilter()));
-    if (ok)
+    if (ok) {
         call.fileName = dialog.selectedFiles().front();
+        call.fileNames = dialog.selectedFiles();
+    }
     return ok;
 }
 
@@ -65,6 +69,24 @@ bool acceptName(FileDialogCall& call) {
         messageBox(QStringLiteral("%1\nFolder not found.\nCheck the folder name and try again.").arg(call.fileName),
                    MB_OK | MB_ICONEXCLAMATION, call.title);
         return false;
+    }
+    if (call.open && call.multiple) {
+        // A responder may answer with fileName alone.
+        if (call.fileNames.isEmpty() && !call.fileName.isEmpty())
+            call.fileNames = QStringList{call.fileName};
+        QStringList absolute;
+        for (const QString& name : std::as_const(call.fileNames)) {
+            if (call.mustExist && !QFileInfo(name).isFile()) {
+                messageBox(QStringLiteral("%1\nFile not found.\nCheck the file name and try again.")
+                               .arg(QFileInfo(name).fileName()),
+                           MB_OK | MB_ICONEXCLAMATION, call.title);
+                return false;
+            }
+            absolute << QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+        }
+        call.fileNames = absolute;
+        call.fileName = absolute.isEmpty() ? QString() : absolute.front();
+        return !absolute.isEmpty();
     }
     if (call.open) {
         if (!call.mustExist || QFileInfo(call.fileName).isFile())
@@ -128,6 +150,7 @@ bool runFileDialog(FileDialogCall& call) {
         responder = g_responder;
     }
     call.filterIndex = -1;
+    call.fileNames.clear();
     if (responder)
         return responder(call) && acceptName(call);
     if (qEnvironmentVariableIntValue("VAXO_NONINTERACTIVE") != 0 ||

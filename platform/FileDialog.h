@@ -18,6 +18,7 @@
 // The dialog flags the callers pass (the Windows values).
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
 struct FileDialogCall {
@@ -32,6 +33,10 @@ struct FileDialogCall {
     // Choose a folder: fileName is the folder shown first and then the one chosen (absolute, without a
     // trailing "/"); only an existing folder may be chosen. The filters are not used.
     bool folder = false;
+    // Open dialogs: several files may be chosen; out: their absolute paths in the dialog's order
+    // (fileName is the first). With mustExist every one must exist.
+    bool multiple = false;
+    QStringList fileNames;
     // Save dialogs: ask before an existing file is replaced.
     bool overwritePrompt = true;
     // Open dialogs: only an existing file may be chosen.

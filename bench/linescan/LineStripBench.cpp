@@ -1,20 +1,29 @@
 // A line scan of 100,000 positions, 8 channels and 4 hits each: replaying its hit store into the
 // column plots and painting all rows (target under 200 ms), and painting one screen of 1,000 rows
-// (target under 5 ms).
+// (target under 5 ms); and the worker's peak records into the hit store and plots.
 #include "linescan/CLineCscanPlot.h"
 #include "linescan/CLineDoc.h"
 #include "linescan/CLineEchodynamicPlot.h"
 #include "linescan/CLineLossSignalPlot.h"
 #include "linescan/CLinePeakPlot.h"
 #include "linescan/CLineThicknessPlot.h"
+#include "linescan/LineAcquisition.h"
+#include "linescan/LineCsvExport.h"
 #include "linescan/LinePlotHost.h"
 #include "linescan/LineReplay.h"
+#include "linescan/tests/LineScriptedHardware.h"
 #include "linescan/tests/LineTestHost.h"
 
 #include "outside/corvat/CUTContext.h"
+#include "outside/corvat/CUTTofd.h"
 #include "outside/vunlib/CVunDIB.h"
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
+
+#include <thread>
 
 #include <memory>
 #include <vector>
@@ -140,4 +149,82 @@ void BM_ReplayOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReplayOnly)->Unit(benchmark::kMillisecond);
+} // namespace
+
+namespace {
+
+// Peak records through the worker into the hit store and the plots: 1,000,000 records of 8 channels
+// over 100,000 positions in one block (target at least 200,000 records per second).
+void BM_WorkerPeakRecords(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "bench_linescan";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+    Scan& s = scan();
+    std::vector<Record> records;
+    records.reserve(size_t(kRows) * 10);
+    for (int r = 0; r < kRows; ++r)
+        for (int ch = 1; ch <= 10; ++ch)
+            records.push_back(
+                {QUIBO_REC_PEAK, short(((ch - 1) % kChannels) + 1), LONG(r), peakPayload(100, 20)});
+    records.push_back({QUIBO_REC_PEAK, 1, LONG(kRows), peakPayload(100, 20)});
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.doc.GetPeaks()->DeleteContents();
+        s.doc.GetPeaks()->m_YStart = 0.0f;
+        s.doc.GetPeaks()->m_YEnd = float(kRows);
+        s.doc.GetPeaks()->m_YStep = 1.0f;
+        s.doc.GetPeaks()->SetInitSize(kRows);
+        s.doc.UpdateChannelTables();
+        auto plots = s.makePlots();
+        ScriptedQuibo hw;
+        std::recursive_mutex lock;
+        std::atomic<int> pause{0}, stop{0};
+        LineAcquisition acq(lock, pause, stop);
+        LineAcquisition::Config cfg;
+        cfg.hw = &hw;
+        cfg.doc = &s.doc;
+        cfg.context = s.doc.GetUTContext();
+        cfg.plots = raw(plots);
+        cfg.plan.start = 0.0f;
+        cfg.plan.end = float(kRows);
+        cfg.plan.step = 1.0f;
+        cfg.plan.qpu = 1.0f;
+        cfg.plan.positions = kRows;
+        cfg.plan.channels = kChannels;
+        acq.Start(cfg);
+        acq.Release();
+        std::vector<Record> copy = records;
+        state.ResumeTiming();
+        hw.push(std::move(copy));
+        while (stop.load() == 0)
+            std::this_thread::yield();
+        acq.Stop();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(records.size()));
+}
+BENCHMARK(BM_WorkerPeakRecords)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+namespace {
+
+// Export All Chans to CSV of 8 waveform channels of 10,000 A-scans x 1,024 samples (82 M values;
+// target under 3 s).
+void BM_ExportCsv(benchmark::State& state) {
+    CUTTofd record;
+    record.AllocSamples(10000, 1024);
+    for (int64_t i = 0; i < record.GetSampleBytes(); ++i)
+        record.m_pData[i] = int8_t((i * 37) & 0xFF);
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        for (int ch = 1; ch <= 8; ++ch)
+            benchmark::DoNotOptimize(
+                linecsv::WriteChannel(linecsv::ChannelPath(dir.filePath("scan.csv"), ch), record));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 8 * 10000 * 1024);
+}
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace

@@ -4,9 +4,10 @@
 void UTFn17::Constrain() {
     m_BlockSize = std::clamp(m_BlockSize, 1, kImageHeight);
     if (m_FullScrn) {
-        m_StartX = 0;
+        // The whole image, or its middle 576 x 576 for a square scan.
+        m_WidthX = m_Square ? kImageHeight : kImageWidth;
+        m_StartX = (kImageWidth - m_WidthX) / 2;
         m_StartY = 0;
-        m_WidthX = kImageWidth;
         m_WidthY = kImageHeight;
     }
     m_StartX = std::clamp(m_StartX, 0, kImageWidth - 1);

@@ -31,7 +31,8 @@ public:
             m_Calibration[i] = v;
     }
     // Brings the window inside the camera image: block size at least 1, full screen covering
-    // the image, square windows as wide as high, start and width kept within the image.
+    // the image (its middle 576 x 576 when square), square windows as wide as high, start and
+    // width kept within the image.
     void Constrain();
 
     template <class V> void Visit(V& v) {

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <QSaveFile>
+
 #include <new>
 
 namespace {
@@ -72,6 +75,13 @@ BOOL CVunDIB::SetColours(CPalette* palette) {
     return MakePaletteBMI();
 }
 
+COLORREF CVunDIB::GetClrTabColorRef(int i) const {
+    if (!m_info || i < 0 || i > 255)
+        return 0;
+    const RGBQUAD& q = m_info->bmiColors[i];
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
 BOOL CVunDIB::GetColours(CPalette* palette) const {
     if (!palette || !m_info)
         return FALSE;
@@ -119,8 +129,95 @@ CVunDIB* CVunDIB::ScaleDib(int width, int height) const {
     return scaled.release();
 }
 
+BOOL CVunDIB::Save(const QString& path) const {
+    if (m_width <= 0 || m_height <= 0 || m_bits.empty())
+        return FALSE;
+    const quint32 tableBytes = 256 * 4;
+    const quint32 offset = 14 + 40 + tableBytes;
+    const quint32 imageBytes = quint32(BytesPerLine()) * quint32(m_height);
+    QByteArray out;
+    out.reserve(int(offset + imageBytes));
+    const auto u16 = [&out](quint32 v) {
+        out.append(char(v & 0xFF));
+        out.append(char((v >> 8) & 0xFF));
+    };
+    const auto u32 = [&u16](quint32 v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    out.append("BM", 2);
+    u32(offset + imageBytes);
+    u32(0);
+    u32(offset);
+    u32(40);
+    u32(quint32(m_width));
+    u32(quint32(-m_height));
+    u16(1);
+    u16(8);
+    u32(0);
+    u32(imageBytes);
+    u32(2835);
+    u32(2835);
+    u32(256);
+    u32(0);
+    for (int i = 0; i < 256; ++i) {
+        const RGBQUAD q = m_info ? m_info->bmiColors[i] : RGBQUAD{};
+        out.append(char(q.rgbBlue));
+        out.append(char(q.rgbGreen));
+        out.append(char(q.rgbRed));
+        out.append(char(0));
+    }
+    out.append(reinterpret_cast<const char*>(m_bits.data()), int(imageBytes));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size())
+        return FALSE;
+    return file.commit() ? TRUE : FALSE;
+}
+
 BOOL CVunDIB::Create(int width, int height) {
     return Resize(width, height);
+}
+
+BOOL CVunDIB::Expand(int height, BYTE fill) {
+    if (height < 0)
+        height = -height;
+    if (height <= m_height)
+        return FALSE;
+    if (static_cast<long long>(m_width) * height > kMaxPixels)
+        return FALSE;
+    const long long stride = (static_cast<long long>(m_width) + 3) & ~3LL;
+    try {
+        m_bits.resize(static_cast<size_t>(stride * height), fill);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    m_height = height;
+    ensureInfo();
+    m_info->bmiHeader.biHeight = -height;
+    m_info->bmiHeader.biSizeImage = DWORD(stride * height);
+    return TRUE;
+}
+
+BOOL CVunDIB::Crop(const WinRect& area) {
+    const int left = std::max<int>(area.left, 0), top = std::max<int>(area.top, 0);
+    const int right = std::min<int>(area.right, m_width), bottom = std::min<int>(area.bottom, m_height);
+    if (left >= right || top >= bottom)
+        return FALSE;
+    const int w = right - left, h = bottom - top;
+    const size_t oldStride = size_t(BytesPerLine());
+    const size_t stride = (size_t(w) + 3) & ~size_t(3);
+    std::vector<BYTE> bits(stride * size_t(h), m_background);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(bits.data() + size_t(y) * stride, m_bits.data() + size_t(top + y) * oldStride + size_t(left),
+                    size_t(w));
+    m_bits.swap(bits);
+    m_width = w;
+    m_height = h;
+    ensureInfo();
+    m_info->bmiHeader.biWidth = w;
+    m_info->bmiHeader.biHeight = -h;
+    m_info->bmiHeader.biSizeImage = DWORD(stride * size_t(h));
+    return TRUE;
 }
 
 BOOL CVunDIB::Resize(int width, int height) {

@@ -3,6 +3,7 @@
 // table. It owns its pixels and draws itself on a device context as an indexed image.
 #include "CPalette.h"
 #include "VunBitmapInfo.h"
+#include "platform/WinRect.h"
 #include "platform/WinTypes.h"
 
 #include <QImage>
@@ -35,12 +36,25 @@ public:
     // A new bitmap (the caller's) of width x height pixels sampled from this one (nearest pixel), with
     // the same colour table and background; null when this one is empty or the size is not positive.
     CVunDIB* ScaleDib(int width, int height) const;
+    // Grows the bitmap to |height| rows keeping every byte already there (so rows keep their
+    // contents in either row layout); the added bytes take fill. FALSE, bitmap unchanged, when it
+    // would be too large or is not taller.
+    BOOL Expand(int height, BYTE fill);
+    // Cuts the bitmap to the rectangle (right and bottom outside), clipped to the bitmap; the colour
+    // table is kept. FALSE, bitmap unchanged, when nothing of it is inside.
+    BOOL Crop(const WinRect& area);
+    // Writes the bitmap as an 8-bit Windows bitmap file (file header, header with a negative height for
+    // top-down rows, the 256-entry colour table, the rows) beside path and renames it over path; FALSE,
+    // path untouched, when it could not.
+    BOOL Save(const QString& path) const;
 
     int DibWidth() const { return m_width; }
     int DibPixelHeight() const { return m_height; }
     BITMAPINFO* GetBitmapInfoAddress() { return m_info.get(); }
     const BITMAPINFO* GetBitmapInfoAddress() const { return m_info.get(); }
     RGBQUAD* GetClrTabAddress() { return m_info ? m_info->bmiColors : nullptr; }
+    // Colour table entry i as a COLORREF; 0 without a table or outside 0 .. 255.
+    COLORREF GetClrTabColorRef(int i) const;
     BYTE* GetBitsAddress() { return m_bits.empty() ? nullptr : m_bits.data(); }
     const BYTE* GetBitsAddress() const { return m_bits.empty() ? nullptr : m_bits.data(); }
     // Bytes from the start of one row to the next: the width rounded up to a multiple of 4.

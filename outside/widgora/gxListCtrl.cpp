@@ -111,10 +111,66 @@ QTableWidgetItem* gxListCtrl::cell(int row, int column, bool create) {
     QTableWidgetItem* it = item(row, column);
     if (!it && create) {
         it = new QTableWidgetItem;
-        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                     (column == m_editableColumn ? Qt::ItemIsEditable : Qt::NoItemFlags));
         setItem(row, column, it);
     }
     return it;
+}
+
+void gxListCtrl::SetMultipleSelection(BOOL on) {
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+BOOL gxListCtrl::IsItemSelected(int item) const {
+    return item >= 0 && item < rowCount() && rowSelected(item) ? TRUE : FALSE;
+}
+
+BOOL gxListCtrl::SetItemSelected(int item, BOOL on) {
+    if (item < 0 || item >= rowCount())
+        return FALSE;
+    const QModelIndex index = model()->index(item, 0);
+    selectionModel()->select(index, (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                        QItemSelectionModel::Rows);
+    return TRUE;
+}
+
+void gxListCtrl::SetEditableColumn(int column) {
+    m_editableColumn = column;
+    setEditTriggers(column >= 0 ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                : QAbstractItemView::NoEditTriggers);
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c) {
+            if (QTableWidgetItem* it = cell(r, c, c == column)) {
+                it->setFlags(c == column ? it->flags() | Qt::ItemIsEditable : it->flags() & ~Qt::ItemIsEditable);
+            }
+        }
+    }
+}
+
+BOOL gxListCtrl::EditItem(int item) {
+    QTableWidgetItem* it = m_editableColumn >= 0 ? cell(item, m_editableColumn, true) : nullptr;
+    if (!it)
+        return FALSE;
+    editItem(it);
+    return TRUE;
+}
+
+QString gxListCtrl::ExportTSV(int header) const {
+    QStringList lines;
+    if (header) {
+        QStringList titles;
+        for (int c = 0; c < columnCount(); ++c)
+            titles << GetHeaderText(c);
+        lines << titles.join(QLatin1Char('\t'));
+    }
+    for (int r = 0; r < rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < columnCount(); ++c)
+            cells << GetItemText(r, c);
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1String("\r\n"));
 }
 
 QString gxListCtrl::GetItemText(int row, int column) const {

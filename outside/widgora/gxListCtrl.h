@@ -55,6 +55,20 @@ public:
     // Selects a row (and makes it the focused one), clearing any other selection.
     BOOL SelectItem(int item);
     void SetRedraw(BOOL on) { setUpdatesEnabled(on != 0); }
+    // Several rows may be selected (extended selection), or one.
+    void SetMultipleSelection(BOOL on);
+    BOOL IsItemSelected(int item) const;
+    // Adds a row to the selection or takes it out, leaving the others.
+    BOOL SetItemSelected(int item, BOOL on);
+    // The one column whose cells the operator may edit in place (double click, F2, Enter on a
+    // selected row), or -1 for none.
+    void SetEditableColumn(int column);
+    int GetEditableColumn() const { return m_editableColumn; }
+    // Starts editing the editable cell of row; FALSE without one.
+    BOOL EditItem(int item);
+    // The list as tab-separated text: with header 1 the column titles first, then every row, lines
+    // ended by "\r\n" but the last.
+    QString ExportTSV(int header) const;
 
 signals:
     // An item's state changed: its selection bits or its check-box state image.
@@ -74,4 +88,5 @@ private:
     void applyCheckBoxes();
 
     DWORD m_style = 0;
+    int m_editableColumn = -1;
 };

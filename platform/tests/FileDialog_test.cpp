@@ -191,3 +191,39 @@ TEST_F(FileDialogService, AFolderDialogChoosesAnExistingFolderOnly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileDialogService, AMultipleOpenDialogAnswersEveryChosenFileInOrderAndRefusesAMissingOne) {
+    const QString a = dir.filePath("a.scn");
+    const QString b = dir.path() + QStringLiteral("/./b.scn");
+    QFile(a).open(QIODevice::WriteOnly);
+    QFile(dir.filePath("b.scn")).open(QIODevice::WriteOnly);
+    const struct {
+        QStringList answer;
+        bool chosen;
+        QStringList files;
+    } cases[] = {
+        {{b, a}, true, {dir.filePath("b.scn"), a}},
+        {{a}, true, {a}},
+        {{a, dir.filePath("missing.scn")}, false, {}},
+        {{}, false, {}},
+    };
+    for (const auto& c : cases) {
+        setFileDialogResponder([&c](FileDialogCall& call) {
+            EXPECT_TRUE(call.multiple);
+            call.fileNames = c.answer;
+            return true;
+        });
+        FileDialogCall call;
+        call.open = true;
+        call.multiple = true;
+        EXPECT_EQ(runFileDialog(call), c.chosen) << c.answer.join(",").toStdString();
+        if (c.chosen) {
+            EXPECT_EQ(call.fileNames, c.files);
+            EXPECT_EQ(call.fileName, c.files.front());
+        }
+    }
+}
+
+} // namespace

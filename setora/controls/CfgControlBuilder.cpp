@@ -1,6 +1,7 @@
 #include "CfgControlBuilder.h"
 
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -8,6 +9,18 @@
 #include "SpinButton.h"
 
 namespace Cfg {
+
+QPushButton* makeButton(const QString& text, QWidget* parent, int id) {
+    auto* b = makeControl<QPushButton>(text, parent, id);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* makeReadOut(QWidget* parent, int id) {
+    auto* e = makeControl<QLineEdit>(parent, id);
+    e->setReadOnly(true);
+    return e;
+}
 
 QWidget* editWithSpin(QWidget* owner, CEditBase* edit, int spinId, SpinButton** spinOut) {
     auto* row = new QWidget(owner);

@@ -10,6 +10,8 @@
 
 class CEditBase;
 class QBoxLayout;
+class QLineEdit;
+class QPushButton;
 class SpinButton;
 
 namespace Cfg {
@@ -27,6 +29,10 @@ template <class T> T* makeControl(const QString& text, QWidget* parent, int id) 
     setControlId(c, id);
     return c;
 }
+
+// A push button that never becomes the default button, and a read-only read-out edit, carrying id.
+QPushButton* makeButton(const QString& text, QWidget* parent, int id);
+QLineEdit* makeReadOut(QWidget* parent, int id);
 
 // A row inside owner holding edit (moved into the row) and a spin button whose buddy it is; the spin
 // button carries spinId unless that is 0 and is handed back through spinOut when given.

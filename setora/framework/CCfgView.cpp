@@ -196,41 +196,9 @@ void CCfgView::buildSheet(int technique) {
     m_pScannerPage = new CCfgScannerPage(this);
     m_pScannerPage->hide();
     for (Page kind : CCfgViewPages::pagesFor(technique)) {
-        CCfgPropertyPage* page = nullptr;
-        switch (kind) {
-        case Page::ChannelMulti:
-            page = new CCfgChanPanPage(IDD_CHAN_PAN_MULTI);
-            break;
-        case Page::ChannelSingle:
-            page = new CCfgChanPanPage(IDD_CHAN_PAN_SINGLE);
-            break;
-        case Page::System:
-            page = new CCfgSystemPage;
-            break;
-        case Page::Dac:
-            page = new CCfgDacPage;
-            break;
-        case Page::Summary:
-            page = new CCfgSummaryPage;
-            break;
-        case Page::Colour:
-            page = new CCfgColourPage;
-            break;
-        case Page::TofdColour:
-            page = new CCfgTofdColourPage;
-            break;
-        case Page::Manipulator:
-            page = m_pManipulatorPage = new CCfgManipulatorPage;
-            break;
-        case Page::Report:
-            page = new CCfgReportPage;
-            break;
-        case Page::WeldOverlay:
-            page = new CCfgWeldOverlayPage;
-            break;
-        default:
-            break; // pages still to come are absent
-        }
+        CCfgPropertyPage* page = CCfgViewPages::createPage(kind);
+        if (kind == Page::Manipulator)
+            m_pManipulatorPage = dynamic_cast<CCfgManipulatorPage*>(page);
         if (page) {
             m_pSheet->AddPage(page);
             m_pages << page;

@@ -6,10 +6,10 @@ void CBatchPrintList::AddReportLine(const QString& path) {
 
 QString CBatchPrintList::PathOf(const QString& line) {
     const qsizetype bar = line.lastIndexOf(QLatin1Char('|'));
-    return bar < 0 ? line : line.left(bar);
+    return bar < 1 ? line : line.left(bar);
 }
 
 QString CBatchPrintList::PageOf(const QString& line) {
     const qsizetype bar = line.lastIndexOf(QLatin1Char('|'));
-    return bar < 0 ? QString() : line.mid(bar + 1);
+    return bar < 1 ? QString() : line.mid(bar + 1);
 }

@@ -9,10 +9,15 @@ public:
     // Appends "path|n" with the running number n.
     void AddReportLine(const QString& path);
     const QStringList& GetLines() const { return m_Lines; }
+    // The lines kept while the dialog is closed: exactly the rows it had.
+    void SetLines(const QStringList& lines) { m_Lines = lines; }
+    void Clear() { m_Lines.clear(); }
     int GetNextPage() const { return m_nNextPage; }
+    // The next page number, which then grows by one.
+    int TakeNextPage() { return m_nNextPage++; }
 
-    // A line's path and page text, split at the last "|" (a path may hold "|"); without one, the whole
-    // line is the path and the page is empty.
+    // A line's path and page text, split at the last "|" (a path may hold "|"); without one after the
+    // first character, the whole line is the path and the page is empty.
     static QString PathOf(const QString& line);
     static QString PageOf(const QString& line);
 

@@ -1,10 +1,13 @@
 #include "CLineDoc.h"
 
 #include "linescan/CLineView.h"
+#include "linescan/LineLayoutRules.h"
 #include "linescan/LineRowRules.h"
+#include "shell/ScanStart.h"
 #include "shell/ScanViewStop.h"
 
 #include "outside/corvat/CUTContext.h"
+#include "platform/MessageBox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,6 +147,24 @@ BOOL CLineDoc::HasPeaks() {
         }
     }
     return FALSE;
+}
+
+BOOL CLineDoc::IsScanStart() const {
+    return (m_bScanStart || ScanStart::IsStarting(this)) ? TRUE : FALSE;
+}
+
+BOOL CLineDoc::OnOpenDocument(const QString& path) {
+    if (!CVAXODoc::OnOpenDocument(path))
+        return FALSE;
+    const long long rows = linelayout::CalcRowCount(m_Context, &m_Peaks).rows;
+    if (rows > linelayout::kMaxRows) {
+        messageBox(QStringLiteral("This line scan needs %1 positions; a line scan holds at most %2.")
+                       .arg(rows)
+                       .arg(linelayout::kMaxRows),
+                   MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void CLineDoc::DeleteContents() {

@@ -40,6 +40,14 @@ public:
     BOOL TransformHit(UTFn2* hit, BOOL fromHardware) const;
     // TRUE when a stored record of a numeric channel (display modes 2 to 5) has a non-zero amplitude.
     BOOL HasPeaks();
+    // The base load; a file whose strip would need more than the most rows a line scan holds is
+    // refused with a message.
+    BOOL OnOpenDocument(const QString& path) override;
+    // A new scan: the scan start is making this document's frame, or the document was marked as one
+    // (the next raster line). Any other document is only shown.
+    BOOL IsScanStart() const;
+    void SetScanStart(BOOL on) { m_bScanStart = on ? TRUE : FALSE; }
+
     // The settings-document base's contents only.
     void DeleteContents() override;
 
@@ -55,4 +63,5 @@ public:
 private:
     ChannelTable<LineChannel> m_Channels;
     float m_Thickness = 0.0f;
+    BOOL m_bScanStart = FALSE;
 };

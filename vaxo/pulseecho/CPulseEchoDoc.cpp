@@ -1,6 +1,8 @@
 #include "CPulseEchoDoc.h"
 
 #include "pulseecho/CPulseEchoView.h"
+#include "pulseecho/PeSaveRules.h"
+#include "shell/ScanStart.h"
 #include "shell/ScanViewStop.h"
 
 #include "outside/corvat/CUTContext.h"
@@ -86,6 +88,53 @@ BOOL CPulseEchoDoc::BuildSpeedUps() {
     const CUTScanAxis* third = scan->GetAxis(2);
     m_ThirdAxisStart = third ? third->GetStart() : 0.0f;
     return TRUE;
+}
+
+BOOL CPulseEchoDoc::ExportCsv(const QString& path) {
+    int size[2];
+    GetGridSize(size);
+    return WriteCsv(path, CRect(0, 0, size[0], size[1]));
+}
+
+BOOL CPulseEchoDoc::WriteCsv(const QString& path, const CRect& range) {
+    int size[2];
+    GetGridSize(size);
+    const CRect r = pesave::ClampRange(range, size[0], size[1]);
+    if (r.Width() > pesave::kSplitColumns) {
+        const QString question =
+            QStringLiteral("The output area is greater than %1 columns wide\nExcel does not support more than 258 "
+                           "columns\n\nDo you want to split the output into multiple files ?")
+                .arg(pesave::kSplitColumns);
+        if (messageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            const int blocks = pesave::SplitBlocks(int(r.Width()));
+            for (int k = 0; k < blocks; ++k) {
+                CRect part = r;
+                part.left = r.left + LONG(k) * pesave::kSplitColumns;
+                part.right = std::min<LONG>(part.left + pesave::kSplitColumns, r.right);
+                if (!writeCsvBlock(pesave::SplitName(path, k), part))
+                    return FALSE;
+            }
+            return TRUE;
+        }
+    }
+    return writeCsvBlock(path, r);
+}
+
+BOOL CPulseEchoDoc::writeCsvBlock(const QString& path, const CRect& range) {
+    CCfgMainFrame* frame = CCfgMainFrame::GetMainFrame();
+    if (frame)
+        frame->AddProgress(int(std::max<LONG>(range.Height(), 0)));
+    const BOOL ok = pesave::WriteCsvFile(path, m_Peaks, range, [frame] {
+        if (frame)
+            frame->StepProgress();
+    });
+    if (frame)
+        frame->RemoveProgress();
+    return ok;
+}
+
+BOOL CPulseEchoDoc::IsScanStart() const {
+    return (m_bScanStart || ScanStart::IsStarting(this)) ? TRUE : FALSE;
 }
 
 BOOL CPulseEchoDoc::PeakToPlate(UTFn2& peak) const {

@@ -9,6 +9,8 @@
 #include "shell/CVAXODoc.h"
 #include "shell/ChannelTable.h"
 
+#include "outside/vunlib/VunGeometry.h"
+
 class CMfcProgressWnd;
 
 // The conversion values of one channel.
@@ -54,6 +56,17 @@ public:
     // The base load, then the tables; a polar scan reads its geometry.
     const char* LoadFile(const QString& path, BOOL bScan, BOOL bLoadAscans) override;
 
+    // The whole grid as CSV depths (WriteCsv); FALSE when a file could not be written.
+    BOOL ExportCsv(const QString& path);
+    // The range (grid columns and rows) as CSV; wider than 250 columns the user may split it into
+    // files of 250 columns. FALSE when a file could not be opened, written or closed (no message).
+    BOOL WriteCsv(const QString& path, const CRect& range);
+
+    // Whether the document was made by a scan start (its view then starts the acquisition); tests
+    // mark one themselves.
+    BOOL IsScanStart() const;
+    void SetScanStart(BOOL on) { m_bScanStart = on ? TRUE : FALSE; }
+
     // A view that scans gets Stop/Abort and the close is refused; views that do not are stopped.
     BOOL CanCloseFrame(ChildFrame* frame) override;
     // A first view that scans gets Stop/Abort and the answer FALSE; otherwise the base decides.
@@ -72,5 +85,8 @@ public:
     int m_FirstAxisUnits = AXIS_MM;
 
 private:
+    BOOL writeCsvBlock(const QString& path, const CRect& range);
+
     CMfcProgressWnd* m_pFilterProgress = nullptr;
+    BOOL m_bScanStart = FALSE;
 };

@@ -118,6 +118,17 @@ void buildColourTable(RGBQUAD* table, UTFn9& depth, UTFn9& amplitude, const UTFn
 
 BYTE calcPaletteIndex(float value, const UTFn9& table) { return PreparedTable(table).index(value); }
 
+BYTE cellIndex(UTFn4& grid, int column, int row, int mode, const UTFn9& table) {
+    float v = kNoValue;
+    if (UTFn3* r = grid.Get(row))
+        for (const UTFn2& p : r->Peaks()) {
+            if (p.m_Flags == 0 || (p.m_Flags & (PEAK_ASCAN | PEAK_FILTERED)) || grid.IndexX(p.m_PlateX) != column)
+                continue;
+            merge(v, mode, p);
+        }
+    return v == -1.0f ? BYTE(kNoSignal) : PreparedTable(table).index(v);
+}
+
 bool renderRows(UTFn4& grid, int mode, const UTFn9& table, const RowTarget& target, int first, int end,
                 uint8_t* rowDone, std::vector<float>& columns) {
     if (!target.bits || target.width <= 0 || target.stride < target.width)

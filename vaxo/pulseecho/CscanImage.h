@@ -61,6 +61,9 @@ struct RowTarget {
 bool renderRows(UTFn4& grid, int mode, const UTFn9& table, const RowTarget& target, int first, int end,
                 uint8_t* rowDone, std::vector<float>& columns);
 
+// The palette index of one cell, as renderRows gives it.
+BYTE cellIndex(UTFn4& grid, int column, int row, int mode, const UTFn9& table);
+
 // The display gates from the context: for every channel ID the flag byte (0x80 when reset, else 0),
 // gate-1 start, end and threshold (low byte; bit 7 for a disabled channel), the rest 0.
 void initGateInfo(const CUTContext& context, PEDISPLAYINFO& info, BOOL reset);

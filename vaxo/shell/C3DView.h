@@ -5,6 +5,7 @@
 // distance here and builds the display list.
 #include "shell/C3DDisplayList.h"
 #include "shell/CVAXOView.h"
+#include "shell/ViewCommandIds.h"
 
 #include "platform/TimerTable.h"
 
@@ -19,8 +20,6 @@ class C3DGLWidget;
 constexpr UINT ID_VIEW_TILT_FORWARD = 32994;
 constexpr UINT ID_VIEW_TILT_BACKWARD = 32995;
 constexpr UINT ID_VIEW_FILLED = 32996;
-constexpr UINT ID_VIEW_ZOOM_IN = 33000;
-constexpr UINT ID_VIEW_ZOOM_OUT = 33001;
 constexpr UINT ID_VIEW_ROTATE_LEFT = 33004;
 constexpr UINT ID_VIEW_ROTATE_RIGHT = 33005;
 constexpr UINT ID_VIEW_PAN_LEFT = 33006;

@@ -1,12 +1,11 @@
 #include "CBrowseView.h"
 
+#include "batch/BatchReportingGuard.h"
 #include "shell/AppCommandRules.h"
 #include "shell/CDocManagerEx.h"
 #include "shell/CVAXOApp.h"
 #include "shell/CVAXODoc.h"
 #include "shell/CVAXOView.h"
-
-#include "setora/framework/CCfgApp.h"
 
 #include "outside/vunlib/CVunApp.h"
 #include "outside/vunlib/CVunDIB.h"
@@ -100,6 +99,9 @@ CBrowseView::CBrowseView(QWidget* parent) : CScrollView(parent) {
 CBrowseView::~CBrowseView() {
     StopLoader();
     CloseProgress();
+    // The browser's prompt goes with it.
+    if (CMfcStatusBar::GetStatusBar())
+        CMfcStatusBar::SetDefaultHelp();
     if (!m_strLogFile.isEmpty())
         QFile::remove(m_strLogFile);
 }
@@ -209,12 +211,8 @@ void CBrowseView::LoadOne(const QString& name) {
     }
     // Load failures go to the log and the counters, not to message boxes, and never change how the
     // program ends.
-    CCfgApp* app = CCfgApp::GetApp();
+    BatchReportingGuard reporting;
     CVAXOApp* vaxo = CVAXOApp::GetVAXOApp();
-    const BOOL wasReporting = app ? app->IsReporting() : FALSE;
-    const int exitCode = app ? app->GetExitCode() : 0;
-    if (app)
-        app->Report(TRUE);
     if (vaxo)
         vaxo->SetSkipAscans(TRUE);
     DocTemplate* tmpl = nullptr;
@@ -240,10 +238,6 @@ void CBrowseView::LoadOne(const QString& name) {
     }
     if (vaxo)
         vaxo->SetSkipAscans(FALSE);
-    if (app) {
-        app->Report(wasReporting);
-        app->SetExitCode(exitCode);
-    }
 }
 
 void CBrowseView::CloseProgress() {
@@ -426,8 +420,10 @@ void CBrowseView::OnEditAddToBatchPrint() {
 }
 
 void CBrowseView::OnFilePrintMultiple() {
-    if (m_nSelected > 0 && messageBox(IDS_ADD_SELECTED_TO_BATCH, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (m_nSelected > 0 && messageBox(IDS_ADD_SELECTED_TO_BATCH, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         AddSelectedToBatchPrint();
+        update();
+    }
     // Print Multiple closes every document, this one too: the application runs it once this handler
     // has returned.
     QMetaObject::invokeMethod(

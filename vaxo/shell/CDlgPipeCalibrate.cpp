@@ -14,9 +14,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using CalibrateUi::button;
-using CalibrateUi::readOut;
+using Cfg::makeButton;
 using Cfg::makeControl;
+using Cfg::makeReadOut;
 
 CDlgPipeCalibrate::CDlgPipeCalibrate(CKivMapScan* map, QWidget* parent)
     : CDlgCalibrateBase(IDD, map, parent), m_rules(CalibrateUi::mapOrEmpty(map), m_timers, &m_encoders) {
@@ -40,9 +40,9 @@ CDlgPipeCalibrate::CDlgPipeCalibrate(CKivMapScan* map, QWidget* parent)
     layout->addWidget(params);
     auto* positions = new QGroupBox(QStringLiteral("Positions"), this);
     auto* q = new QGridLayout(positions);
-    m_linear = readOut(positions, IDC_LINEAR);
-    m_angle = readOut(positions, IDC_ANGLE);
-    m_position = readOut(positions, IDC_POSITION);
+    m_linear = makeReadOut(positions, IDC_LINEAR);
+    m_angle = makeReadOut(positions, IDC_ANGLE);
+    m_position = makeReadOut(positions, IDC_POSITION);
     q->addWidget(new QLabel(QStringLiteral("Linear Axis Reading"), positions), 0, 0);
     q->addWidget(m_linear, 0, 1);
     q->addWidget(new QLabel(QStringLiteral("Angular Axis Reading"), positions), 1, 0);
@@ -51,11 +51,11 @@ CDlgPipeCalibrate::CDlgPipeCalibrate(CKivMapScan* map, QWidget* parent)
     q->addWidget(m_position, 2, 1);
     layout->addWidget(positions);
     auto* row = new QHBoxLayout;
-    auto* reset = button(QStringLiteral("Reset"), this, IDC_RESET);
+    auto* reset = makeButton(QStringLiteral("Reset"), this, IDC_RESET);
     reset->hide();
-    auto* calibrate = button(QStringLiteral("Reset && Calibrate"), this, IDC_RESET_CALIBRATE);
-    m_accept = button(QStringLiteral("Accept"), this, IDC_ACCEPT);
-    auto* cancel = button(QStringLiteral("Cancel"), this, IDCANCEL);
+    auto* calibrate = makeButton(QStringLiteral("Reset && Calibrate"), this, IDC_RESET_CALIBRATE);
+    m_accept = makeButton(QStringLiteral("Accept"), this, IDC_ACCEPT);
+    auto* cancel = makeButton(QStringLiteral("Cancel"), this, IDCANCEL);
     for (QPushButton* b : {reset, calibrate, m_accept, cancel})
         row->addWidget(b);
     layout->addLayout(row);

@@ -14,19 +14,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using CalibrateUi::button;
-using CalibrateUi::readOut;
+using Cfg::makeButton;
 using Cfg::makeControl;
+using Cfg::makeReadOut;
 
 CDlgPlateCalibrate::CDlgPlateCalibrate(CKivMapScan* map, QWidget* parent)
     : CDlgCalibrateBase(IDD, map, parent), m_rules(CalibrateUi::mapOrEmpty(map), m_timers, &m_encoders) {
     setWindowTitle(QStringLiteral("Plate Calibration"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    m_linear = readOut(this, IDC_LINEAR);
-    m_angle = readOut(this, IDC_ANGLE);
+    m_linear = makeReadOut(this, IDC_LINEAR);
+    m_angle = makeReadOut(this, IDC_ANGLE);
     m_editLength = makeControl<CEditFloat>(this, IDC_LENGTH);
-    m_position = readOut(this, IDC_POSITION);
+    m_position = makeReadOut(this, IDC_POSITION);
     grid->addWidget(new QLabel(QStringLiteral("Linear Axis Position"), this), 0, 0);
     grid->addWidget(m_linear, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Angular Axis Position"), this), 1, 0);
@@ -37,11 +37,11 @@ CDlgPlateCalibrate::CDlgPlateCalibrate(CKivMapScan* map, QWidget* parent)
     grid->addWidget(m_position, 3, 1);
     layout->addLayout(grid);
     auto* row = new QHBoxLayout;
-    m_first = button(QStringLiteral("1st Datum"), this, IDC_FIRST_DATUM);
-    m_second = button(QStringLiteral("2nd Datum"), this, IDC_SECOND_DATUM);
-    m_calibrate = button(QStringLiteral("Calibrate"), this, IDC_CALIBRATE);
-    m_accept = button(QStringLiteral("Accept"), this, IDC_ACCEPT);
-    auto* cancel = button(QStringLiteral("Cancel"), this, IDCANCEL);
+    m_first = makeButton(QStringLiteral("1st Datum"), this, IDC_FIRST_DATUM);
+    m_second = makeButton(QStringLiteral("2nd Datum"), this, IDC_SECOND_DATUM);
+    m_calibrate = makeButton(QStringLiteral("Calibrate"), this, IDC_CALIBRATE);
+    m_accept = makeButton(QStringLiteral("Accept"), this, IDC_ACCEPT);
+    auto* cancel = makeButton(QStringLiteral("Cancel"), this, IDCANCEL);
     for (QPushButton* b : {m_first, m_second, m_calibrate, m_accept, cancel})
         row->addWidget(b);
     layout->addLayout(row);

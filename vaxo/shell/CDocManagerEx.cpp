@@ -282,12 +282,22 @@ BOOL CDocManagerEx::DoPromptFileName(QString& fileName, const QString& title, DW
     const QStringList defaults = templateCount > 0 ? filterSuffixes(filters.front()) : QStringList();
     if (!openFileDialog && !defaults.isEmpty())
         call.defaultSuffix = defaults.front();
+    call.multiple = openFileDialog && (flags & OFN_ALLOWMULTISELECT) != 0;
     const bool ok = runFileDialog(call);
     if (!openFileDialog)
         ChooseSaveFilter(call.filterIndex + 1, templateCount, pluginOrder);
     if (!ok)
         return FALSE;
     fileName = call.fileName;
+    m_LastPromptFiles = call.multiple ? call.fileNames : QStringList{call.fileName};
+    return TRUE;
+}
+
+BOOL CDocManagerEx::DoPromptFileNames(QStringList& files, const QString& title, DWORD flags, DocTemplate* tmpl) {
+    QString first;
+    if (!DoPromptFileName(first, title, flags | OFN_ALLOWMULTISELECT, TRUE, tmpl))
+        return FALSE;
+    files = m_LastPromptFiles;
     return TRUE;
 }
 

@@ -65,6 +65,9 @@ public:
     // null.
     BOOL DoPromptFileName(QString& fileName, const QString& title, DWORD flags, BOOL openFileDialog,
                           DocTemplate* tmpl) override;
+    // The open prompt with OFN_ALLOWMULTISELECT: every chosen path, absolute and in the dialog's order
+    // (with OFN_FILEMUSTEXIST each must exist); FALSE when cancelled.
+    BOOL DoPromptFileNames(QStringList& files, const QString& title, DWORD flags, DocTemplate* tmpl = nullptr);
     void RegisterShellFileTypes(BOOL compat) override;
     void UnregisterShellFileTypes() override;
 
@@ -89,6 +92,8 @@ private:
     QString m_strImportExts;
     CVAXOFileObject m_NativeObject;
     CFileObject* m_pCurFileObject = nullptr;
+    // What the last prompt chose.
+    QStringList m_LastPromptFiles;
 
     // The best template for path by file object and confidence; open receives a document of that
     // path when one is open.

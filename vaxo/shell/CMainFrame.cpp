@@ -106,7 +106,8 @@ void CMainFrame::registerCommands() {
     // Joining replaces a scan's buffer: not while a scan runs.
     onUpdateCommandUI(ID_JOIN_SCANS, [this](CmdUI* ui) { ui->Enable(GetScanningFlag() ? FALSE : TRUE); });
     // The tab window's context menu: the frame itself does nothing, the items stay enabled.
-    onCommandRange(ID_TAB_ACTIVATE_VIEW, ID_TAB_HIDE, [](UINT) {});
+    onCommandRange(ID_TAB_ACTIVATE_VIEW, ID_TAB_BOTTOM, [](UINT) {});
+    onCommand(ID_TAB_HIDE, [this] { OnTabHide(); });
     onUpdateCommandUI(ID_TAB_TOP, [](CmdUI*) {});
     onUpdateCommandUI(ID_TAB_BOTTOM, [](CmdUI*) {});
     // Help: the contents, or the page of the active window's resource.
@@ -188,12 +189,25 @@ BOOL CMainFrame::IsMirrored() const {
 
 void CMainFrame::OnMdiTabs() {
     m_bMdiTabs = !m_bMdiTabs;
+    m_bTabsHidden = FALSE;
     QMdiArea* area = mdiArea();
     if (m_bMdiTabs) {
         area->setViewMode(QMdiArea::TabbedView);
         area->setTabsClosable(true);
         area->setTabsMovable(true);
     } else {
+        area->setViewMode(QMdiArea::SubWindowView);
+    }
+}
+
+void CMainFrame::OnTabHide() {
+    QMdiArea* area = mdiArea();
+    if (m_bTabsHidden) {
+        m_bTabsHidden = FALSE;
+        if (m_bMdiTabs)
+            area->setViewMode(QMdiArea::TabbedView);
+    } else if (m_bMdiTabs) {
+        m_bTabsHidden = TRUE;
         area->setViewMode(QMdiArea::SubWindowView);
     }
 }
@@ -256,6 +270,13 @@ LRESULT CMainFrame::OnCopyData(HPARTNER sender, DWORD code, const void* data, si
 LRESULT CMainFrame::SendCopyData(DWORD code) {
     const CopyDataBlock& block = m_Partner.PrepareSend(code);
     return m_Link.SendCopyData(m_Partner.m_hPartnerWnd, code, &block, sizeof block);
+}
+
+LRESULT CMainFrame::SendCopyData(DWORD code, const CopyDataBlock& block) {
+    CopyDataBlock copy = block;
+    copy.nCode = static_cast<int32_t>(code);
+    copy.szPath[sizeof copy.szPath - 1] = '\0';
+    return m_Link.SendCopyData(m_Partner.m_hPartnerWnd, code, &copy, sizeof copy);
 }
 
 void CMainFrame::BringWindowToFront(QWidget* window) {

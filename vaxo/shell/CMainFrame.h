@@ -66,6 +66,10 @@ public:
     // Edit > Preferences > MDI Window Tabs.
     void OnMdiTabs();
     BOOL HasMdiTabs() const { return m_bMdiTabs; }
+    // "Hide tabs" (sent by a print preview as it starts and ends): hides the window tabs while they
+    // are shown, and shows them again on the next.
+    void OnTabHide();
+    BOOL AreTabsHidden() const { return m_bTabsHidden; }
     // Analysis > Join Scans: one step of the join tool, made on the first command.
     void OnJoinScans();
     // The join tool while a join runs, else null.
@@ -78,6 +82,8 @@ public:
     LRESULT OnCopyData(HPARTNER sender, DWORD code, const void* data, size_t size);
     // Sends the kept block with code to the remembered partner; the partner's reply, 0 without one.
     LRESULT SendCopyData(DWORD code);
+    // Sends a given block (a copy kept elsewhere) with code to the partner.
+    LRESULT SendCopyData(DWORD code, const CopyDataBlock& block);
 
     CopyDataBlock& GetCopyData() { return m_Partner.m_CopyData; }
     HPARTNER GetPartnerWnd() const { return m_Partner.m_hPartnerWnd; }
@@ -104,6 +110,7 @@ private:
     UINT m_nResourceId = 0;
     CMainFrameJoinTool* m_pJoinTool = nullptr;
     BOOL m_bMdiTabs = FALSE;
+    BOOL m_bTabsHidden = FALSE;
     std::unique_ptr<PartnerHost> m_pPartnerHost;
     PartnerCommands m_Partner;
     PartnerLink m_Link;

@@ -475,6 +475,12 @@ BOOL CVAXOApp::InitInstance() {
     if (auto* manager = CDocManagerEx::GetDocManager())
         manager->LoadFileObjects(TRUE);
     m_ProList.LoadAll(TRUE);
+    // The program's own task: the groove inspection of TOFD scans.
+    m_ProList.AddTask({kTaskGroove, QStringLiteral("Groove"), {}});
+    m_ProList.AddTask({kTaskSpectrum, QStringLiteral("Spectrum"), [](QWidget* view) {
+                           if (auto* tofd = dynamic_cast<CTofdView*>(view))
+                               tofd->ShowSpectrum();
+                       }});
     RegisterFileTypes();
 
     if (cmdInfo.m_nShellCommand != CCommandLineInfo::FileNew) {

@@ -31,6 +31,10 @@ constexpr UINT IDS_ANOTHER_COPY = 62512;
 constexpr UINT IDS_NO_MOTOR = 62451;
 constexpr UINT IDS_ASSOCIATE_FILES = 62485;
 
+// Process tasks of the program: the TOFD frequency spectrum and the groove inspection.
+constexpr int kTaskSpectrum = 100;
+constexpr int kTaskGroove = 101;
+
 class CVAXOApp : public CProApp, public CVAXODocHost {
 public:
     CVAXOApp();

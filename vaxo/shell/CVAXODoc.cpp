@@ -3,6 +3,7 @@
 #include "shell/CCfgEncScanPage.h"
 #include "shell/CCfgPeScanPage.h"
 #include "shell/CCfgTofdScanPage.h"
+#include "shell/CCfgVTScanPage.h"
 #include "shell/CDocManagerEx.h"
 #include "shell/CustomPageRules.h"
 #include "shell/CVAXODocRules.h"
@@ -95,7 +96,6 @@ CCfgDoc::CustomPageFactory CVAXODoc::GetCustomPage() {
     const auto it = techniquePages().find(technique);
     if (it != techniquePages().end())
         return it->second;
-    // The video-tracking page is not built yet: its techniques get none.
     switch (CustomPageRules::pageFor(technique)) {
     case CustomPageRules::TechniquePage::TofdScan:
         return []() -> CCfgPropertyPage* { return new CCfgTofdScanPage; };
@@ -103,9 +103,10 @@ CCfgDoc::CustomPageFactory CVAXODoc::GetCustomPage() {
         return []() -> CCfgPropertyPage* { return new CCfgPeScanPage; };
     case CustomPageRules::TechniquePage::EncScan:
         return []() -> CCfgPropertyPage* { return new CCfgEncScanPage; };
-    default:
-        return nullptr;
+    case CustomPageRules::TechniquePage::VTScan:
+        return []() -> CCfgPropertyPage* { return new CCfgVTScanPage; };
     }
+    return nullptr;
 }
 
 const char* CVAXODoc::GetLastLoadMessage() {

@@ -6,6 +6,9 @@
 #include "outside/vunlib/CPalette.h"
 #include "outside/vunlib/VunBitmapInfo.h"
 
+// File > Export > Scan to Word: the RTF report page of the scan views.
+constexpr UINT ID_EXPORT_WORD = 32885;
+
 class CVunDIB;
 class CVunScrollPlot;
 class CPrintInfo;

@@ -3,11 +3,7 @@
 #include "outside/quibo/CQuibo.h"
 #include "platform/StringTable.h"
 #include "pulseecho/CKivMapScan.h"
-#include "setora/controls/CfgControlBuilder.h"
 #include "setora/framework/CCfgApp.h"
-
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -38,18 +34,6 @@ namespace CalibrateUi {
 CKivMapScan& mapOrEmpty(CKivMapScan* map) {
     static CKivMapScan empty;
     return map ? *map : empty;
-}
-
-QLineEdit* readOut(QWidget* parent, int id) {
-    auto* e = Cfg::makeControl<QLineEdit>(parent, id);
-    e->setReadOnly(true);
-    return e;
-}
-
-QPushButton* button(const QString& text, QWidget* parent, int id) {
-    auto* b = Cfg::makeControl<QPushButton>(text, parent, id);
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace CalibrateUi

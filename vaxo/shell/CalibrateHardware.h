@@ -7,9 +7,6 @@
 
 class CKivMapScan;
 class CQuibo;
-class QLineEdit;
-class QPushButton;
-class QWidget;
 
 constexpr UINT IDS_NO_POLAR_AXES = 62507;
 
@@ -35,7 +32,4 @@ private:
 namespace CalibrateUi {
 // The object a dialog works on; a missing one stands for an empty object without a context.
 CKivMapScan& mapOrEmpty(CKivMapScan* map);
-// A read-only read-out edit and a button that is never the default, carrying id.
-QLineEdit* readOut(QWidget* parent, int id);
-QPushButton* button(const QString& text, QWidget* parent, int id);
 } // namespace CalibrateUi

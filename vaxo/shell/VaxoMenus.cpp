@@ -5,6 +5,8 @@
 #include "shell/CBrowseView.h"
 #include "shell/CMainFrame.h"
 #include "shell/ScanStart.h"
+#include "linescan/CLineView.h"
+#include "pulseecho/CPulseEchoView.h"
 #include "tofd/CTofdView.h"
 
 #include "setora/framework/CCfgApp.h"
@@ -51,6 +53,11 @@ const StringTableRegistrar g_prompts{
     {ID_HELP_FINDER, "Show the help contents\nHelp Topics"},
     {ID_HELP, "Show the help of the active window\nHelp (F1)"},
     {ID_FILE_BROWSE, "Browse the scan files of a folder as thumbnails\nBrowse (Ctrl+B)"},
+    {ID_EXPORT_WORD, "Export the scan as a report page to a word processor file (RTF)\nScan to Word (Ctrl+W)"},
+    {ID_PE_SCALE_1TO1_BAR, "Adjust image size to ensure 1:1 scale\n1:1 Scale"},
+    {ID_PE_EDIT_COLOURS, "Edit colours and ranges for the Amplitude & Depth palettes\nEdit Colours"},
+    {ID_PE_EDIT_REPORT, "Edit report fields\nEdit Report"},
+    {ID_PE_EDIT_CHANNEL, "Edit Channel parameters (gates, threshold, skip, etc.)\nEdit Channel"},
     {ID_FILE_PRINT_MULTIPLE, "Print several scan files\nPrint Multiple (Ctrl+M)"},
     {ID_FILE_PRINT_SETUP, "Choose the printer and its options\nPrint Setup"},
     {ID_BATCH_MINMAX, "Find the minimum, maximum and average of several scan files\nBatch Min/Max/Avg"},
@@ -76,6 +83,11 @@ const StringTableRegistrar g_prompts{
     {ID_VIEW_PAN_DOWN, "Move the surface down\nPan Down (Shift+Down)"},
     {ID_VIEW_FILLED, "Draw each cell shaded between its corners' heights, or flat\nFilled (F)"},
     {ID_VIEW_AUTO_SPIN, "Keep the surface turning\nAuto Spin (S)"},
+    {ID_PE_OVERWRITE, "Replace the readings of a point instead of keeping the thinnest\nOver-write"},
+    {ID_PE_GAIN_UP, "Raise the gain of every channel by 1 dB while scanning\nGain Up"},
+    {ID_PE_GAIN_DOWN, "Lower the gain of every channel by 1 dB while scanning\nGain Down"},
+    {ID_PE_DELETE_POINT, "Erase the readings of the current point\nDelete"},
+    {ID_PE_EXPORT_CSV, "Export the scan's depths as a comma-separated table\nScan to Excel(CSV)"},
 };
 
 struct Icons {
@@ -84,6 +96,9 @@ struct Icons {
         registerCommandIcon(ID_SCAN_STOP, "media-playback-stop", QStyle::SP_MediaStop);
         registerCommandIcon(ID_SCAN_PAUSE, "media-playback-pause", QStyle::SP_MediaPause);
         registerCommandIcon(ID_FILE_PARTIAL_SAVE, "document-save-as", QStyle::SP_DriveFDIcon);
+        registerCommandIcon(ID_PE_OVERWRITE, "edit-redo", QStyle::SP_BrowserReload);
+        registerCommandIcon(ID_PE_GAIN_UP, "go-up", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_PE_GAIN_DOWN, "go-down", QStyle::SP_ArrowDown);
         registerCommandIcon(ID_EDIT_COPY_IMAGE, "edit-copy", QStyle::SP_FileLinkIcon);
         registerCommandIcon(ID_FILE_IMPORT_SETUP, "document-import", QStyle::SP_ArrowDown);
         registerCommandIcon(ID_VIEW_ASCAN_BAR, "utilities-system-monitor", QStyle::SP_ComputerIcon);
@@ -93,6 +108,7 @@ struct Icons {
         registerCommandIcon(ID_ANALYSIS_REMOVE_LATERAL, "edit-clear", QStyle::SP_DialogDiscardButton);
         registerCommandIcon(ID_ANALYSIS_CROSSHAIR, "crosshairs", QStyle::SP_DialogApplyButton);
         registerCommandIcon(ID_ANALYSIS_HYPERBOLIC, "draw-bezier-curves", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_ANALYSIS_SAFT, "view-focus", QStyle::SP_DesktopIcon);
         registerCommandIcon(ID_ANALYSIS_NORMALIZE, "view-statistics", QStyle::SP_FileDialogDetailedView);
         registerCommandIcon(ID_ASCAN_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_ASCAN_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
@@ -101,18 +117,26 @@ struct Icons {
         registerCommandIcon(ID_ASCAN_SCROLL_RIGHT, "go-next", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_APP_ABOUT, "help-about", QStyle::SP_MessageBoxInformation);
         registerCommandIcon(ID_FILE_BROWSE, "folder-open", QStyle::SP_DirOpenIcon);
+        registerCommandIcon(ID_EXPORT_WORD, "x-office-document", QStyle::SP_FileIcon);
+        registerCommandIcon(ID_PE_EDIT_COLOURS, "preferences-color", QStyle::SP_DesktopIcon);
+        registerCommandIcon(ID_PE_EDIT_REPORT, "document-properties", QStyle::SP_FileDialogInfoView);
+        registerCommandIcon(ID_PE_EDIT_CHANNEL, "preferences-system", QStyle::SP_FileDialogDetailedView);
+        registerCommandIcon(ID_PE_SCALE_1TO1_BAR, "zoom-original", QStyle::SP_TitleBarNormalButton);
+        registerCommandIcon(ID_PE_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
+        registerCommandIcon(ID_PE_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
         registerCommandIcon(ID_FILE_PRINT_MULTIPLE, "document-print", QStyle::SP_FileDialogListView);
         registerCommandIcon(ID_VIEW_ROTATE_LEFT, "object-rotate-left", QStyle::SP_ArrowLeft);
         registerCommandIcon(ID_VIEW_ROTATE_RIGHT, "object-rotate-right", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_VIEW_TILT_BACKWARD, "go-up", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_VIEW_TILT_FORWARD, "go-down", QStyle::SP_ArrowDown);
-        registerCommandIcon(ID_VIEW_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
-        registerCommandIcon(ID_VIEW_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
+        registerCommandIcon(ID_VIEW_ZOOM_IN, "zoom-in", QStyle::SP_TitleBarMaxButton);
+        registerCommandIcon(ID_VIEW_ZOOM_OUT, "zoom-out", QStyle::SP_TitleBarMinButton);
         registerCommandIcon(ID_VIEW_FILLED, "format-fill-color", QStyle::SP_DialogApplyButton);
         registerCommandIcon(ID_VIEW_AUTO_SPIN, "view-refresh", QStyle::SP_BrowserReload);
         registerCommandIcon(ID_EDIT_ADD_TO_BATCH_PRINT, "list-add", QStyle::SP_FileDialogNewFolder);
         registerCommandIcon(ID_VIEW_OVERLAYS, "insert-text", QStyle::SP_FileDialogInfoView);
         registerCommandIcon(ID_ANALYSIS_ADD_OVERLAY, "draw-text", QStyle::SP_FileDialogNewFolder);
+        registerCommandIcon(ID_VIEW_FIT, "zoom-fit-best", QStyle::SP_TitleBarMaxButton);
     }
 };
 
@@ -241,11 +265,29 @@ MenuResource settingsResource() {
 MenuResource tofdResource() {
     Items file = documentFileEntries();
     file.push_back(MenuItem(QStringLiteral("Partial Save"), ID_FILE_PARTIAL_SAVE));
+    file.push_back(MenuItem(QStringLiteral("Export"), 0,
+                            {MenuItem(QStringLiteral("Scan to Excel(CSV)"), ID_EXPORT_SCAN_CSV),
+                             MenuItem(QStringLiteral("A-scan to Excel(CSV)"), ID_EXPORT_ASCAN_CSV)}));
     MenuResource r;
     r.menu = {
-        fileMenu(std::move(file), {}),
-        editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
+        fileMenu(std::move(file), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                   MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
+        editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE),
+                  MenuItem(QStringLiteral("Copy &Data"), ID_EDIT_COPY_DATA)}),
         viewMenu({MenuItem(QStringLiteral("&Zoom Area\tZ"), ID_VIEW_ZOOM_AREA),
+                  MenuItem(QStringLiteral("Zoom &In"), ID_VIEW_ZOOM_IN),
+                  MenuItem(QStringLiteral("Zoom O&ut"), ID_VIEW_ZOOM_OUT),
+                  MenuItem(QStringLiteral("&Fit to Window"), ID_VIEW_FIT),
+                  MenuItem(QStringLiteral("&1:1 Scale"), ID_VIEW_ONE_TO_ONE), MenuItem(),
+                  MenuItem(QStringLiteral("Axis Units (&Horz)"), ID_VIEW_HORZ_UNITS),
+                  MenuItem(QStringLiteral("Axis Units (&Vert)"), ID_VIEW_VERT_UNITS), MenuItem(),
+                  MenuItem(QStringLiteral("A-scan Horz Slice"), ID_VIEW_HORZ_SLICE),
+                  MenuItem(QStringLiteral("A-scan Vert Slice"), ID_VIEW_VERT_SLICE),
+                  MenuItem(QStringLiteral("Echodynamic (Horz)"), ID_VIEW_HORZ_ECHO),
+                  MenuItem(QStringLiteral("Echodynamic (Vert)"), ID_VIEW_VERT_ECHO),
+                  MenuItem(QStringLiteral("Filled Echodynamics"), ID_VIEW_FILLED_ECHO),
+                  MenuItem(QStringLiteral("&Colour Scale"), ID_VIEW_COLOUR_SCALE),
+                  MenuItem(QStringLiteral("Interpolate RF"), ID_VIEW_INTERPOLATE),
                   MenuItem(QStringLiteral("Text/Line &Overlays\tO"), ID_VIEW_OVERLAYS), MenuItem()}),
         scanMenu(true, false),
         MenuItem(QStringLiteral("&Analysis"), 0,
@@ -254,15 +296,24 @@ MenuResource tofdResource() {
                   MenuItem(QStringLiteral("&Normalize Amplitude\tN"), ID_ANALYSIS_NORMALIZE), MenuItem(),
                   MenuItem(QStringLiteral("Normal &Cursor\tC"), ID_ANALYSIS_CROSSHAIR),
                   MenuItem(QStringLiteral("Hyper&bolic Cursors...\tB"), ID_ANALYSIS_HYPERBOLIC), MenuItem(),
+                  MenuItem(QStringLiteral("&Linearize\tL"), ID_ANALYSIS_LINEARIZE),
+                  MenuItem(QStringLiteral("Straighten (&Manual)\tM"), ID_ANALYSIS_MANUAL_STRAIGHTEN),
+                  MenuItem(QStringLiteral("Reverse Scan"), ID_ANALYSIS_REVERSE),
+                  MenuItem(QStringLiteral("SAFT..."), ID_ANALYSIS_SAFT), MenuItem(),
                   MenuItem(QStringLiteral("&Join Scans\tJ"), ID_JOIN_SCANS),
                   MenuItem(QStringLiteral("Spli&t Scan..."), ID_ANALYSIS_SPLIT_SCAN), MenuItem(),
-                  MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY)}),
+                  MenuItem(QStringLiteral("&Add Text/Line Overlays...\tA"), ID_ANALYSIS_ADD_OVERLAY), MenuItem(),
+                  MenuItem(QStringLiteral("&Delta Shifts"), ID_ANALYSIS_DELTA_SHIFT),
+                  MenuItem(QStringLiteral("&Groove..."), ID_ANALYSIS_GROOVE),
+                  MenuItem(QStringLiteral("&Frequency Spectrum (FFT)\tF"), ID_ANALYSIS_SPECTRUM)}),
         ascanMenu(),
         windowMenu(),
         helpMenu()};
     r.accelerators = {{QKeySequence(Qt::Key_Return), ID_KEY_ENTER},
                       {QKeySequence(Qt::Key_Enter), ID_KEY_ENTER},
-                      {QKeySequence(Qt::Key_Escape), ID_KEY_ESCAPE}};
+                      {QKeySequence(Qt::Key_Escape), ID_KEY_ESCAPE},
+                      {QKeySequence(Qt::Key_Plus), ID_VIEW_ZOOM_IN},
+                      {QKeySequence(Qt::Key_Minus), ID_VIEW_ZOOM_OUT}};
     r.toolbar = {ID_FILE_NEW,
                  ID_FILE_OPEN,
                  ID_FILE_SAVE,
@@ -274,12 +325,16 @@ MenuResource tofdResource() {
                  ID_SCAN_PAUSE,
                  0,
                  ID_VIEW_ZOOM_AREA,
+                 ID_VIEW_ZOOM_IN,
+                 ID_VIEW_ZOOM_OUT,
+                 ID_VIEW_FIT,
                  ID_ANALYSIS_STRAIGHTEN,
                  ID_ANALYSIS_REMOVE_LATERAL,
                  ID_ANALYSIS_NORMALIZE,
                  0,
                  ID_ANALYSIS_CROSSHAIR,
                  ID_ANALYSIS_HYPERBOLIC,
+                 ID_ANALYSIS_SAFT,
                  0,
                  ID_JOIN_SCANS,
                  0,
@@ -300,16 +355,71 @@ MenuResource overlayPopupResource() {
 
 // The pulse-echo window: its scan control and the document's commands.
 MenuResource pulseEchoResource() {
+    Items file = documentFileEntries();
+    // Esc is the view's own key: it cancels a pick, and stops a running scan.
+    MenuItem scan = scanMenu(true, false);
+    scan.children.push_back(MenuItem());
+    scan.children.push_back(MenuItem(QStringLiteral("&Over-write\tSpace"), ID_PE_OVERWRITE));
+    scan.children.push_back(MenuItem(QStringLiteral("Gain Up\tCtrl+Up"), ID_PE_GAIN_UP));
+    scan.children.push_back(MenuItem(QStringLiteral("Gain Down\tCtrl+Down"), ID_PE_GAIN_DOWN));
+    scan.children.push_back(MenuItem(QStringLiteral("Delete\tDel"), ID_PE_DELETE_POINT));
     MenuResource r;
-    r.menu = {fileMenu(documentFileEntries(), {}),
+    file.push_back(MenuItem(QStringLiteral("Export"), 0,
+                            {MenuItem(QStringLiteral("Scan to Word\tCtrl+W"), ID_EXPORT_WORD),
+                             MenuItem(QStringLiteral("Scan to Excel(CSV)"), ID_PE_EXPORT_CSV)}));
+    r.menu = {fileMenu(std::move(file), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                                         MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
               editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
-                        MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE)}),
-              viewMenu({}),
-              scanMenu(true),
+                        MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE), MenuItem(),
+                        MenuItem(QStringLiteral("Inspection Setup...\tI"), ID_PE_INSPECTION_SETUP),
+                        MenuItem(QStringLiteral("Add/Edit Markers\tM"), ID_PE_MARKERS)}),
+              viewMenu({MenuItem(QStringLiteral("Depth Colours"), ID_PE_DEPTH_COLOURS),
+                        MenuItem(QStringLiteral("Amplitude Colours"), ID_PE_AMP_COLOURS), MenuItem(),
+                        MenuItem(QStringLiteral("Horizontal (B-scan)\tH"), ID_PE_VIEW_BSCAN),
+                        MenuItem(QStringLiteral("Vertical (D-scan)\tV"), ID_PE_VIEW_DSCAN),
+                        MenuItem(QStringLiteral("Slice"), ID_PE_PANE_SLICE),
+                        MenuItem(QStringLiteral("Filled (Corrosion)"), ID_PE_PANE_FILLED),
+                        MenuItem(QStringLiteral("Composite"), ID_PE_PANE_COMPOSITE),
+                        MenuItem(QStringLiteral("Max Amplitude Slice(s)"), ID_PE_MAX_AMP_SLICE), MenuItem(),
+                        MenuItem(QStringLiteral("Depth Colour Scale"), ID_PE_DEPTH_SCALE),
+                        MenuItem(QStringLiteral("Amplitude Colour Scale"), ID_PE_AMP_SCALE),
+                        MenuItem(QStringLiteral("1:1 Scale\t1"), ID_PE_SCALE_1TO1),
+                        MenuItem(QStringLiteral("A-scan\tShift+A"), ID_PE_VIEW_ASCAN), MenuItem(),
+                        MenuItem(QStringLiteral("Zoom In\t+"), ID_PE_ZOOM_IN),
+                        MenuItem(QStringLiteral("Zoom Out\t-"), ID_PE_ZOOM_OUT),
+                        MenuItem(QStringLiteral("Fit to Window\tW"), ID_PE_FIT_TO_WINDOW),
+                        MenuItem(QStringLiteral("Zoom Area\tZ"), ID_PE_ZOOM_AREA), MenuItem()}),
+              std::move(scan),
+              MenuItem(QStringLiteral("&Analysis"), 0,
+                       {MenuItem(QStringLiteral("Cursors\tC"), ID_PE_CURSORS),
+                        MenuItem(QStringLiteral("Highlight"), ID_PE_HIGHLIGHT),
+                        MenuItem(QStringLiteral("Indication List"), ID_PE_INDICATION_LIST),
+                        MenuItem(QStringLiteral("Delete All A-scans"), ID_PE_DELETE_ASCANS),
+                        MenuItem(QStringLiteral("Adjust..."), ID_PE_ADJUST_THICKNESS),
+                        MenuItem(QStringLiteral("3-D Surface Plot\t3"), ID_PE_3D_SURFACE)}),
               ascanMenu(),
               windowMenu()};
-    r.toolbar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE,
-                 0, ID_SCAN_STOP, ID_SCAN_PAUSE};
+    r.accelerators = {{QKeySequence(Qt::Key_Plus), ID_PE_ZOOM_IN},
+                      {QKeySequence(Qt::Key_Equal), ID_PE_ZOOM_IN},
+                      {QKeySequence(Qt::Key_Minus), ID_PE_ZOOM_OUT},
+                      {QKeySequence(Qt::Key_W), ID_PE_FIT_TO_WINDOW},
+                      {QKeySequence(Qt::Key_H), ID_PE_VIEW_BSCAN},
+                      {QKeySequence(Qt::Key_V), ID_PE_VIEW_DSCAN},
+                      {QKeySequence(Qt::Key_1), ID_PE_SCALE_1TO1},
+                      {QKeySequence(Qt::SHIFT | Qt::Key_A), ID_PE_VIEW_ASCAN},
+                      {QKeySequence(Qt::Key_I), ID_PE_INSPECTION_SETUP},
+                      {QKeySequence(Qt::Key_3), ID_PE_3D_SURFACE},
+                      {QKeySequence(Qt::Key_C), ID_PE_CURSORS},
+                      {QKeySequence(Qt::Key_Z), ID_PE_ZOOM_AREA},
+                      {QKeySequence(Qt::Key_M), ID_PE_MARKERS},
+                      {QKeySequence(Qt::Key_Return), ID_PE_KEY_ENTER},
+                      {QKeySequence(Qt::Key_Enter), ID_PE_KEY_ENTER},
+                      {QKeySequence(Qt::Key_Escape), ID_PE_KEY_ESCAPE}};
+    r.toolbar = {ID_FILE_NEW,   ID_FILE_OPEN,   ID_FILE_SAVE,    0, ID_EDIT_COPY, ID_EDIT_COPY_IMAGE, 0,
+                 ID_SCAN_STOP,  ID_SCAN_PAUSE,  ID_PE_OVERWRITE, ID_PE_GAIN_UP, ID_PE_GAIN_DOWN, 0,
+                 ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_EXPORT_WORD,
+                 0, ID_PE_EDIT_COLOURS, ID_PE_EDIT_REPORT, ID_PE_EDIT_CHANNEL, ID_PE_SCALE_1TO1_BAR, ID_PE_ZOOM_IN,
+                 ID_PE_ZOOM_OUT};
     return r;
 }
 
@@ -370,6 +480,46 @@ MenuResource chartResource() {
     return r;
 }
 
+// The line-scan window: the strip's zoom commands and keys.
+MenuResource lineResource() {
+    MenuResource r = scanResource();
+    Items file = documentFileEntries();
+    file.push_back(MenuItem(QStringLiteral("Export to Word\tCtrl+W"), ID_LINE_EXPORT_WORD));
+    file.push_back(MenuItem(QStringLiteral("Export All Chans to CSV..."), ID_LINE_EXPORT_CSV));
+    r.menu[0] = fileMenu(std::move(file), {});
+    r.menu[2] = viewMenu({MenuItem(QStringLiteral("Zoom In\t+"), ID_VIEW_ZOOM_IN),
+                          MenuItem(QStringLiteral("Zoom Out\t-"), ID_VIEW_ZOOM_OUT),
+                          MenuItem(QStringLiteral("&Fit to Window\tW"), ID_VIEW_FIT),
+                          MenuItem(QStringLiteral("&1:1 Scale\t1"), ID_VIEW_ONE_TO_ONE),
+                          MenuItem(QStringLiteral("A-scan\tShift+A"), ID_LINE_VIEW_ASCAN), MenuItem()});
+    r.menu[1] = editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE),
+                          MenuItem(QStringLiteral("Con&trast/Brightness...\tT"), ID_LINE_CONTRAST),
+                          MenuItem(QStringLiteral("&Inspection Setup...\tI"), ID_LINE_INSPECTION_SETUP)});
+    r.menu[3] = MenuItem(QStringLiteral("&Scan"), 0,
+                         {MenuItem(QStringLiteral("St&art\tCtrl+A"), ID_SCAN_START),
+                          MenuItem(QStringLiteral("&Stop/Abort\tEsc"), ID_SCAN_STOP),
+                          MenuItem(QStringLiteral("&Pause\tP"), ID_SCAN_PAUSE),
+                          MenuItem(QStringLiteral("&Over-write\tSpace"), ID_SCAN_OVERWRITE)});
+    // The Analysis entries of the channels with waveforms are added by the view as the menu opens.
+    r.menu.insert(r.menu.begin() + 3,
+                  MenuItem(QStringLiteral("&Analysis"), 0, {MenuItem(QStringLiteral("&Cursors\tC"), ID_LINE_CURSORS)}));
+    r.accelerators = {{QKeySequence(Qt::CTRL | Qt::Key_W), ID_LINE_EXPORT_WORD},
+                      {QKeySequence(Qt::Key_I), ID_LINE_INSPECTION_SETUP},
+                      {QKeySequence(Qt::Key_T), ID_LINE_CONTRAST},
+                      {QKeySequence(Qt::SHIFT | Qt::Key_A), ID_LINE_VIEW_ASCAN},
+                      {QKeySequence(Qt::Key_Escape), ID_LINE_KEY_ESCAPE},
+                      {QKeySequence(Qt::Key_Return), ID_LINE_KEY_ENTER},
+                      {QKeySequence(Qt::Key_Enter), ID_LINE_KEY_ENTER},
+                      {QKeySequence(Qt::Key_C), ID_LINE_CURSORS},
+                      {QKeySequence(Qt::Key_Equal), ID_VIEW_ZOOM_IN},
+                      {QKeySequence(Qt::Key_Minus), ID_VIEW_ZOOM_OUT},
+                      {QKeySequence(Qt::Key_W), ID_VIEW_FIT},
+                      {QKeySequence(Qt::Key_1), ID_VIEW_ONE_TO_ONE}};
+    r.toolbar.insert(r.toolbar.end(),
+                     {0, ID_SCAN_STOP, ID_SCAN_PAUSE, 0, ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_OUT, ID_VIEW_FIT});
+    return r;
+}
+
 // F1 asks for the help of the active window in every window.
 MenuResource withHelpKey(MenuResource r) {
     r.accelerators.push_back({QKeySequence(Qt::Key_F1), ID_HELP});
@@ -384,7 +534,7 @@ void RegisterVaxoMenus() {
     registerMenuResource(IDR_SETTINGS, withHelpKey(settingsResource()));
     registerMenuResource(IDR_TOFD, withHelpKey(tofdResource()));
     registerMenuResource(IDR_PULSE_ECHO, withHelpKey(pulseEchoResource()));
-    registerMenuResource(IDR_LINE, withHelpKey(scanResource()));
+    registerMenuResource(IDR_LINE, withHelpKey(lineResource()));
     registerMenuResource(IDR_3D, withHelpKey(threeDResource()));
     registerMenuResource(IDR_BROWSE, withHelpKey(browseResource()));
     registerMenuResource(IDR_CHART, withHelpKey(chartResource()));

@@ -6,6 +6,7 @@
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/corvat/CUTTofd.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "setora/controls/CEditFloat.h"
@@ -99,8 +100,9 @@ BOOL CDlgTofdSplit::OnInitDialog() {
 }
 
 void CDlgTofdSplit::OnBrowse() {
-    // The folder choice comes with the file dialog's folder mode; until then the path is typed.
-    (void)IDS_SPLIT_FOLDER;
+    QString folder = QDir::fromNativeSeparators(m_pPath->text().trimmed());
+    if (chooseFolder(loadString(IDS_SPLIT_FOLDER), folder))
+        m_pPath->setText(QDir::toNativeSeparators(folder));
 }
 
 void CDlgTofdSplit::OnOK() {

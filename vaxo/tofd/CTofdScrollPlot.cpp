@@ -31,3 +31,9 @@ void CTofdScrollPlot::auto_scale_3() {
                          std::min(m_window.bottom, DibHeight())};
     tofdfill::interpolatedFill(src, dst);
 }
+
+void CTofdScrollPlot::PlotChanged(CRect* view) {
+    CVunScrollPlot::PlotChanged(view);
+    if (m_viewChanged)
+        m_viewChanged();
+}

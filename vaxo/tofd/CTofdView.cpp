@@ -14,6 +14,7 @@
 #include "shell/CDlgEndOfScan.h"
 #include "shell/CDlgScanPosnError.h"
 #include "shell/CDocManagerEx.h"
+#include "shell/CVAXOApp.h"
 #include "shell/CVAXOFileObject.h"
 #include "shell/PluginWrite.h"
 #include "shell/VaxoMessages.h"
@@ -128,6 +129,11 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerCursorCommands();
     registerOverlayCommands();
     registerJoinSplitCommands();
+    registerGrooveCommands();
+    registerPrintCommands();
+    registerExportCommands();
+    registerProcessingCommands();
+    registerViewCommands();
 }
 
 CTofdView::~CTofdView() {
@@ -169,9 +175,8 @@ void CTofdView::OnInitialUpdate() {
     if (!doc)
         return;
     CUTContext* context = doc->GetUTContext();
-    // The process list offers no task lookup yet, so the groove command stays
-    // unavailable.
-    m_bGrooveAvailable = FALSE;
+    CVAXOApp* app = CVAXOApp::GetVAXOApp();
+    m_bGrooveAvailable = (app && app->GetProList().Find(kTaskGroove)) ? TRUE : FALSE;
     InstallIndicators(kTofdDefaultIndicators);
     m_ThreadComm.SetWnd(this);
 

@@ -10,6 +10,7 @@
 
 #include "shell/CMtrStallHandler.h"
 #include "shell/CVAXOView.h"
+#include "shell/ViewCommandIds.h"
 
 #include "outside/widgora/CMfcThreadComm.h"
 
@@ -47,8 +48,8 @@ constexpr UINT IDS_PANE_POS2 = 62402;
 constexpr UINT IDS_PANE_AMP1 = 62407;
 constexpr UINT IDS_PANE_AMP2 = 62408;
 constexpr UINT IDS_PANE_AREA = 62410;
-inline const std::vector<UINT> kTofdHyperbolicIndicators{0,          IDS_PANE_POS1, IDS_PANE_AMP1, IDS_PANE_POS2,
-                                                         IDS_PANE_AMP2, IDS_PANE_DIFF, IDS_PANE_AREA};
+inline const std::vector<UINT> kTofdHyperbolicIndicators{
+    0, IDS_PANE_POS1, IDS_PANE_AMP1, IDS_PANE_POS2, IDS_PANE_AMP2, IDS_PANE_DIFF, IDS_PANE_AREA};
 // The view's indicator sets: the default one and, while an area is drawn, the difference one.
 inline const std::vector<UINT> kTofdDefaultIndicators{0, IDS_PANE_POS, IDS_PANE_AMP};
 inline const std::vector<UINT> kTofdDiffIndicators{0, IDS_PANE_POS, IDS_PANE_DIFF, IDS_PANE_AMP};
@@ -68,7 +69,28 @@ constexpr UINT ID_ANALYSIS_HYPERBOLIC = 32789;
 // Posted by the tools: shows or removes the cross-hair of a time pick.
 constexpr UINT ID_CROSSHAIR_TOGGLE = 32790;
 constexpr UINT ID_KEY_ENTER = 32791;
+constexpr UINT ID_ANALYSIS_MANUAL_STRAIGHTEN = 32821;
+constexpr UINT ID_ANALYSIS_LINEARIZE = 32843;
+constexpr UINT ID_ANALYSIS_SAFT = 32899;
+constexpr UINT ID_ANALYSIS_REVERSE = 32928;
 constexpr UINT ID_KEY_ESCAPE = 32822;
+// Display commands (the zoom commands shared with the other scan views are in ViewCommandIds.h).
+constexpr UINT ID_VIEW_COLOUR_SCALE = 32771;
+constexpr UINT ID_VIEW_HORZ_SLICE = 32773;
+constexpr UINT ID_VIEW_VERT_SLICE = 32774;
+constexpr UINT ID_VIEW_HORZ_UNITS = 32786;
+constexpr UINT ID_VIEW_VERT_UNITS = 32787;
+constexpr UINT ID_VIEW_HORZ_ECHO = 32863;
+constexpr UINT ID_VIEW_VERT_ECHO = 32864;
+constexpr UINT ID_VIEW_FILLED_ECHO = 32865;
+constexpr UINT ID_VIEW_INTERPOLATE = 32947;
+constexpr UINT ID_ANALYSIS_DELTA_SHIFT = 32948;
+constexpr UINT ID_ANALYSIS_GROOVE = 33044;
+// Exports.
+constexpr UINT ID_EXPORT_SCAN_CSV = 32847;
+constexpr UINT ID_EXPORT_ASCAN_CSV = 32846;
+constexpr UINT ID_EDIT_COPY_DATA = 32915;
+constexpr UINT ID_ANALYSIS_SPECTRUM = 32858;
 // Overlays, join and split.
 constexpr UINT ID_VIEW_OVERLAYS = 32916;
 constexpr UINT ID_ANALYSIS_ADD_OVERLAY = 32917;
@@ -213,6 +235,13 @@ public:
     void OnCrosshairCursor();
     // Analysis > Hyperbolic Cursors... (32789): the parameter tool, its time picks and the cursors.
     void OnHyperbolicCursors();
+    // Analysis > SAFT... (32899), Reverse Scan (32928), Straighten (Manual) (32821), Linearize (32843).
+    void OnSaft();
+    void OnReverse();
+    void OnManualStraighten();
+    void OnLinearize();
+    // The plot shows the record's samples again after a tool changed them.
+    void ShowProcessedSamples() { finishProcessing(); }
     // The sample row where the lateral wave (TRUE) or the back wall starts; -1 when none is found.
     int FindSignalOnset(BOOL lateral);
     // Keeps the undo copy of the sample buffer; FALSE when it cannot be allocated (no copy then).
@@ -240,6 +269,47 @@ public:
     BOOL OnOverlayClick(const CPoint& point);
     // The overlay item of id, or null.
     CItemTofdOverlay* overlayItem(int id) const;
+    // Display commands: zoom, fit, 1:1, axis units, the slice, echodynamic and colour-scale panes,
+    // interpolation and delta shifts; the scroll messages go to the plot, whose slices follow it.
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnFitToWindow();
+    void OnOneToOneScale();
+    void OnHorzAxisUnits();
+    void OnVertAxisUnits();
+    void OnHorzAscanSlice();
+    void OnVertAscanSlice();
+    void OnHorzEchodynamic();
+    void OnVertEchodynamic();
+    void OnFilledEchodynamics();
+    void OnColourScale();
+    void OnInterpolateRf();
+    void OnDeltaShift();
+    BOOL OnHScroll(UINT code, UINT pos, QScrollBar* bar);
+    BOOL OnVScroll(UINT code, UINT pos, QScrollBar* bar);
+    int GetHorzDigits() const { return m_nHorzDigits; }
+    int GetVertDigits() const { return m_nVertDigits; }
+    // Printing: one page of the print header, the B-scan, its slices and the colour swatch.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(QPainter* dc, CPrintInfo* info) override;
+    void OnPrepareDC(QPainter* dc, CPrintInfo* info) override;
+    void OnPrint(QPainter* dc, CPrintInfo* info) override;
+    void OnEndPrinting(QPainter* dc, CPrintInfo* info) override;
+    // File > Export > Scan to Excel(CSV) (the visible data), A-scan to Excel(CSV) (one picked A-scan)
+    // and Edit > Copy Data (the visible data as tab-separated text); failures are reported.
+    void OnExportScanCsv();
+    void OnExportAscanCsv();
+    // Asks for the file and writes the A-scan's samples, one per line (limited to the scan's A-scans).
+    BOOL ExportAscanCsv(int ascan);
+    void OnCopyData();
+    // The Copy Data text of the visible area.
+    QString CopyDataText() const;
+    // Analysis > Frequency Spectrum (FFT): runs process task 100 on the view, which shows the
+    // magnitude spectrum of the A-scan at the vertical slice's column in a chart window.
+    void OnFrequencySpectrum();
+    void ShowSpectrum();
+    // Analysis > Groove...: one step of the groove inspection.
+    void OnGroove();
     // Join Scans: one datum-pick step in this view. Split Scan: the split dialog.
     void OnJoinScans();
     void OnSplitScan();
@@ -351,12 +421,36 @@ private:
 
     void registerToolCommands();
     void registerCursorCommands();
+    void registerProcessingCommands();
+    // The time picks of a tool that is or holds a parameter tool: the cursor to the onset row of the
+    // lateral wave (1007) or the back wall (1009), the pick's cross-hair posted.
+    void startTimePick(int state);
+    // A tool command up to its step: ends another tool, creates this one with make (null: it cannot
+    // start), stops while the tool waits in state 0, and closes a time pick that has just ended (a
+    // cancelled one reopens the dialog). FALSE when the command stops here.
+    bool beginToolStep(bool (*mine)(const CToolDialog*), CToolDialog* (*make)(CTofdView*));
+    // Ends the manual straightening tool, marking the scan when an A-scan differs from the undo copy.
+    void endManualStraighten();
+    // Marks the scan straightened when the manual tool left an A-scan differing from its undo copy.
+    void markManualShifts();
     // A click while both hyperbolic cursors exist swaps the dragged one; TRUE when it did.
     bool swapHyperbolicCursors();
     // The screen point MoveCursorToData last aimed the mouse cursor at.
     CPoint m_CursorAim;
     void registerOverlayCommands();
     void registerJoinSplitCommands();
+    void registerViewCommands();
+    void registerGrooveCommands();
+    void registerPrintCommands();
+    void registerExportCommands();
+    // The view shows the whole data (0, 0, M, N).
+    bool showsWholeData() const;
+    // The slices take the plot's view; echodynamic ones are redrawn.
+    void followPlotView();
+    void applyZoom(const WinRect& view);
+    CTofdAscanSlice* newSlice(int orientation, int mode);
+    // Shows the slice of that kind on that side, replacing the other kind, or hides it.
+    void toggleSlice(bool horizontal, bool echo);
     // The shown overlay hit at a point of the plot, or null.
     CItemTofdOverlay* overlayAt(const CPoint& point);
     void markOverlaysChanged();

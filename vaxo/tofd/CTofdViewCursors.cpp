@@ -304,6 +304,38 @@ void CTofdView::OnCrosshairCursor() {
 
 // ---- the hyperbolic cursors
 
+bool CTofdView::beginToolStep(bool (*mine)(const CToolDialog*), CToolDialog* (*make)(CTofdView*)) {
+    if (m_bProcessing)
+        return false;
+    if (m_pTool && !mine(m_pTool))
+        EndTool(nullptr);
+    if (!m_pTool) {
+        m_pTool = make(this);
+        if (!m_pTool)
+            return false;
+        if (DeleteToolItems())
+            update();
+    } else if (m_pTool->m_nState == 0) {
+        return false;
+    }
+    if (m_Plot.GetItemList().Get(kCrosshairItem)) {
+        if (m_pTool->m_nState == tofdtool::kCancel)
+            m_pTool->m_nState = 0;
+        postMessage(this, WM_COMMAND, ID_CROSSHAIR_TOGGLE, 0);
+    }
+    return true;
+}
+
+void CTofdView::startTimePick(int state) {
+    const bool lateral = state == CDlgTofd2of4::IDC_LATERAL_CURSOR;
+    MoveCursorToData(-1, FindSignalOnset(lateral ? TRUE : FALSE));
+    // The closing dialog put its own help back in the message pane: the pick's prompt again.
+    CMfcStatusBar::SetStatusBarText(lateral ? CDlgTofd2of4::IDS_PICK_LATERAL : CDlgTofd2of4::IDS_PICK_BACKWALL);
+    m_Plot.InvalidatePlot();
+    update();
+    postMessage(this, WM_COMMAND, ID_CROSSHAIR_TOGGLE, 0);
+}
+
 bool CTofdView::swapHyperbolicCursors() {
     auto* c1 = dynamic_cast<CItemParabolic*>(m_Plot.GetItemList().Get(kHyperbolic1));
     auto* c2 = dynamic_cast<CItemParabolic*>(m_Plot.GetItemList().Get(kHyperbolic2));
@@ -328,24 +360,11 @@ bool CTofdView::swapHyperbolicCursors() {
 }
 
 void CTofdView::OnHyperbolicCursors() {
-    if (m_bProcessing)
+    if (!beginToolStep(&isParameterTool, [](CTofdView* view) -> CToolDialog* {
+            return new CDlgTofd2of4(view, int(ID_ANALYSIS_HYPERBOLIC));
+        }))
         return;
-    if (m_pTool && !isParameterTool(m_pTool))
-        EndTool(nullptr);
-    if (!m_pTool) {
-        m_pTool = new CDlgTofd2of4(this, int(ID_ANALYSIS_HYPERBOLIC));
-        if (DeleteToolItems())
-            update();
-    } else if (m_pTool->m_nState == 0) {
-        return;
-    }
     CItemList& items = m_Plot.GetItemList();
-    if (items.Get(kCrosshairItem)) {
-        // A time pick has just ended; a cancelled one reopens the dialog with the time unchanged.
-        if (m_pTool->m_nState == tofdtool::kCancel)
-            m_pTool->m_nState = 0;
-        postMessage(this, WM_COMMAND, ID_CROSSHAIR_TOGGLE, 0);
-    }
     const int result = m_pTool->DoModal();
     switch (result) {
     case tofdtool::kApply: {
@@ -378,9 +397,7 @@ void CTofdView::OnHyperbolicCursors() {
     }
     case CDlgTofd2of4::IDC_LATERAL_CURSOR:
     case CDlgTofd2of4::IDC_BACKWALL_CURSOR:
-        MoveCursorToData(-1, FindSignalOnset(result == CDlgTofd2of4::IDC_LATERAL_CURSOR ? TRUE : FALSE));
-        update();
-        postMessage(this, WM_COMMAND, ID_CROSSHAIR_TOGGLE, 0);
+        startTimePick(result);
         return;
     default:
         for (UINT pane : {IDS_PANE_POS1, IDS_PANE_AMP1, IDS_PANE_POS2, IDS_PANE_AMP2})

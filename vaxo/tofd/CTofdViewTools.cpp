@@ -146,6 +146,8 @@ BOOL CTofdView::EndTool(bool (*keep)(const CToolDialog*)) {
         return FALSE;
     if (keep && keep(m_pTool))
         return FALSE;
+    // Shifts the manual straightening tool made stay, and count as an edit.
+    markManualShifts();
     delete m_pTool;
     m_pTool = nullptr;
     if (DeleteToolItems())
@@ -283,10 +285,7 @@ void CTofdView::MoveCursorToData(int column, int row) {
         v.OffsetRect(dx, dy);
         m_Plot.SetTruncatedViewRect(&v);
         v = m_Plot.GetViewRect();
-        if (m_pHorzSlice)
-            m_pHorzSlice->SetViewRect(&v);
-        if (m_pVertSlice)
-            m_pVertSlice->SetViewRect(&v);
+        followPlotView();
     }
     if (column < 0)
         column = (v.left + v.right) / 2;
@@ -352,11 +351,7 @@ void CTofdView::OnZoomArea() {
     case tofdtool::kApply: {
         CRect view = m_pTool->m_rect.GetRect();
         m_Plot.SetViewRect(&view);
-        view = m_Plot.GetViewRect();
-        if (m_pHorzSlice)
-            m_pHorzSlice->SetViewRect(&view);
-        if (m_pVertSlice)
-            m_pVertSlice->SetViewRect(&view);
+        followPlotView();
         UpdateScaleColours();
         break;
     }
@@ -608,7 +603,12 @@ void CTofdView::markProcessed(uint32_t flag) {
     MakeProcessedName(name, flag);
     m_pTofd->m_ProcessFlags |= flag;
     doc->SetModified(TRUE, FALSE);
-    doc->SetPathName(name, FALSE);
+    // A scan never saved has no folder: only its title takes the processed name, and Save asks where
+    // (a path made from the title alone would write into the working folder unasked).
+    if (doc->GetPathName().isEmpty())
+        doc->SetTitle(name);
+    else
+        doc->SetPathName(name, FALSE);
     if (CUTContext* context = GetContext())
         if (UTFn16* report = context->GetReport())
             report->SetText(UTFn16::kPlaceProcessing, m_pTofd->MakeProcessString());

@@ -112,27 +112,18 @@ BOOL TofdAcquisition::Start(const Config& config) {
     m_painted.assign(size_t(config.record->m_NumAscans), 0);
     if (!m_cfg.ticks)
         m_cfg.ticks = &CMtrStallHandler::SystemTicks;
-    m_bStop = 0;
+    m_gate.Arm();
     m_bPause = 0; // cleared here, so a pause asked for before the release holds
-    m_bReleased = 0;
     m_thread = std::thread([this] { ScanThread(); });
     return TRUE;
 }
 
 void TofdAcquisition::Release() {
-    {
-        std::lock_guard<std::mutex> g(m_wakeMutex);
-        m_bReleased = 1;
-    }
-    m_wake.notify_all();
+    m_gate.Release();
 }
 
 void TofdAcquisition::SetStop() {
-    {
-        std::lock_guard<std::mutex> g(m_wakeMutex);
-        m_bStop = 1;
-    }
-    m_wake.notify_all();
+    m_gate.SetStop();
 }
 
 void TofdAcquisition::SetPause(bool pause) {
@@ -150,8 +141,7 @@ void TofdAcquisition::Stop() {
 }
 
 bool TofdAcquisition::sleepUnlessStopped(int ms) {
-    std::unique_lock<std::mutex> g(m_wakeMutex);
-    return m_wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return m_bStop.load() != 0; });
+    return m_gate.SleepUnlessStopped(ms);
 }
 
 void TofdAcquisition::refresh(int index, float position) {
@@ -196,11 +186,8 @@ unsigned TofdAcquisition::ScanThread() {
         if (motorAxis != -1)
             m_cfg.stall->ArmAxis(motorAxis);
     }
-    {
-        // The view releases the worker after its first layout; a stop ends the wait too.
-        std::unique_lock<std::mutex> g(m_wakeMutex);
-        m_wake.wait(g, [this] { return m_bReleased.load() != 0 || m_bStop.load() != 0; });
-    }
+    // The view releases the worker after its first layout; a stop ends the wait too.
+    m_gate.WaitForRelease();
     CUTTofd* record = m_cfg.record;
     const int N = record->m_NumSamples, M = record->m_NumAscans;
     m_bRunning = 1;
@@ -215,7 +202,7 @@ unsigned TofdAcquisition::ScanThread() {
     m_bReverseShown = false;
 
     for (;;) {
-        if (m_bStop)
+        if (m_gate.IsStopping())
             break;
         if (m_bPause) {
             {
@@ -246,7 +233,7 @@ unsigned TofdAcquisition::ScanThread() {
         bool ready = true;
         if (QuiboEvent* event = hw->GetDataEvent())
             ready = event->wait(index < 0 ? kReverseWaitMs : kWaitMs);
-        if (ready && !m_bStop) {
+        if (ready && !m_gate.IsStopping()) {
             std::lock_guard<std::recursive_mutex> lock(m_Lock);
             CQuiboBlock* raw = nullptr;
             if (hw->ReadBlock(&raw, kRecordLimit) && raw) {
@@ -297,7 +284,7 @@ unsigned TofdAcquisition::ScanThread() {
                             SetStop(); // the scan has passed its end
                         }
                     }
-                    if (m_bStop)
+                    if (m_gate.IsStopping())
                         break;
                 }
                 paintRun();

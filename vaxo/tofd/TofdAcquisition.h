@@ -10,9 +10,9 @@
 
 #include "platform/RegisteredMessage.h"
 #include "platform/WinTypes.h"
+#include "shell/ScanWorkerGate.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -85,7 +85,7 @@ public:
     void SetStop();
     bool IsPaused() const { return m_bPause.load() != 0; }
     bool IsRunning() const { return m_bRunning.load() != 0; }
-    bool IsStopping() const { return m_bStop.load() != 0; }
+    bool IsStopping() const { return m_gate.IsStopping(); }
     // Whether the view is the active one, so its panes are the status bar's (any thread).
     void SetViewActive(bool active) { m_bViewActive = active ? 1 : 0; }
 
@@ -116,11 +116,8 @@ private:
     std::thread m_thread;
     std::atomic<int> m_bPause{0};
     std::atomic<int> m_bRunning{0};
-    std::atomic<int> m_bStop{0};
-    std::atomic<int> m_bReleased{0};
+    ScanWorkerGate m_gate;
     std::atomic<int> m_bViewActive{1};
-    std::mutex m_wakeMutex;
-    std::condition_variable m_wake;
 
     // Worker state kept between passes.
     int m_nLowest = 0;

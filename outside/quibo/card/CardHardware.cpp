@@ -44,7 +44,8 @@ BOOL CardHardware::fail(int code) {
 bool CardHardware::open() {
     std::lock_guard lock(m_lock);
     std::vector<uint8_t> caps;
-    return result(m_link.open() && m_link.request(IOCTL_VAXO_GET_CAPABILITIES, {}, &caps, CardCaps::BlockBytes));
+    return result(m_link.open() &&
+                  m_link.request(IOCTL_VAXO_GET_CAPABILITIES, {}, &caps, CardCaps::BlockBytes));
 }
 
 bool CardHardware::isConnected() {
@@ -111,8 +112,9 @@ BOOL CardHardware::configure(CUTContext* context, bool live) {
         PodChannelConfig empty;
         empty.index = i;
         // A gate with a negative start is stored all the same; the scan sees its data as it is.
-        if (!m_link.request(IOCTL_VAXO_CHAN_CONFIG, it != setup.channels.end() ? it->encode() : empty.encode(),
-                            nullptr, 0, MIREL_STATUS_NEGATIVE_GATE))
+        if (!m_link.request(IOCTL_VAXO_CHAN_CONFIG,
+                            it != setup.channels.end() ? it->encode() : empty.encode(), nullptr, 0,
+                            MIREL_STATUS_NEGATIVE_GATE))
             return result(false);
     }
     PodWriter enc;
@@ -168,11 +170,11 @@ bool CardHardware::fire(PodRecordSet* records, int traceChannel, std::vector<uin
         return false;
     if (m_display.empty())
         return true; // the card did not fire
-    const bool ok =
-        records ? PodDecoder::decodeCardRecords(m_display.data(), m_display.size(), m_first, m_count, m_setup.layout,
-                                                m_known, m_sequence, *records)
-                : PodDecoder::decodeCardTrace(m_display.data(), m_display.size(), m_first, m_count, m_setup.layout,
-                                              traceChannel, *trace);
+    const bool ok = records
+                        ? PodDecoder::decodeCardRecords(m_display.data(), m_display.size(), m_first, m_count,
+                                                        m_setup.layout, m_known, m_sequence, *records)
+                        : PodDecoder::decodeCardTrace(m_display.data(), m_display.size(), m_first, m_count,
+                                                      m_setup.layout, traceChannel, *trace);
     if (!ok && records) {
         SetError(CardLink::BadReply);
         return false;
@@ -229,6 +231,9 @@ BOOL CardHardware::GetEncoders(DWORD mask, LONG* counts) {
         for (int k = 0; k < CardAxes; ++k)
             m_known[size_t(k)] = r.i32();
         all = m_known;
+        // The camera's encoders 6 and 7 are the card's axes 2 and 3 (the tracked target).
+        all[6] = m_known[2];
+        all[7] = m_known[3];
     }
     SimAxisTable& axes = SimAxisTable::instance();
     for (int e = 0; e < 8; ++e)
@@ -363,6 +368,9 @@ void CardHardware::stopReader() {
 }
 
 BOOL CardHardware::Start(int first, int last, int /*mode: the card fires continuously*/) {
+    // START_UT would end video mode: while video runs the card already fires.
+    if (m_video)
+        return TRUE;
     if (m_needsConfigure)
         return fail(NotArmed);
     stopReader();
@@ -420,33 +428,110 @@ BOOL CardHardware::SetChannelGain(CUTContext* context, int /*mode*/, int channel
         if (c.index != channelIndex || !ch)
             continue;
         c.gainHundredths = int(std::lround(std::clamp(ch->GetGain(), -300.0f, 300.0f) * 100.0f));
-        return result(m_link.request(IOCTL_VAXO_CHAN_CONFIG, c.encode(), nullptr, 0, MIREL_STATUS_NEGATIVE_GATE));
+        return result(
+            m_link.request(IOCTL_VAXO_CHAN_CONFIG, c.encode(), nullptr, 0, MIREL_STATUS_NEGATIVE_GATE));
     }
     return FALSE;
 }
 
-BOOL CardHardware::ConfigureVideo(int, int, const QuiboRect&, int, int, int, short) {
-    return FALSE;
+BOOL CardHardware::ConfigureVideo(int frameWidth, int frameHeight, const QuiboRect& window, int rate, int p1,
+                                  int p2, short ledDrive) {
+    const LONG w = window.right - window.left;
+    const LONG h = window.bottom - window.top;
+    if (w <= 0 || h <= 0 || w > frameWidth || h > frameHeight || w > 32767 || h > 32767)
+        return fail(BadConfiguration);
+    PodWriter c;
+    for (int v : {frameWidth, frameHeight, rate, p1, p2, int(window.left), int(window.top), int(w), int(h)})
+        c.u16(uint16_t(int16_t(v)));
+    while (c.bytes().size() < 28)
+        c.u16(0);
+    c.u16(uint16_t(ledDrive));
+    c.u16(0);
+    std::lock_guard lock(m_lock);
+    if (!m_link.request(IOCTL_VAXO_VIDEO_CONFIG, c.bytes()))
+        return result(false);
+    m_videoWidth = int(w);
+    m_videoHeight = int(h);
+    return result(true);
+}
+
+BOOL CardHardware::StartVideo() {
+    stopReader();
+    std::lock_guard lock(m_lock);
+    if (!m_link.request(IOCTL_VAXO_START_VC, {}))
+        return result(false);
+    m_live = false;
+    m_video = true;
+    return result(true);
+}
+
+BOOL CardHardware::StopVideo() {
+    std::lock_guard lock(m_lock);
+    m_video = false;
+    return result(m_link.request(IOCTL_VAXO_STOP_VC, {}));
 }
 
 BOOL CardHardware::GetVideoStatus(QuiboVideoStatus* status) {
-    if (status)
-        *status = QuiboVideoStatus{};
-    return FALSE;
+    short level = 0;
+    if (!status || !GetLed(&level))
+        return FALSE;
+    *status = QuiboVideoStatus{};
+    status->values[0] = level;
+    return TRUE;
 }
 
-BOOL CardHardware::GetVideoImage(BYTE*, int, int) {
-    return FALSE;
+BOOL CardHardware::GetVideoImage(BYTE* buffer, int width, int height) {
+    if (!buffer || width <= 0 || height <= 0 || !m_video)
+        return FALSE;
+    const size_t half = size_t(height / 2);
+    const size_t frameBytes = size_t(width) * 2 * half;
+    constexpr size_t head = 16;
+    std::lock_guard lock(m_lock);
+    if (!m_link.display(head + frameBytes, m_display))
+        return result(false);
+    if (m_display.size() < head + frameBytes)
+        return FALSE; // the card sent no frame
+    PodReader r(m_display.data(), head);
+    const uint32_t length = r.u32();
+    const uint32_t marker = r.u32();
+    r.u16();
+    const uint16_t bytesPerLine = r.u16();
+    const uint16_t lines = r.u16();
+    const uint8_t bits = r.u8();
+    // A frame of another size than the one asked for is not this window's.
+    if (marker != MirelBlock::VideoMarker || length != 12 + frameBytes || bytesPerLine != uint16_t(width) ||
+        lines != uint16_t(2 * half) || bits != 8)
+        return fail(CardLink::BadReply);
+    const uint8_t* field = m_display.data() + head;
+    for (size_t i = 0; i < 2 * half; ++i) {
+        // First field: lines 0, 2, 4, ...; then the second: lines 1, 3, 5, ...
+        const size_t line = i < half ? 2 * i : 2 * (i - half) + 1;
+        std::copy_n(field + i * size_t(width), size_t(width), buffer + line * size_t(width));
+    }
+    if (height % 2)
+        std::fill_n(buffer + size_t(height - 1) * size_t(width), size_t(width), BYTE(0));
+    return TRUE;
 }
 
 BOOL CardHardware::GetLed(short* percent) {
     if (percent)
         *percent = 0;
-    return FALSE;
+    std::lock_guard lock(m_lock);
+    std::vector<uint8_t> reply;
+    if (!result(m_link.request(IOCTL_VAXO_GET_LED, {}, &reply, 36)))
+        return FALSE;
+    if (reply.size() < 2)
+        return fail(CardLink::BadReply);
+    if (percent)
+        *percent = short(PodReader(reply.data(), 2).u16());
+    return TRUE;
 }
 
-BOOL CardHardware::SetLedDrive(short) {
-    return FALSE;
+BOOL CardHardware::SetLedDrive(short drive) {
+    PodWriter w;
+    w.u16(uint16_t(drive));
+    std::lock_guard lock(m_lock);
+    return result(m_link.request(IOCTL_VAXO_SET_LED, w.bytes()));
 }
 
 BOOL CardHardware::OpenSerialChannel(int, const char*) {
@@ -465,7 +550,8 @@ void CardHardware::ShowDiagnostics(QWidget* /*parent*/, CMotor* /*motor*/) {
         std::lock_guard lock(m_lock);
         if (m_link.request(IOCTL_VAXO_GET_CAPABILITIES, {}, &block, CardCaps::BlockBytes) &&
             CardCaps::toUtcaps(block.data(), block.size(), caps))
-            text = QStringLiteral("%1\n%2 channels").arg(QString::fromLatin1(caps.HwName)).arg(caps.NumChannels);
+            text =
+                QStringLiteral("%1\n%2 channels").arg(QString::fromLatin1(caps.HwName)).arg(caps.NumChannels);
         else
             text = QStringLiteral("Card: %1").arg(QString::fromLatin1(GetErrorText()));
     }

@@ -51,15 +51,17 @@ public:
     BOOL Disarm() override;
     int CheckPulserPower(CUTContext* context, float* allowedVolts, float* second) override;
     BOOL SetChannelGain(CUTContext* context, int mode, int channel) override;
-    // The camera comes with video tracking: until then the video calls answer FALSE.
+    // The camera: VIDEO_CONFIG with the tracking window, START_VC and STOP_VC, a frame through a
+    // display request in video mode (its two fields interleaved back into lines), the LED through
+    // SET_LED and GET_LED. While video runs, Start keeps video mode.
     BOOL ConfigureVideo(int frameWidth, int frameHeight, const QuiboRect& window, int rate, int p1, int p2,
                         short ledDrive) override;
     BOOL GetVideoStatus(QuiboVideoStatus* status) override;
     BOOL GetLed(short* percent) override;
     BOOL SetLedDrive(short drive) override;
     BOOL GetVideoImage(BYTE* buffer, int width, int height) override;
-    BOOL StartVideo() override { return FALSE; }
-    BOOL StopVideo() override { return FALSE; }
+    BOOL StartVideo() override;
+    BOOL StopVideo() override;
     void ShowDiagnostics(QWidget* parent, CMotor* motor) override;
     // The card has no pass-through serial channel.
     BOOL OpenSerialChannel(int id, const char* name) override;
@@ -87,8 +89,8 @@ private:
     CardLink m_link;
     PodSetup m_setup;
     int m_lowest = 0, m_highest = -1; // configured channel indices
-    int m_first = 0, m_count = 0;      // the armed range
-    size_t m_rangeBytes = 0;           // of one display write of the armed range
+    int m_first = 0, m_count = 0;     // the armed range
+    size_t m_rangeBytes = 0;          // of one display write of the armed range
     std::atomic<bool> m_live{false};
     std::atomic<bool> m_armed{false};
     std::atomic<bool> m_needsConfigure{false};
@@ -98,6 +100,8 @@ private:
     std::array<int32_t, 8> m_lastPushed{};
     uint32_t m_lastPushedMask = 0;
     std::vector<uint8_t> m_display;
+    std::atomic<bool> m_video{false};
+    int m_videoWidth = 0, m_videoHeight = 0; // the configured tracking window
 
     std::mutex m_queueMutex;
     std::deque<PodBlockData> m_queue;

@@ -27,7 +27,7 @@ BOOL CardNetwork::SetMode(int /*unit*/, int /*mode*/, int /*arg*/) {
 }
 
 BOOL CardNetwork::EnableVideo(int /*unit*/, int /*on*/, int /*arg*/) {
-    return FALSE;
+    return m_hw ? TRUE : FALSE;
 }
 
 CardEnumerator::CardEnumerator() {

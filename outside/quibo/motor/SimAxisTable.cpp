@@ -112,6 +112,13 @@ long SimAxisTable::position(int axis) const {
     return std::lround(positionAt(m_axes[axis], now()));
 }
 
+long SimAxisTable::positionAt(int axis, std::chrono::steady_clock::time_point t) const {
+    if (!valid(axis))
+        return 0;
+    std::lock_guard lock(m_mutex);
+    return std::lround(positionAt(m_axes[axis], t));
+}
+
 void SimAxisTable::setPosition(int axis, long counts) {
     if (!valid(axis))
         return;

@@ -21,6 +21,9 @@ public:
     void releaseAll();
 
     long position(int axis) const;
+    // The axis position at a time since its last command (an earlier time answers the position the
+    // axis had when that command was given); 0 for an axis out of range.
+    long positionAt(int axis, std::chrono::steady_clock::time_point t) const;
     // Presets the axis position and stops it.
     void setPosition(int axis, long counts);
     // Starts a move at the axis speed; false for an axis out of range or not driven.
@@ -34,6 +37,8 @@ public:
 
     // Tests replace the clock to step time by hand; an empty function restores the real clock.
     void setClock(Clock clock);
+    // The table's time (the test clock when one is set).
+    std::chrono::steady_clock::time_point now() const;
 
 private:
     SimAxisTable() = default;
@@ -48,7 +53,6 @@ private:
         long stallAt = 0;
         std::chrono::steady_clock::time_point since{};
     };
-    std::chrono::steady_clock::time_point now() const;
     double positionAt(const Axis& a, std::chrono::steady_clock::time_point t) const;
     void settle(Axis& a, std::chrono::steady_clock::time_point t) const;
     static void halt(Axis& a);

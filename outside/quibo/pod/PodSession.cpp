@@ -331,10 +331,13 @@ bool PodSession::mduExchange(const std::vector<uint8_t>& request, std::vector<ui
 }
 
 bool PodSession::queueFetched(const PodLayout& layout, const PodDecoder::KnownCounts& known,
-                              PodLink::Frame&& fetched) {
+                              PodLink::Frame&& fetched, std::chrono::steady_clock::time_point from,
+                              std::chrono::steady_clock::time_point to) {
     PodRecordSet set;
     const bool ok = PodDecoder::decodeRecordsInPlace(std::move(fetched.bytes), fetched.payloadAt, layout, known,
                                                      m_sequence, set);
+    if (!set.records.empty() && SimAxisTable::instance().anyDriven())
+        stampDrivenCounts(set.records, layout.encoderMask, from, to);
     std::lock_guard lock(m_stateMutex);
     if (!set.records.empty()) {
         Block b;
@@ -350,9 +353,45 @@ bool PodSession::queueFetched(const PodLayout& layout, const PodDecoder::KnownCo
     return ok;
 }
 
+void PodSession::stampDrivenCounts(std::vector<PodRecord>& records, uint32_t encoderMask,
+                                   std::chrono::steady_clock::time_point from,
+                                   std::chrono::steady_clock::time_point to) {
+    if (records.empty())
+        return;
+    SimAxisTable& axes = SimAxisTable::instance();
+    int encoder[2] = {-1, -1};
+    int n = 0;
+    for (int e = 0; e < 8 && n < 2; ++e)
+        if (encoderMask & (1u << e))
+            encoder[n++] = axes.isDriven(e) ? e : -1;
+    if (encoder[0] < 0 && encoder[1] < 0)
+        return;
+    if (to < from)
+        from = to;
+    const uint32_t first = records.front().sequence;
+    const double firings = double(records.back().sequence - first) + 1.0;
+    const auto span = to - from;
+    uint32_t seen = first - 1;
+    long at[2] = {0, 0};
+    for (PodRecord& r : records) {
+        if (r.sequence != seen) {
+            seen = r.sequence;
+            const double share = std::clamp((double(r.sequence - first) + 1.0) / firings, 0.0, 1.0);
+            const auto t = from + std::chrono::duration_cast<std::chrono::steady_clock::duration>(span * share);
+            for (int k = 0; k < 2; ++k)
+                if (encoder[k] >= 0)
+                    at[k] = axes.positionAt(encoder[k], t);
+        }
+        for (int k = 0; k < r.countCount && k < 2; ++k)
+            if (encoder[k] >= 0)
+                r.counts[k] = int32_t(at[k]);
+    }
+}
+
 void PodSession::readerLoop() {
     using Clock = std::chrono::steady_clock;
     auto lastMotion = Clock::now() - std::chrono::milliseconds(MotionTickMs);
+    auto lastFetch = SimAxisTable::instance().now();
     PodWriter req;
     req.u32(FetchBytes);
     // The layout stays as it is while the reader runs: configure stops the reader first.
@@ -375,6 +414,9 @@ void PodSession::readerLoop() {
     // side by side. The counts a reply is decoded with are those known when it came.
     PodLink::Frame fetched;
     PodDecoder::KnownCounts fetchedKnown{};
+    // The reply's records were fired between the previous reply's arrival and its own: driven axes
+    // are read from the simulated motor over that window.
+    auto fetchedFrom = lastFetch, fetchedTo = lastFetch;
     bool have = false;
     while (!m_readerStop) {
         {
@@ -402,7 +444,7 @@ void PodSession::readerLoop() {
         }
         if (have) {
             have = false;
-            if (!queueFetched(layout, fetchedKnown, std::move(fetched))) {
+            if (!queueFetched(layout, fetchedKnown, std::move(fetched), fetchedFrom, fetchedTo)) {
                 m_link.abandon(tag);
                 break;
             }
@@ -419,11 +461,13 @@ void PodSession::readerLoop() {
             std::lock_guard lock(m_stateMutex);
             fetchedKnown = m_known;
         }
+        fetchedFrom = lastFetch;
+        fetchedTo = lastFetch = SimAxisTable::instance().now();
         have = true;
     }
     // A reply that came stays readable.
     if (have)
-        queueFetched(layout, fetchedKnown, std::move(fetched));
+        queueFetched(layout, fetchedKnown, std::move(fetched), fetchedFrom, fetchedTo);
     if (!m_readerStop)
         m_armed = false; // the pod stopped answering; the failure is in error()
     std::lock_guard lock(m_stateMutex);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -72,10 +73,19 @@ public:
     // Sends one command and checks the reply status; the payload is returned.
     bool command(uint16_t code, const std::vector<uint8_t>& payload, std::vector<uint8_t>* reply = nullptr);
 
+    // Gives the records of one fetch the positions of the motor-driven encoders at their own firing's
+    // time: the fetch's firings (by sequence) are spread evenly over from ... to and each driven
+    // encoder of encoderMask is read from the simulated axis table at that time. Encoders the motor
+    // does not drive keep the pod's counts.
+    static void stampDrivenCounts(std::vector<PodRecord>& records, uint32_t encoderMask,
+                                  std::chrono::steady_clock::time_point from,
+                                  std::chrono::steady_clock::time_point to);
+
 private:
     void readerLoop();
     // Decodes a fetched reply and queues its records; false (the error set) when it is malformed.
-    bool queueFetched(const PodLayout& layout, const PodDecoder::KnownCounts& known, PodLink::Frame&& fetched);
+    bool queueFetched(const PodLayout& layout, const PodDecoder::KnownCounts& known, PodLink::Frame&& fetched,
+                      std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to);
     // After a failed exchange: the link's error, and when the link is lost, the state that goes with it.
     void noteLinkFailure();
     void stopReader();

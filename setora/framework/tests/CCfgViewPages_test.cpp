@@ -52,3 +52,17 @@ TEST(CCfgViewPages, SaveAsFilterTakesTheExtensionInAnyCase) {
     EXPECT_TRUE(filters[0].contains(QStringLiteral("*.seT")));
     EXPECT_EQ(filters[1], QStringLiteral("All files (*)"));
 }
+
+TEST(CCfgViewPages, InspectionSetupPagesByTechnique) {
+    const QList<Page> tail = {Page::Dac, Page::Colour, Page::Report};
+    for (int t = 0; t < 14; ++t) {
+        const bool groupA = t == 0 || t == 1 || t == 4 || t == 5 || t == 10 || t == 11;
+        QList<Page> want = groupA ? QList<Page>{Page::ChannelSingle}
+                                  : QList<Page>{Page::System, Page::Summary, Page::ChannelMulti};
+        want << tail;
+        if (t != 5 && t != 12)
+            want << Page::Manipulator;
+        EXPECT_EQ(inspectionPagesFor(t), want) << "technique " << t;
+        EXPECT_EQ(isCameraScan(t), t == 5 || t == 12) << t;
+    }
+}

@@ -13,6 +13,7 @@
 #include "linescan/LinePlotHost.h"
 #include "linescan/LineReplay.h"
 #include "linescan/tests/LineTestHost.h"
+#include "linescan/tests/LineTestSetup.h"
 
 #include "outside/corvat/CUTContext.h"
 #include "outside/vunlib/CDC.h"
@@ -50,22 +51,8 @@ void setup(CUTContext& c) {
     c.GetGeometry()->SetPlateThickness(10.0f);
     c.GetDepthColourTable()->SetPaletteOffset(10);
     c.GetAmpColourTable()->SetPaletteOffset(42);
-    for (int id = 1; id <= 2; ++id) {
-        UTFn7* ch = c.GetChannel(id);
-        ch->SetUnits(GATE_US);
-        ch->SetDigFreq(1.0f);
-        CUTProbe* rx = ch->GetRxProbeInfo();
-        rx->SetShoeDelay(0.0f);
-        rx->SetOffsetX(2.0f);
-        rx->SetOffsetY(3.0f);
-        rx->SetAngle(0.0f);
-        rx->SetSkew(0.0f);
-        CUTGate* g = ch->GetGate(1);
-        g->SetGateStart(10.0f);
-        g->SetGateWidth(40.0f);
-        g->SetThreshold(20);
-        g->SetDisplayMode(2);
-    }
+    for (int id = 1; id <= 2; ++id)
+        microsecondGate(*c.GetChannel(id), 10.0f, 40.0f, 2, 20, 2.0f, 3.0f);
 }
 
 UTFn2 raw(int8_t channel, uint16_t time, uint8_t amplitude = 127, uint8_t flags = PEAK_HIT) {

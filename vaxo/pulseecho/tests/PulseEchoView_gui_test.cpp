@@ -1,6 +1,7 @@
 // Pulse-echo scans that the program's own writer saved, opened in the main program offscreen: the view
 // lays out its C-scan, projection panes, colour scales and A-scan pane, draws them, refreshes by hint,
 // and shows its status panes and menu in the main window.
+#include "PeMainProgramFixture.h"
 #include "PeakFixture.h"
 #include "pulseecho/CPeAscanSlice.h"
 #include "pulseecho/CPeSlice.h"
@@ -61,43 +62,7 @@ bool writeScan(const QString& path, int rows, const PEDISPLAYINFO* display,
     return doc.SaveFile(path);
 }
 
-class PulseEchoViewTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        testQtApp();
-        ASSERT_TRUE(dir.isValid());
-        QFile::remove(Profile::path());
-        Profile::writeInt("Settings", "RegisterFileTypes", 0);
-    }
-    void TearDown() override {
-        if (app) {
-            app->CloseAllDocuments(TRUE);
-            delete app->m_pMainWnd;
-            app.reset();
-        }
-        QFile::remove(Profile::path());
-    }
-    // Opens the file as a user does from the command line; the active view.
-    CPulseEchoView* open(const QString& file) {
-        app = std::make_unique<CVAXOApp>();
-        app->setArguments({QStringLiteral("/offline"), file});
-        if (!app->InitInstance())
-            return nullptr;
-        frame = dynamic_cast<MainFrame*>(app->m_pMainWnd);
-        if (!frame)
-            return nullptr;
-        frame->resize(1000, 800);
-        auto* view = dynamic_cast<CPulseEchoView*>(frame->GetActiveView());
-        if (view) {
-            view->GetParentFrame()->resize(900, 700);
-            waitUntil([&] { return view->width() > 600; }, 2000);
-        }
-        return view;
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<CVAXOApp> app;
-    MainFrame* frame = nullptr;
-};
+using PulseEchoViewTest = PeMainProgram;
 
 // Any pixel of a pane's display other than the background.
 bool anyInk(CVunDIB& pane) {

@@ -9,7 +9,7 @@
 #include "platform/ChildFrame.h"
 #include "platform/Profile.h"
 #include "testsupport/QtTestSupport.h"
-#include "tofd/tests/TofdAppTestBase.h"
+#include "shell/tests/OfflineAppTest.h"
 
 #include <QImage>
 
@@ -23,16 +23,8 @@ namespace {
 
 constexpr uint32_t kRed = 0x0000FF;
 
-class C3DViewTest : public TofdAppTestBase {
+class C3DViewTest : public OfflineAppTest {
 protected:
-    void SetUp() override {
-        TofdAppTestBase::SetUp();
-        testQtApp();
-        Profile::writeInt("Settings", "RegisterFileTypes", 0);
-        app = std::make_unique<CVAXOApp>();
-        app->setArguments({QStringLiteral("/offline")});
-        ASSERT_TRUE(app->InitInstance());
-    }
     // What a scan view does: a grid of width x height points across a square of side 10 centred on the
     // origin, at height 0, coloured colour (a point of no data where hole says so).
     C3DView* create(int width, int height, bool wire, uint32_t colour = kRed,

@@ -1,6 +1,7 @@
 #include "shell/CCfgEncScanPage.h"
 #include "shell/CCfgPeScanPage.h"
 #include "shell/CCfgTofdScanPage.h"
+#include "shell/CCfgVTScanPage.h"
 #include "shell/CVAXODoc.h"
 #include "shell/tests/ShellTestApp.h"
 
@@ -13,8 +14,8 @@
 namespace {
 
 // The settings view adds the page the document names: the pulse-echo page for 1, the encoded and
-// polar page for 3, 4, 10, 11 and 13, the TOFD page for every other technique but 5 and 12 (the
-// video-tracking ones, which get none yet).
+// polar page for 3, 4, 10, 11 and 13, the video-tracking page for 5 and 12, the TOFD page for every
+// other technique.
 TEST(CustomPage, TechniquesMinusOneTo32) {
     ShellTestApp::get();
     for (int t = -1; t <= 32; ++t) {
@@ -24,13 +25,12 @@ TEST(CustomPage, TechniquesMinusOneTo32) {
         const bool pe = t == 1;
         const bool enc = t == 3 || t == 4 || t == 10 || t == 11 || t == 13;
         const bool vt = t == 5 || t == 12;
-        ASSERT_EQ(factory != nullptr, !vt) << t;
-        if (!factory)
-            continue;
+        ASSERT_NE(factory, nullptr) << t;
         std::unique_ptr<CCfgPropertyPage> page(factory());
+        EXPECT_EQ(dynamic_cast<CCfgVTScanPage*>(page.get()) != nullptr, vt) << t;
         EXPECT_EQ(dynamic_cast<CCfgPeScanPage*>(page.get()) != nullptr, pe) << t;
         EXPECT_EQ(dynamic_cast<CCfgEncScanPage*>(page.get()) != nullptr, enc) << t;
-        EXPECT_EQ(dynamic_cast<CCfgTofdScanPage*>(page.get()) != nullptr, !pe && !enc) << t;
+        EXPECT_EQ(dynamic_cast<CCfgTofdScanPage*>(page.get()) != nullptr, !pe && !enc && !vt) << t;
         EXPECT_EQ(page->windowTitle(), QStringLiteral("Scan"));
     }
 }

@@ -1,7 +1,7 @@
 // The thumbnail browser over a folder of TOFD scans made by the test, from File > Browse of the real
 // application: what it loads, counts and logs, its thumbnails against the scans' own bitmaps, marking
 // for batch printing, the thumbnail sizes and the log file.
-#include "TofdAppTestBase.h"
+#include "shell/tests/OfflineAppTest.h"
 #include "TofdScanFixture.h"
 
 #include "shell/AppCommandRules.h"
@@ -24,23 +24,18 @@
 
 namespace {
 
-class BrowseViewTest : public TofdAppTestBase {
+class BrowseViewTest : public OfflineAppTest {
 protected:
     void SetUp() override {
-        TofdAppTestBase::SetUp();
-        testQtApp();
-        Profile::writeInt("Settings", "RegisterFileTypes", 0);
+        OfflineAppTest::SetUp();
         folder = path("scans");
         ASSERT_TRUE(QDir().mkpath(folder));
-        app = std::make_unique<CVAXOApp>();
-        app->setArguments({QStringLiteral("/offline")});
-        ASSERT_TRUE(app->InitInstance());
         CBrowseView::SetLogOpener([this](const QString& file) { opened << file; });
     }
     void TearDown() override {
         setFileDialogResponder({});
         CBrowseView::SetLogOpener({});
-        TofdAppTestBase::TearDown();
+        OfflineAppTest::TearDown();
     }
     QString scan(const char* name, int M = 40, int N = 30) {
         const QString file = QDir(folder).filePath(QString::fromLatin1(name));

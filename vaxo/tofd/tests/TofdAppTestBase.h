@@ -6,9 +6,13 @@
 
 #include "shell/CVAXOApp.h"
 
+#include "testsupport/QtTestSupport.h"
+
+#include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class TofdAppTestBase : public PrivateProfileTest {
 protected:
@@ -22,3 +26,4 @@ protected:
     }
     std::unique_ptr<CVAXOApp> app;
 };
+

@@ -2,7 +2,7 @@
 // Analysis > Hyperbolic Cursors through the parameter dialog and its time picks, the arc of a cursor
 // against its closed form, the read-outs of both cursors, the cross-hair with edge scrolling, and the
 // amplitude read-out of the extreme samples.
-#include "TofdAppTestBase.h"
+#include "TofdProgramTest.h"
 #include "TofdScanFixture.h"
 #include "testsupport/PrivateProfileTest.h"
 #include "testsupport/QtTestSupport.h"
@@ -35,17 +35,8 @@ namespace {
 
 constexpr int M = 400, N = 1000;
 
-class TofdCursors : public TofdAppTestBase {
+class TofdCursors : public TofdProgramTest {
 protected:
-    void SetUp() override {
-        testQtApp();
-        PrivateProfileTest::SetUp();
-        Profile::writeInt("Settings", "RegisterFileTypes", 0);
-        setMessageBoxResponder([this](const MessageBoxCall& c) {
-            boxes.push_back(c.text);
-            return messageBoxDefaultAnswer(c.type);
-        });
-    }
     // A scan of M x N samples at 50 MHz from 2 µs, 60 mm separation, 20 mm thick, 0.5 mm per A-scan,
     // with a lateral wave at 15 µs and a back wall at 17.0185 µs (velocity 6000, delay 5).
     static CUTContext scan(int parallel = 0, float separation = 60.0f) {
@@ -74,49 +65,24 @@ protected:
         t->m_ScanStep = 0.5f;
         return context;
     }
-    void open(const CUTContext& context) {
-        ASSERT_TRUE(tofdtest::openInProgram(context, path("weld.scn"), 1000, 800, app, frame, view));
-    }
-    // Runs command with act run on the parameter dialog while it is open (once per opening, in turn).
+    void open(const CUTContext& context) { openFile(write(context, "weld.scn")); }
+    // Runs command with each act run on the parameter dialog while it is open (once per opening).
     void withDialog(UINT command, std::vector<std::function<void(CDlgTofd2of4&)>> acts) {
-        auto pending = std::make_shared<std::vector<std::function<void(CDlgTofd2of4&)>>>(std::move(acts));
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [pending, poll] {
-            auto* dialog = dynamic_cast<CDlgTofd2of4*>(QApplication::activeModalWidget());
-            if (dialog && !pending->empty()) {
-                auto act = pending->front();
-                pending->erase(pending->begin());
-                act(*dialog);
-            }
-            if (!pending->empty())
-                QTimer::singleShot(5, *poll);
-        };
-        QTimer::singleShot(0, *poll);
-        frame->routeCommand(command);
-        waitUntil([&] { return pending->empty() && !QApplication::activeModalWidget(); }, 3000);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        std::vector<tofdtest::DialogAct> typed;
+        for (auto& act : acts)
+            typed.push_back(tofdtest::on<CDlgTofd2of4>(act));
+        tofdtest::runWithDialogs(*frame, command, std::move(typed));
     }
-    void moveTo(int column, int row) {
-        CRect screen;
-        const CRect cell(column, row, column + 1, row + 1);
-        view->m_Plot.DataToScrn(&cell, &screen);
-        view->OnMouseMove(0, CPoint(screen.left, screen.top));
-    }
+    void moveTo(int column, int row) { view->OnMouseMove(0, screenOf(view, column, row)); }
     void key(UINT id) {
         ASSERT_TRUE(frame->routeCommand(id));
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        settle();
     }
     CUTTofd* record() const { return view->GetTofdRecord(); }
     CItemParabolic* cursor(int id) const {
         return dynamic_cast<CItemParabolic*>(view->m_Plot.GetItemList().Get(id));
     }
     QString pane(UINT id) const { return view->GetPaneText(id); }
-
-    MainFrame* frame = nullptr;
-    CTofdView* view = nullptr;
-    std::vector<QString> boxes;
 };
 
 TEST_F(TofdCursors, PicksOfBothTimesSolveTheParametersAndShowTheCursorsWithTheirReadOuts) {

@@ -20,6 +20,8 @@
 #include "setora/controls/CEditFloat.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QTimer>
@@ -227,8 +229,14 @@ TEST_F(TofdJoinSplit, SplitWritesNumberedSegmentsThatReopenAsTofdScans) {
     dlg.OnInitDialog();
     dlg.distanceButton()->setChecked(true);
     dlg.sizeEdit()->setText(QStringLiteral("9000"));
-    dlg.pathEdit()->setText(path("parts"));
+    // Browse: the folder chosen goes into the save path.
     QDir().mkpath(path("parts"));
+    chosen = path("parts");
+    titles.clear();
+    dlg.OnBrowse();
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles.back(), loadString(62492));
+    EXPECT_EQ(dlg.pathEdit()->text(), path("parts"));
     dlg.OnOK();
     ASSERT_TRUE(waitUntil([&] { return !boxes.empty(); }));
     EXPECT_EQ(boxes.back(), QStringLiteral("Scan successfully split into 1 parts"));

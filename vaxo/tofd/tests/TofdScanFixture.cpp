@@ -8,6 +8,9 @@
 #include "outside/corvat/CUTTofd.h"
 #include "platform/MainFrame.h"
 
+#include <QApplication>
+#include <QTimer>
+
 namespace tofdtest {
 
 CUTContext makeContext(int M, int N) {
@@ -61,6 +64,33 @@ bool writeScanFile(const CUTContext& context, const QString& path) {
     if (!waitUntil([&] { return view->m_Plot.GetPlotRect().Width() > 50; }))
         return ::testing::AssertionFailure() << "the view was not laid out";
     return ::testing::AssertionSuccess();
+}
+
+void runWithDialogs(MainFrame& frame, UINT command, std::vector<DialogAct> acts, int ms) {
+    auto pending = std::make_shared<std::vector<DialogAct>>(std::move(acts));
+    auto poll = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> again = poll;
+    *poll = [pending, again] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible() && !pending->empty() && pending->front()(*dialog))
+            pending->erase(pending->begin());
+        if (!pending->empty())
+            if (auto next = again.lock())
+                QTimer::singleShot(5, [next] { (*next)(); });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(); });
+    // A dialog still open at the deadline is closed, so a test that misses one fails instead of hanging.
+    QTimer deadline;
+    deadline.setInterval(ms);
+    QObject::connect(&deadline, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->done(QDialog::Rejected);
+    });
+    deadline.start();
+    frame.routeCommand(command);
+    waitUntil([&] { return pending->empty() && !QApplication::activeModalWidget(); }, ms);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 } // namespace tofdtest

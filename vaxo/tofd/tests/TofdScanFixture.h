@@ -3,7 +3,11 @@
 // N samples with a known pattern.
 #include "outside/corvat/CUTContext.h"
 
+#include <QDialog>
+
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -31,5 +35,20 @@ bool writeScanFile(const CUTContext& context, const QString& path);
 ::testing::AssertionResult openInProgram(const CUTContext& context, const QString& file, int width,
                                          int height, std::unique_ptr<CVAXOApp>& app, MainFrame*& frame,
                                          CTofdView*& view);
+
+// An action on a modal dialog: FALSE when the dialog is not the one it waits for (it then waits on).
+using DialogAct = std::function<bool(QDialog&)>;
+template <class D, class F> DialogAct on(F act) {
+    return [act](QDialog& d) {
+        auto* typed = dynamic_cast<D*>(&d);
+        if (!typed)
+            return false;
+        act(*typed);
+        return true;
+    };
+}
+// Routes command on frame; each act runs, in turn, on the modal dialog open at that moment. Returns
+// when all acts ran and no modal dialog is left open (or after ms), with the posted events delivered.
+void runWithDialogs(MainFrame& frame, UINT command, std::vector<DialogAct> acts, int ms = 3000);
 
 } // namespace tofdtest

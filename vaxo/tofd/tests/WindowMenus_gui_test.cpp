@@ -215,8 +215,10 @@ TEST_F(WindowMenusTest, TheWindowsCommandsReachTheirOwnHandlers) {
         EXPECT_EQ(ui.m_bEnabled != FALSE, c.enabled) << c.id;
     }
     EXPECT_TRUE(tofd->OnCmdMsg(ID_FILE_PARTIAL_SAVE, CN_COMMAND, nullptr, true));
-    // The settings window's keys are gone with its menu.
-    EXPECT_EQ(entryFor(*frame, ID_FILE_PRINT), nullptr);
+    // The settings window's keys are gone with its menu; the TOFD window prints through its own.
+    EXPECT_EQ(entryFor(*frame, ID_EDIT_COPY), nullptr);
+    ASSERT_NE(entryFor(*frame, ID_FILE_PRINT), nullptr);
+    EXPECT_TRUE(tofd->OnCmdMsg(ID_FILE_PRINT, CN_COMMAND, nullptr, true));
 }
 
 TEST_F(WindowMenusTest, CtrlPPrintsTheSettingsListingAndPrintPreviewOpensAndClosesFromTheMenu) {

@@ -1,11 +1,11 @@
 // The card plug-in loaded by name as the application loads it, against the card simulator in the
 // test's own runtime folder.
+#include "../../instrument/tests/PluginTestContext.h"
 #include "CHwNet.h"
 #include "CMotor.h"
 #include "CUTContext.h"
 #include "SimAxisTable.h"
 #include "SimmirelProcess.h"
-#include "../../instrument/tests/PluginTestContext.h"
 #include "platform/MessageBox.h"
 #include "platform/PluginLoader.h"
 #include "platform/Profile.h"
@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 using namespace plugintest;
@@ -197,12 +199,53 @@ TEST_F(CardPluginIt, PulserCheckDiagnosticsAndTheCallsTheCardDoesNotHave) {
     hw->ShowDiagnostics(nullptr, nullptr);
     const auto calls = messageBoxCalls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_TRUE(calls[0].text.contains(QStringLiteral("Va-xo PCI Card Simulator"))) << calls[0].text.toStdString();
+    EXPECT_TRUE(calls[0].text.contains(QStringLiteral("Va-xo PCI Card Simulator")))
+        << calls[0].text.toStdString();
 
-    EXPECT_FALSE(hw->ConfigureVideo(768, 576, QuiboRect{}, 25, 1, 0, 50));
-    EXPECT_FALSE(net->EnableVideo(1, 1, -1));
+    EXPECT_FALSE(hw->ConfigureVideo(768, 576, QuiboRect{}, 25, 1, 0, 50)) << "an empty tracking window";
     EXPECT_FALSE(hw->OpenSerialChannel(100, "EZSERVO"));
     char reply[8];
     EXPECT_EQ(hw->SerialExchange("x", 1, reply, int(sizeof reply)), -1);
     EXPECT_FALSE(hw->HasMotorPositions());
+}
+
+// The camera: the tracking window configured, video started, a frame read back in lines, with the
+// simulator's target where the camera encoders 6 and 7 (its axes 2 and 3) report it.
+TEST_F(CardPluginIt, TheCameraShowsItsTargetWhereEncodersSixAndSevenSayItIs) {
+    net = loadNetwork(QStringLiteral("MIREL"));
+    ASSERT_TRUE(net && net->Init(0));
+    EXPECT_TRUE(net->EnableVideo(0, 1, 0));
+    EXPECT_TRUE(net->SetMode(1, 1, -1));
+    CQuibo* hw = net->GetHw(0);
+    const int w = 576, h = 576;
+    ASSERT_TRUE(hw->ConfigureVideo(768, 576, QuiboRect{96, 0, 96 + w, h}, 25, 1, 2, 200));
+    ASSERT_TRUE(hw->SetLedDrive(200));
+    std::vector<BYTE> frame(size_t(w) * h);
+    EXPECT_FALSE(hw->GetVideoImage(frame.data(), w, h)) << "no frame before video starts";
+    ASSERT_TRUE(hw->StartVideo());
+    ASSERT_TRUE(hw->Start(-1, -1, 1)) << "keeps video mode";
+    const LONG at[2] = {200, 101};
+    ASSERT_TRUE(hw->PresetEncoders(0xC, at));
+    int brightest = 0;
+    LONG target[2] = {};
+    size_t peak = 0;
+    // The light level starts dark and rises towards the drive frame by frame.
+    for (int i = 0; i < 40 && brightest < 40; ++i) {
+        ASSERT_TRUE(hw->GetVideoImage(frame.data(), w, h));
+        ASSERT_TRUE(hw->GetEncoders(0xC0, target));
+        peak = size_t(std::max_element(frame.begin(), frame.end()) - frame.begin());
+        brightest = frame[peak];
+    }
+    ASSERT_GE(brightest, 40);
+    EXPECT_EQ(LONG(peak % w), target[0]);
+    EXPECT_EQ(LONG(peak / w), target[1]) << "odd lines come from the second field";
+    QuiboVideoStatus status;
+    ASSERT_TRUE(hw->GetVideoStatus(&status));
+    short led = 0;
+    ASSERT_TRUE(hw->GetLed(&led));
+    EXPECT_GT(status.values[0], 0);
+    EXPECT_NEAR(status.values[0], led, 8);
+    EXPECT_FALSE(hw->GetVideoImage(frame.data(), 100, 100)) << "a frame of another size";
+    ASSERT_TRUE(hw->StopVideo());
+    EXPECT_FALSE(hw->GetVideoImage(frame.data(), w, h));
 }

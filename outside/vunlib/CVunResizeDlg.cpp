@@ -1,0 +1,5 @@
+#include "CVunResizeDlg.h"
+
+CVunResizeDlg::CVunResizeDlg(QWidget* parent) : QDialog(parent) {
+    setSizeGripEnabled(true);
+}
