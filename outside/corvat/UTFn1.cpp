@@ -1,4 +1,5 @@
 #include "UTFn1.h"
+#include "UTPieceReader.h"
 #include <QIODevice>
 #include <QtEndian>
 #include <algorithm>
@@ -7,10 +8,12 @@
 namespace {
 const char kAscanTag[4] = {'A', 'S', 'C', 'N'};
 constexpr uint32_t kAscanVersion = 1;
-constexpr qint64 kReadPiece = qint64(64) << 20;
+constexpr size_t alignUp(size_t n, size_t a) { return (n + a - 1) & ~(a - 1); }
 } // namespace
 
 char* UTFn1::Place(uint32_t size) {
+    if (!m_Chunks.empty())
+        m_Chunks.back().used = std::min(alignUp(m_Chunks.back().used, kAlign), m_Chunks.back().size);
     if (m_Chunks.empty() || m_Chunks.back().size - m_Chunks.back().used < size) {
         // Chunks double up to a cap, so a small store stays small and a large one takes few chunks.
         const size_t last = m_Chunks.empty() ? kFirstChunk / 2 : m_Chunks.back().size;
@@ -78,11 +81,28 @@ DWORD UTFn1::Append(QIODevice& file) {
     qToLittleEndian(uint32_t(m_Index.size()), head + 12);
     if (file.write(head, 16) != 16)
         return 0;
-    // Records lie back to back from the first offset, so each keeps its offset in the file.
-    for (const Chunk& chunk : m_Chunks) {
-        if (chunk.used && file.write(chunk.bytes.get(), qint64(chunk.used)) != qint64(chunk.used))
-            return 0;
+    // Records lie back to back from the first offset, so each keeps its offset in the file; they are
+    // gathered into large pieces, as in memory they stand apart.
+    constexpr qsizetype kPiece = qsizetype(4) << 20;
+    QByteArray out;
+    out.reserve(kPiece);
+    for (const auto& [offset, bytes] : m_Index) {
+        const auto* rec = reinterpret_cast<const AscanRecord*>(bytes);
+        const qsizetype size = qsizetype(rec->m_RecordSize);
+        if (out.size() + size > kPiece && !out.isEmpty()) {
+            if (file.write(out) != out.size())
+                return 0;
+            out.clear();
+        }
+        if (size > kPiece) {
+            if (file.write(bytes, size) != size)
+                return 0;
+        } else {
+            out.append(bytes, size);
+        }
     }
+    if (!out.isEmpty() && file.write(out) != out.size())
+        return 0;
     return DWORD(at);
 }
 
@@ -100,38 +120,40 @@ BOOL UTFn1::Create(QIODevice& file, DWORD offset) {
     if (qint64(bytes) > left - 16 || qint64(bytes) + kFirstOffset >= kMaxBlock ||
         qint64(count) * qint64(sizeof(AscanRecord)) > qint64(bytes))
         return FALSE;
+    // One allocation holds every record at an aligned address: the block's bytes and the padding.
     Chunk block;
-    if (bytes) {
-        block.bytes.reset(new (std::nothrow) char[bytes]);
+    const size_t room = size_t(bytes) + size_t(count) * (kAlign - 1);
+    if (room) {
+        block.bytes.reset(new (std::nothrow) char[room]);
         if (!block.bytes)
             return FALSE;
-        block.size = block.used = bytes;
-        for (qint64 done = 0; done < qint64(bytes);) {
-            const qint64 piece = std::min<qint64>(kReadPiece, qint64(bytes) - done);
-            if (file.read(block.bytes.get() + done, piece) != piece)
-                return FALSE;
-            done += piece;
-        }
+        block.size = room;
     }
+    corvat::UTPieceReader in(file);
     std::vector<std::pair<uint32_t, char*>> index;
     index.reserve(count);
     uint32_t at = 0;
     for (uint32_t i = 0; i < count; ++i) {
         AscanRecord rec;
-        if (bytes - at < sizeof rec)
+        if (bytes - at < sizeof rec || !in.read(&rec, sizeof rec))
             return FALSE;
-        std::memcpy(&rec, block.bytes.get() + at, sizeof rec);
         if (rec.m_NumSamples > kMaxSamples || rec.m_RecordSize != sizeof rec + rec.m_NumSamples ||
             rec.m_RecordSize > bytes - at)
             return FALSE;
-        index.emplace_back(kFirstOffset + at, block.bytes.get() + at);
+        char* place = block.bytes.get() + alignUp(block.used, kAlign);
+        std::memcpy(place, &rec, sizeof rec);
+        if (rec.m_NumSamples && !in.read(place + sizeof rec, rec.m_NumSamples))
+            return FALSE;
+        block.used = size_t(place - block.bytes.get()) + rec.m_RecordSize;
+        index.emplace_back(kFirstOffset + at, place);
         at += rec.m_RecordSize;
     }
     if (at != bytes)
         return FALSE;
+    in.finish();
     std::lock_guard guard(m_Lock);
     m_Chunks.clear();
-    if (bytes)
+    if (room)
         m_Chunks.push_back(std::move(block));
     m_Index = std::move(index);
     m_Next = kFirstOffset + bytes;

@@ -55,16 +55,18 @@ public:
     // Records are held in memory; nothing is buffered, so this only answers TRUE.
     BOOL Flush(int) { return TRUE; }
 
-    // Writes the A-scan block at the file's position, a chunk at a time; answers that position, 0 on
+    // Writes the A-scan block at the file's position in large pieces; answers that position, 0 on
     // failure.
     DWORD Append(QIODevice& file);
-    // Replaces the store with the block at an offset of the file, read in one piece and indexed in one
-    // pass; FALSE, store unchanged, when the block is damaged, truncated or beyond the limits.
+    // Replaces the store with the block at an offset of the file, read in large pieces into one
+    // allocation and indexed in one pass; FALSE, store unchanged, when the block is damaged, truncated
+    // or beyond the limits.
     BOOL Create(QIODevice& file, DWORD offset);
 
 private:
-    // Records lie back to back in a few large chunks, in offset order; the index maps each offset to
-    // its record, sorted because offsets only grow.
+    // Records lie in a few large chunks in offset order, each at an address aligned for its fields
+    // (the file holds them back to back); the index maps each offset to its record, sorted because
+    // offsets only grow.
     struct Chunk {
         std::unique_ptr<char[]> bytes;
         size_t size = 0;
@@ -72,6 +74,7 @@ private:
     };
     static constexpr size_t kFirstChunk = size_t(64) << 10;
     static constexpr size_t kLargestChunk = size_t(8) << 20;
+    static constexpr size_t kAlign = 8;
     char* Place(uint32_t size);
     std::vector<Chunk> m_Chunks;
     std::vector<std::pair<uint32_t, char*>> m_Index;

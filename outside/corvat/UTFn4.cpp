@@ -1,4 +1,5 @@
 #include "UTFn4.h"
+#include "UTPieceReader.h"
 #include <QIODevice>
 #include <QtEndian>
 #include <cmath>
@@ -9,10 +10,6 @@ const char kPeakTag[4] = {'P', 'E', 'A', 'K'};
 constexpr uint32_t kPeakVersion = 1;
 constexpr int kFrameBytes = 4 + 4 + 6 * 4 + 4; // tag, version, frame, row count
 
-// Bytes that may still be read from a device (a large bound for sequential devices).
-qint64 remaining(QIODevice& file) {
-    return file.isSequential() ? (qint64(1) << 40) : file.size() - file.pos();
-}
 } // namespace
 
 void UTFn4::Resize(uint32_t rows) {
@@ -158,12 +155,11 @@ BOOL UTFn4::Save(QIODevice& file) const {
 }
 
 BOOL UTFn4::Load(QIODevice& file) {
-    if (remaining(file) < kFrameBytes)
+    corvat::UTPieceReader in(file);
+    char head[kFrameBytes];
+    if (in.left() < kFrameBytes || !in.read(head, kFrameBytes) || std::memcmp(head, kPeakTag, 4) != 0)
         return FALSE;
-    QByteArray head = file.read(kFrameBytes);
-    if (head.size() != kFrameBytes || std::memcmp(head.constData(), kPeakTag, 4) != 0)
-        return FALSE;
-    const char* p = head.constData() + 4;
+    const char* p = head + 4;
     if (qFromLittleEndian<uint32_t>(p) != kPeakVersion)
         return FALSE;
     float frame[6];
@@ -172,22 +168,23 @@ BOOL UTFn4::Load(QIODevice& file) {
         std::memcpy(&frame[i], &bits, 4);
     }
     const uint32_t rows = qFromLittleEndian<uint32_t>(p + 28);
-    if (rows > kMaxRows || qint64(rows) * 4 > remaining(file))
+    if (rows > kMaxRows || qint64(rows) * 4 > in.left())
         return FALSE;
     std::vector<UTFn3> loaded(rows);
     for (uint32_t r = 0; r < rows; ++r) {
         char b[4];
-        if (file.read(b, 4) != 4)
+        if (!in.read(b, 4))
             return FALSE;
         const uint32_t count = qFromLittleEndian<uint32_t>(b);
         const qint64 bytes = qint64(count) * qint64(sizeof(UTFn2));
-        if (bytes > remaining(file))
+        if (bytes > in.left())
             return FALSE;
         auto& peaks = loaded[r].Peaks();
         peaks.resize(count);
-        if (bytes && file.read(reinterpret_cast<char*>(peaks.data()), bytes) != bytes)
+        if (bytes && !in.read(peaks.data(), bytes))
             return FALSE;
     }
+    in.finish();
     m_XStart = frame[0];
     m_XEnd = frame[1];
     m_XStep = frame[2];

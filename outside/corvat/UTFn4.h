@@ -54,8 +54,8 @@ public:
 
     // Writes the grid block at the file's position; FALSE on a write error.
     BOOL Save(QIODevice& file) const;
-    // Reads a grid block at the file's position; FALSE, grid unchanged, when it is damaged,
-    // truncated or beyond the limits.
+    // Reads a grid block at the file's position, in large pieces, and leaves the file just after it;
+    // FALSE, grid unchanged, when it is damaged, truncated or beyond the limits.
     BOOL Load(QIODevice& file);
 
 private:

@@ -57,6 +57,8 @@ public:
     QString& GetReportName() { return m_strReportName; }
     void Report(BOOL on) { m_bReporting = on; }
     void SetReportName(const QString& name) { m_strReportName = name; }
+    // The exit code of a command-line report that failed (100 says the scan file did not open).
+    static constexpr int kExitReportFailed = 1;
     void SetExitCode(int code) { m_nExitCode = code; }
     int GetExitCode() const { return m_nExitCode; }
 

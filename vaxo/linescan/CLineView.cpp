@@ -48,6 +48,8 @@ constexpr int kSliceId = 501;
 constexpr UINT kStripStyle = 0x5C0B;
 constexpr UINT kStripScanStyle = 0x5C08;
 constexpr UINT kSliceStyle = 0x4E0E;
+constexpr int kAscanId = 503;
+constexpr UINT kAscanStyle = 0x164E;
 
 QString noRowsMessage() {
     return QStringLiteral("The scan axis gives no positions to scan: check its start, end and step.");
@@ -63,6 +65,8 @@ QString tooManyRowsMessage(long long rows) {
 
 CLineView::CLineView(QWidget* parent) : CVAXOView(parent) {
     m_Strip.SetParent(this);
+    // The read-outs follow the mouse without a button held.
+    setMouseTracking(true);
     onMessage(vaxomsg::LineTerm, [this](WPARAM w, LPARAM l) { return OnLineTerm(w, l); });
     onMessage(LineAcquisition::RefreshMessage(), [this](WPARAM w, LPARAM l) { return OnLineRefresh(w, l); });
     onMessage(CMfcThreadComm::GetMessage(), [this](WPARAM w, LPARAM l) { return OnThreadCommMsg(w, l); });
@@ -79,6 +83,12 @@ CLineView::CLineView(QWidget* parent) : CVAXOView(parent) {
     onCommand(ID_LINE_INSPECTION_SETUP, [this] { OnInspectionSetup(); });
     onCommand(ID_LINE_CURSORS, [this] { OnCursors(); });
     onCommand(ID_LINE_EXPORT_CSV, [this] { OnExportCsv(); });
+    onCommand(ID_LINE_VIEW_ASCAN, [this] { OnViewAscan(); });
+    onCommand(ID_LINE_CONTRAST, [this] { OnContrastBrightness(); });
+    onUpdateCommandUI(ID_LINE_VIEW_ASCAN, [this](CmdUI* ui) {
+        ui->Enable((!HasScanThread() && m_bHasWaveform) ? TRUE : FALSE);
+        ui->SetCheck(m_pAscanPane ? 1 : 0);
+    });
     onCommand(ID_LINE_EXPORT_WORD, [this] { OnExportScanToWord(); });
     onUpdateCommandUI(ID_LINE_EXPORT_WORD, [this](CmdUI* ui) { ui->Enable(HasScanThread() ? FALSE : TRUE); });
     onCommand(ID_REPORT_EXPORT, [this] { OnReportCommand(); });
@@ -733,7 +743,14 @@ void CLineView::layout(const CRect& R, LPARAM hint, bool printing) {
         return;
     const int h = R.bottom - R.top;
     const int d = h >= 0 ? 1 : -1;
-    const int top = R.top;
+    int top = R.top;
+    CRect ascanRect;
+    if (m_pAscanPane) {
+        // The A-scan pane takes the top quarter.
+        const int q = std::abs(h / 4);
+        ascanRect = CRect(R.left, std::min(R.top, R.top + q * d), R.right, std::max(R.top, R.top + q * d));
+        top = R.top + q * d;
+    }
     const int titleTop = m_bColourBar ? top + std::abs((R.bottom - top) / 3) * d : top;
     m_TitleRect = CRect(R.left, titleTop, R.right, R.bottom);
     CRect strip(R.left, titleTop + linelayout::kBandHeight * d, R.right,
@@ -794,10 +811,43 @@ void CLineView::layout(const CRect& R, LPARAM hint, bool printing) {
             m_pPointSlice->CalcWeldOverlay();
         }
     }
+    if (m_pAscanPane) {
+        VUNSCROLLPLOT r;
+        r.rect = ascanRect.IsRectEmpty() ? CRect(0, 0, 1, 1) : ascanRect;
+        r.parent = this;
+        r.reserved = kAscanId;
+        r.minRealX = m_Strip.GetMinRealX();
+        r.maxRealX = m_Strip.GetMaxRealX();
+        r.minRealY = m_Strip.GetMinRealY();
+        r.maxRealY = m_Strip.GetMaxRealY();
+        r.style = kAscanStyle;
+        r.palette = &m_Palette;
+        r.stretch = 1;
+        m_pAscanPane->Create(&r);
+        m_pAscanPane->SetColours(&m_Palette);
+        m_pAscanPane->AddColourTable(256, m_pImage->GetClrTabAddress());
+        m_pAscanPane->SetAscan(m_pAscanPane->HasRecord() ? m_pAscanPane->GetRecord() : nullptr, TRUE);
+    }
     if (!printing) {
         ShowZoom();
         update();
     }
+}
+
+void CLineView::OnViewAscan() {
+    CLineDoc* doc = GetDocument();
+    if (!doc || HasScanThread())
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (m_pAscanPane) {
+            delete m_pAscanPane;
+            m_pAscanPane = nullptr;
+        } else {
+            m_pAscanPane = new CPeAscanSlice(doc->GetUTContext(), 1);
+        }
+    }
+    OnUpdate(this, 0, nullptr);
 }
 
 void CLineView::ShowZoom() {

@@ -45,9 +45,9 @@ constexpr UINT ID_LINE_ANALYSIS_TOFD_LAST = 35100;
 constexpr UINT ID_LINE_INSPECTION_SETUP = 32826;
 constexpr UINT ID_LINE_CURSORS = 32981;
 constexpr UINT ID_LINE_EXPORT_CSV = 33062;
+constexpr UINT ID_LINE_VIEW_ASCAN = 32862;
+constexpr UINT ID_LINE_CONTRAST = 32795;
 constexpr UINT ID_LINE_EXPORT_WORD = 32885;
-// Exit code of a command-line report whose page could not be written.
-constexpr int kExitCodeReportFailed = 101;
 constexpr UINT ID_LINE_KEY_ENTER = 32791;
 constexpr UINT ID_LINE_KEY_ESCAPE = 32822;
 constexpr int kLineCursor1 = 1000;
@@ -187,6 +187,10 @@ public:
     QString GetPaneText(UINT paneId) const { return GetReadOut(paneId); }
     // File > Export All Chans to CSV...: asks for the folder ("Output Folder for Excel(CSV)").
     void OnExportCsv();
+    // Edit > Contrast/Brightness...: the dialog changes the strip's palette live.
+    void OnContrastBrightness();
+    // View > A-scan: shows or hides the A-scan pane above the strip (the top quarter).
+    void OnViewAscan();
     // One CSV file per channel with waveform samples beside basePath (its name, "(Chan %d)", ".csv"
     // kept); TRUE when every file was written. Interactive: the first failure is reported and ends the
     // export; quiet: failures are skipped and counted in failures.

@@ -6,6 +6,7 @@
 #include "linescan/LineCsvExport.h"
 #include "linescan/LineEndRules.h"
 
+#include "shell/CDlgContrastBrightness.h"
 #include "shell/CDlgEndOfScan.h"
 #include "shell/CDocManagerEx.h"
 #include "shell/CMainFrame.h"
@@ -62,6 +63,9 @@
 #include <cmath>
 
 namespace {
+
+// "Page" in the report-field table.
+constexpr int kReportPageField = 23;
 
 const QString kScanFilter = QStringLiteral("Scan Files (*.scn)|*.SCN|All files (*.*)|*.*||");
 
@@ -834,10 +838,25 @@ BOOL CLineView::ExportToWord(const QString& path, int pageNumber, int page) {
     return ok;
 }
 
+void CLineView::OnContrastBrightness() {
+    SaveRestoreCursorState(TRUE);
+    CDlgContrastBrightness dlg(this, this);
+    dlg.DoModal();
+    SaveRestoreCursorState(FALSE);
+}
+
 void CLineView::OnExportScanToWord() {
     CLineDoc* doc = GetDocument();
     if (!doc || HasScanThread())
         return;
+    // Batch printing names the report and writes the page number into the report's "Page" field.
+    auto* app = dynamic_cast<CCmdLineApp*>(WinApp::instance());
+    if (app && !app->GetReportName().isEmpty()) {
+        const int pageNumber =
+            doc->GetUTContext()->GetReport()->GetTextAt(CCfgDoc::m_HdrFields[kReportPageField].offset).toInt();
+        ExportToWord(app->GetReportName(), pageNumber, 0);
+        return;
+    }
     FileDialogCall call;
     call.title = QStringLiteral("Export to Word");
     QString name = defaultName(*doc);
@@ -871,7 +890,7 @@ void CLineView::OnReportCommand() {
             return ExportToWord(path, pageNumber, page) != FALSE;
         });
     if (failed && app->IsReporting())
-        app->SetExitCode(kExitCodeReportFailed);
+        app->SetExitCode(CCmdLineApp::kExitReportFailed);
 }
 
 // ---- printing

@@ -35,6 +35,7 @@
 #include "outside/quibo/CQuibo.h"
 #include "outside/vunlib/CVunDIB.h"
 #include "platform/ChildFrame.h"
+#include "platform/CursorClip.h"
 #include "platform/MainFrame.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -1213,6 +1214,11 @@ void CPulseEchoView::OnDraw(QPainter* painter) {
     m_CscanPlot.Draw(&dc, m_bActive);
     if (first && wasShown)
         first->SetVisible(TRUE);
+    // The corrosion loops' cross-hair follows the probe over the freshly drawn plot.
+    if (m_pCross && m_pCross == first) {
+        m_pCross->DataToScrn(nullptr, nullptr);
+        m_pCross->Draw(&dc);
+    }
     auto drawPane = [&](CPeSlice* pane, int type, bool horizontal) {
         if (!pane)
             return;
@@ -1269,6 +1275,16 @@ void CPulseEchoView::OnActivateView(BOOL activate, View* activateView, View* dea
     if (activateView == this) {
         m_bActive = activate;
         m_Acq.SetViewActive(activate != FALSE);
+    }
+    if (activate && activateView == this) {
+        if (m_bCursorCapture)
+            ClipCursorToPlot();
+        if (m_MaxThickness >= 0.0f)
+            postMessage(this, vaxomsg::PeScanStats, 0, 0);
+    } else if (!activate && m_bCursorCapture) {
+        // The next activation clips again.
+        cursorclip::clipCursor(nullptr);
+        unsetCursor();
     }
 }
 

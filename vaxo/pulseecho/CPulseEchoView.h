@@ -71,6 +71,8 @@ constexpr UINT ID_PE_ZOOM_OUT = 33001;
 constexpr UINT ID_PE_FIT_TO_WINDOW = 32783;
 constexpr UINT ID_PE_HIGHLIGHT = 33033;
 constexpr UINT ID_PE_CURSORS = 32963;
+constexpr UINT ID_PE_ZOOM_AREA = 32780;
+constexpr UINT ID_PE_MARKERS = 33028;
 constexpr UINT ID_PE_KEY_ENTER = 32791;
 constexpr UINT ID_PE_KEY_ESCAPE = 32822;
 // Plot items of the measuring cursors.
@@ -145,6 +147,12 @@ public:
     void OnLButtonDown(UINT flags, CPoint point);
     // A right click (Esc): the capture mode ends.
     void OnRButtonDown(UINT flags, CPoint point);
+    // View > Zoom Area: the pick of the area's corners starts, or is aborted.
+    void OnZoomArea();
+    // Edit > Add/Edit Markers: marker mode on or off (camera corrosion scans only).
+    void OnMarkers();
+    // Whether markers can be edited now: techniques 5 and 12, no cursor or zoom item present.
+    BOOL MarkersAvailable() const;
     void OnCursorAccept();
     void OnCursorCancel();
     // Clips the mouse to the C-scan plot (capture mode); releases it.
@@ -314,6 +322,8 @@ private:
     void showStats();
     // Ends capture mode: clip released, cursor and zoom items gone, the normal panes back.
     void endCapture();
+    // A selected cross-hair item id in the middle of the C-scan, the mouse clipped to it, and prompt.
+    void startPick(int id, UINT prompt);
     // Draws a page's picture into r below the header (y upwards when printing, else a report
     // picture): strips, C-scan, panes and scales. page 0 keeps the view rectangle; with paging
     // the C-scan shows block page of the grid, and the panes follow it.

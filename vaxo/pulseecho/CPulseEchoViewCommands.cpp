@@ -159,6 +159,15 @@ void CPulseEchoView::registerAnalysisCommands() {
         ui->Enable(selected && selected->GetID() < kPeCursor1 ? FALSE : TRUE);
         ui->SetCheck(m_CscanPlot.GetItemList().Get(kPeCursor1) ? 1 : 0);
     });
+    onCommand(ID_PE_ZOOM_AREA, [this] { OnZoomArea(); });
+    onCommand(ID_PE_MARKERS, [this] { OnMarkers(); });
+    onUpdateCommandUI(ID_PE_MARKERS, [this](CmdUI* ui) {
+        const BOOL available = MarkersAvailable();
+        if (!available)
+            m_bMarkerMode = FALSE;
+        ui->Enable(available);
+        ui->SetCheck(m_bMarkerMode ? 1 : 0);
+    });
     onCommand(ID_PE_KEY_ENTER, [this] { OnCursorAccept(); });
     onCommand(ID_PE_KEY_ESCAPE, [this] { OnCursorCancel(); });
 }
@@ -652,6 +661,31 @@ void CPulseEchoView::OnMouseMove(UINT flags, CPoint point) {
             m_pDscanPane->OnMouseMove(flags, point);
         return;
     }
+    if (m_bCursorCapture) {
+        // At the plot's edges the view scrolls on by a quarter, at least one unit.
+        const CRect& p = m_CscanPlot.GetPlotRect();
+        CRect v = m_CscanPlot.GetViewRect();
+        const int dx =
+            peview::edgeStep(point.x, p.left, p.right - 1, v.left, v.right, m_CscanPlot.PlotWidth());
+        const int dy =
+            peview::edgeStep(point.y, p.top, p.bottom - 1, v.top, v.bottom, m_CscanPlot.PlotHeight());
+        if (dx != 0 || dy != 0) {
+            v.left += dx;
+            v.right += dx;
+            v.top += dy;
+            v.bottom += dy;
+            m_CscanPlot.SetTruncatedViewRect(&v);
+            panesFollowView();
+            if (m_pBscanPane && dy != 0 && m_Display.HorzPaneType >= pelayout::PaneComposite) {
+                CRect now = m_CscanPlot.GetViewRect();
+                m_pBscanPane->PlotChanged(&now);
+            }
+            if (m_pDscanPane && dx != 0 && m_Display.VertPaneType >= pelayout::PaneComposite) {
+                CRect now = m_CscanPlot.GetViewRect();
+                m_pDscanPane->PlotChanged(&now);
+            }
+        }
+    }
     CPoint cell;
     if (!m_CscanPlot.ScrnToData(&point, &cell))
         return;
@@ -693,10 +727,17 @@ constexpr COLORREF kCursor1Colour = 0xFFFF00;
 constexpr COLORREF kCursor2Colour = 0x00FF00;
 constexpr UINT IDS_CURSORS_PROMPT = 62513;
 constexpr UINT IDS_CURSORS_SWAP_PROMPT = 62514;
+constexpr UINT IDS_ZOOM_FIRST_PROMPT = 62470;
+constexpr UINT IDS_ZOOM_SECOND_PROMPT = 62471;
+constexpr UINT IDS_MARKER_PROMPT = 62525;
 const StringTableRegistrar kCursorPrompts{
     {IDS_CURSORS_PROMPT,
      "Move cursor using mouse/arrow keys, ENTER/Left-click for dual cursor (Zoom in/out using +/-)"},
     {IDS_CURSORS_SWAP_PROMPT, "ENTER/Left-click to swap cursors, ESC/Right-click to abort"},
+    {IDS_ZOOM_FIRST_PROMPT, "Select the top-left of the area to zoom (use +/- keys to zoom in/out)"},
+    {IDS_ZOOM_SECOND_PROMPT, "Select the bottom-right of the area to zoom (use +/- keys to zoom in/out)"},
+    {IDS_MARKER_PROMPT,
+     "Use mouse/cursor keys to position then left-click/Enter to add a new or edit an existing Marker"},
 };
 const std::vector<UINT> kTwoCursorIndicators{0, 62403, 62419, 62406, 62401, 62402, 62409, 62410};
 const std::vector<UINT> kNormalIndicators{0, 62403, 62419, 62406, 62400};
@@ -724,15 +765,11 @@ void CPulseEchoView::CentreCursor() {
     cursorclip::setCursorPos(mapToGlobal(QPoint((p.left + p.right) / 2, (p.top + p.bottom) / 2)));
 }
 
-void CPulseEchoView::OnCursors() {
+void CPulseEchoView::startPick(int id, UINT prompt) {
     CItemList& items = m_CscanPlot.GetItemList();
-    if (items.Get(kPeCursor1)) {
-        endCapture();
-        return;
-    }
     m_bMarkerMode = FALSE;
     items.SetFlags(0, CPlotItem::Selected);
-    auto* cross = new CItemCross(kPeCursor1, CItemCross::Crosshair, kCursor1Colour, 0);
+    auto* cross = new CItemCross(id, CItemCross::Crosshair, kCursor1Colour, 0);
     cross->SetSelected(TRUE);
     items.Add(cross);
     const CRect& p = m_CscanPlot.GetPlotRect();
@@ -741,14 +778,76 @@ void CPulseEchoView::OnCursors() {
     cross->ScrnToData(nullptr, nullptr);
     CentreCursor();
     ClipCursorToPlot();
-    CMfcStatusBar::SetStatusBarText(IDS_CURSORS_PROMPT);
+    CMfcStatusBar::SetStatusBarText(prompt);
     m_CscanPlot.InvalidatePlot();
     update();
+}
+
+void CPulseEchoView::OnCursors() {
+    CItemList& items = m_CscanPlot.GetItemList();
+    if (items.Get(kPeCursor1)) {
+        endCapture();
+        return;
+    }
+    startPick(kPeCursor1, IDS_CURSORS_PROMPT);
+}
+
+void CPulseEchoView::OnZoomArea() {
+    CItemList& items = m_CscanPlot.GetItemList();
+    if (items.Get(kPeZoomArea)) {
+        OnRButtonDown(0, CPoint(0, 0));
+        return;
+    }
+    startPick(kPeZoomArea, IDS_ZOOM_FIRST_PROMPT);
+}
+
+BOOL CPulseEchoView::MarkersAvailable() const {
+    CPulseEchoDoc* doc = GetDocument();
+    const int technique = doc ? int(doc->GetUTContext()->GetTechnique()) : -1;
+    if (technique != 5 && technique != 12)
+        return FALSE;
+    return const_cast<CVunScrollPlot&>(m_CscanPlot).GetItemList().Find(kPeCursor1, 65535) ? FALSE : TRUE;
+}
+
+void CPulseEchoView::OnMarkers() {
+    if (!MarkersAvailable())
+        return;
+    m_bMarkerMode = !m_bMarkerMode;
+    CItemList& items = m_CscanPlot.GetItemList();
+    if (m_bMarkerMode) {
+        items.SetFlags(0, CPlotItem::Static);
+        CMfcStatusBar::SetStatusBarText(IDS_MARKER_PROMPT);
+    } else {
+        items.SetFlags(CPlotItem::Static, 0);
+        CMfcStatusBar::SetDefaultHelp();
+    }
 }
 
 void CPulseEchoView::OnLButtonDown(UINT, CPoint) {
     CItemList& items = m_CscanPlot.GetItemList();
     CPlotItem* c1 = items.Get(kPeCursor1);
+    if (m_bCursorCapture && !c1) {
+        auto* area = dynamic_cast<CItemCross*>(items.Get(kPeZoomArea));
+        if (!area)
+            return;
+        if (!area->GetRectType()) {
+            area->SetRectType(1);
+            m_CscanPlot.InvalidatePlot();
+            CentreCursor();
+            ClipCursorToPlot();
+            CMfcStatusBar::SetStatusBarText(IDS_ZOOM_SECOND_PROMPT);
+        } else {
+            CFloatRect data = area->GetDataRect();
+            data.NormalizeRect();
+            CRect v = data.GetRect();
+            if (!v.IsRectEmpty())
+                m_CscanPlot.SetViewRect(&v);
+            panesFollowView();
+            OnRButtonDown(0, CPoint(0, 0));
+        }
+        update();
+        return;
+    }
     if (!m_bCursorCapture || !c1)
         return;
     CPlotItem* c2 = items.Get(kPeCursor2);

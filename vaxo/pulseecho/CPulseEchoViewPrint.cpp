@@ -338,5 +338,5 @@ void CPulseEchoView::OnReportCommand() {
                                                       });
     // A report that failed ends the program with 1; a file that did not open keeps its own code.
     if (failed && app->GetExitCode() == 0)
-        app->SetExitCode(1);
+        app->SetExitCode(CCmdLineApp::kExitReportFailed);
 }

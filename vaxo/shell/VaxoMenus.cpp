@@ -129,8 +129,8 @@ struct Icons {
         registerCommandIcon(ID_VIEW_ROTATE_RIGHT, "object-rotate-right", QStyle::SP_ArrowRight);
         registerCommandIcon(ID_VIEW_TILT_BACKWARD, "go-up", QStyle::SP_ArrowUp);
         registerCommandIcon(ID_VIEW_TILT_FORWARD, "go-down", QStyle::SP_ArrowDown);
-        registerCommandIcon(ID_VIEW_ZOOM_IN, "zoom-in", QStyle::SP_ArrowUp);
-        registerCommandIcon(ID_VIEW_ZOOM_OUT, "zoom-out", QStyle::SP_ArrowDown);
+        registerCommandIcon(ID_VIEW_ZOOM_IN, "zoom-in", QStyle::SP_TitleBarMaxButton);
+        registerCommandIcon(ID_VIEW_ZOOM_OUT, "zoom-out", QStyle::SP_TitleBarMinButton);
         registerCommandIcon(ID_VIEW_FILLED, "format-fill-color", QStyle::SP_DialogApplyButton);
         registerCommandIcon(ID_VIEW_AUTO_SPIN, "view-refresh", QStyle::SP_BrowserReload);
         registerCommandIcon(ID_EDIT_ADD_TO_BATCH_PRINT, "list-add", QStyle::SP_FileDialogNewFolder);
@@ -356,7 +356,8 @@ MenuResource overlayPopupResource() {
 // The pulse-echo window: its scan control and the document's commands.
 MenuResource pulseEchoResource() {
     Items file = documentFileEntries();
-    MenuItem scan = scanMenu(true);
+    // Esc is the view's own key: it cancels a pick, and stops a running scan.
+    MenuItem scan = scanMenu(true, false);
     scan.children.push_back(MenuItem());
     scan.children.push_back(MenuItem(QStringLiteral("&Over-write\tSpace"), ID_PE_OVERWRITE));
     scan.children.push_back(MenuItem(QStringLiteral("Gain Up\tCtrl+Up"), ID_PE_GAIN_UP));
@@ -370,7 +371,8 @@ MenuResource pulseEchoResource() {
                                          MenuItem(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW)}),
               editMenu({MenuItem(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
                         MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE), MenuItem(),
-                        MenuItem(QStringLiteral("Inspection Setup...\tI"), ID_PE_INSPECTION_SETUP)}),
+                        MenuItem(QStringLiteral("Inspection Setup...\tI"), ID_PE_INSPECTION_SETUP),
+                        MenuItem(QStringLiteral("Add/Edit Markers\tM"), ID_PE_MARKERS)}),
               viewMenu({MenuItem(QStringLiteral("Depth Colours"), ID_PE_DEPTH_COLOURS),
                         MenuItem(QStringLiteral("Amplitude Colours"), ID_PE_AMP_COLOURS), MenuItem(),
                         MenuItem(QStringLiteral("Horizontal (B-scan)\tH"), ID_PE_VIEW_BSCAN),
@@ -385,7 +387,8 @@ MenuResource pulseEchoResource() {
                         MenuItem(QStringLiteral("A-scan\tShift+A"), ID_PE_VIEW_ASCAN), MenuItem(),
                         MenuItem(QStringLiteral("Zoom In\t+"), ID_PE_ZOOM_IN),
                         MenuItem(QStringLiteral("Zoom Out\t-"), ID_PE_ZOOM_OUT),
-                        MenuItem(QStringLiteral("Fit to Window\tW"), ID_PE_FIT_TO_WINDOW), MenuItem()}),
+                        MenuItem(QStringLiteral("Fit to Window\tW"), ID_PE_FIT_TO_WINDOW),
+                        MenuItem(QStringLiteral("Zoom Area\tZ"), ID_PE_ZOOM_AREA), MenuItem()}),
               std::move(scan),
               MenuItem(QStringLiteral("&Analysis"), 0,
                        {MenuItem(QStringLiteral("Cursors\tC"), ID_PE_CURSORS),
@@ -407,6 +410,8 @@ MenuResource pulseEchoResource() {
                       {QKeySequence(Qt::Key_I), ID_PE_INSPECTION_SETUP},
                       {QKeySequence(Qt::Key_3), ID_PE_3D_SURFACE},
                       {QKeySequence(Qt::Key_C), ID_PE_CURSORS},
+                      {QKeySequence(Qt::Key_Z), ID_PE_ZOOM_AREA},
+                      {QKeySequence(Qt::Key_M), ID_PE_MARKERS},
                       {QKeySequence(Qt::Key_Return), ID_PE_KEY_ENTER},
                       {QKeySequence(Qt::Key_Enter), ID_PE_KEY_ENTER},
                       {QKeySequence(Qt::Key_Escape), ID_PE_KEY_ESCAPE}};
@@ -485,8 +490,10 @@ MenuResource lineResource() {
     r.menu[2] = viewMenu({MenuItem(QStringLiteral("Zoom In\t+"), ID_VIEW_ZOOM_IN),
                           MenuItem(QStringLiteral("Zoom Out\t-"), ID_VIEW_ZOOM_OUT),
                           MenuItem(QStringLiteral("&Fit to Window\tW"), ID_VIEW_FIT),
-                          MenuItem(QStringLiteral("&1:1 Scale\t1"), ID_VIEW_ONE_TO_ONE), MenuItem()});
+                          MenuItem(QStringLiteral("&1:1 Scale\t1"), ID_VIEW_ONE_TO_ONE),
+                          MenuItem(QStringLiteral("A-scan\tShift+A"), ID_LINE_VIEW_ASCAN), MenuItem()});
     r.menu[1] = editMenu({MenuItem(QStringLiteral("Copy &Image"), ID_EDIT_COPY_IMAGE),
+                          MenuItem(QStringLiteral("Con&trast/Brightness...\tT"), ID_LINE_CONTRAST),
                           MenuItem(QStringLiteral("&Inspection Setup...\tI"), ID_LINE_INSPECTION_SETUP)});
     r.menu[3] = MenuItem(QStringLiteral("&Scan"), 0,
                          {MenuItem(QStringLiteral("St&art\tCtrl+A"), ID_SCAN_START),
@@ -498,6 +505,8 @@ MenuResource lineResource() {
                   MenuItem(QStringLiteral("&Analysis"), 0, {MenuItem(QStringLiteral("&Cursors\tC"), ID_LINE_CURSORS)}));
     r.accelerators = {{QKeySequence(Qt::CTRL | Qt::Key_W), ID_LINE_EXPORT_WORD},
                       {QKeySequence(Qt::Key_I), ID_LINE_INSPECTION_SETUP},
+                      {QKeySequence(Qt::Key_T), ID_LINE_CONTRAST},
+                      {QKeySequence(Qt::SHIFT | Qt::Key_A), ID_LINE_VIEW_ASCAN},
                       {QKeySequence(Qt::Key_Escape), ID_LINE_KEY_ESCAPE},
                       {QKeySequence(Qt::Key_Return), ID_LINE_KEY_ENTER},
                       {QKeySequence(Qt::Key_Enter), ID_LINE_KEY_ENTER},

@@ -431,6 +431,8 @@ private:
     bool beginToolStep(bool (*mine)(const CToolDialog*), CToolDialog* (*make)(CTofdView*));
     // Ends the manual straightening tool, marking the scan when an A-scan differs from the undo copy.
     void endManualStraighten();
+    // Marks the scan straightened when the manual tool left an A-scan differing from its undo copy.
+    void markManualShifts();
     // A click while both hyperbolic cursors exist swaps the dragged one; TRUE when it did.
     bool swapHyperbolicCursors();
     // The screen point MoveCursorToData last aimed the mouse cursor at.

@@ -287,15 +287,17 @@ void CTofdView::OnManualStraighten() {
 void CTofdView::endManualStraighten() {
     if (!isTool<CDlgManualStraighten>(m_pTool))
         return;
-    bool differs = false;
-    if (m_pBackupData && hasScan() && m_nBackupAscans == m_pTofd->m_NumAscans &&
-        m_nBackupSamples == m_pTofd->m_NumSamples) {
-        const size_t bytes = size_t(m_pTofd->m_NumAscans) * size_t(m_pTofd->m_NumSamples);
-        differs = std::memcmp(m_pBackupData, m_pTofd->m_pData, bytes) != 0;
-    }
-    if (differs)
-        markProcessed(kStraightFlag);
+    markManualShifts();
     toolTeardown({kManualItem});
+}
+
+void CTofdView::markManualShifts() {
+    if (!isTool<CDlgManualStraighten>(m_pTool) || !m_pBackupData || !hasScan() ||
+        m_nBackupAscans != m_pTofd->m_NumAscans || m_nBackupSamples != m_pTofd->m_NumSamples)
+        return;
+    const size_t bytes = size_t(m_pTofd->m_NumAscans) * size_t(m_pTofd->m_NumSamples);
+    if (std::memcmp(m_pBackupData, m_pTofd->m_pData, bytes) != 0)
+        markProcessed(kStraightFlag);
 }
 
 // ---- linearisation

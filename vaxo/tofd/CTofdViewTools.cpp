@@ -146,6 +146,8 @@ BOOL CTofdView::EndTool(bool (*keep)(const CToolDialog*)) {
         return FALSE;
     if (keep && keep(m_pTool))
         return FALSE;
+    // Shifts the manual straightening tool made stay, and count as an edit.
+    markManualShifts();
     delete m_pTool;
     m_pTool = nullptr;
     if (DeleteToolItems())

@@ -145,6 +145,43 @@ TEST(ScanFile, BlocksFollowTheSettingsAndKeepTheirReferences) {
     EXPECT_EQ(store2.Get(0), nullptr);
 }
 
+TEST(ScanFile, APeakBlockReadInPiecesLeavesTheFileJustAfterIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("peaks.bin"));
+    // Rows small and large, the block longer than a piece, then bytes that are not the grid's.
+    UTFn4 g = grid();
+    g.m_YEnd = 3000.0f;
+    g.m_YStep = 1.0f;
+    for (int i = 0; i < 150000; ++i)
+        ASSERT_TRUE(g.Add(peak(1 + i % 3, float(i % 10), float(i % 7 == 0 ? 2999 : i % 2900), PEAK_HIT, float(i))));
+    qint64 end = 0;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("head", 4);
+        ASSERT_TRUE(g.Save(f));
+        end = f.pos();
+        f.write(QByteArray(5 << 20, 'x'));
+    }
+    ASSERT_GT(end, qint64(4) << 20);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    f.seek(4);
+    UTFn4 loaded;
+    ASSERT_TRUE(loaded.Load(f));
+    EXPECT_EQ(f.pos(), end);
+    ASSERT_EQ(loaded.m_NumRows, g.m_NumRows);
+    for (uint32_t r = 0; r < g.m_NumRows; ++r) {
+        ASSERT_EQ(loaded.Get(int(r))->GetNumPeaks(), g.Get(int(r))->GetNumPeaks()) << r;
+        if (g.Get(int(r))->GetNumPeaks() == 0)
+            continue;
+        ASSERT_EQ(std::memcmp(loaded.Get(int(r))->Data(), g.Get(int(r))->Data(),
+                              size_t(g.Get(int(r))->GetNumPeaks()) * sizeof(UTFn2)),
+                  0)
+            << r;
+    }
+}
+
 TEST(ScanFile, DamagedBlocksAreRefusedAndChangeNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("blocks.bin"));

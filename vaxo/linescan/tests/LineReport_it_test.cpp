@@ -1,5 +1,5 @@
 // The command-line report of a line scan as processes: "vaxo /r line.scn report.rtf" writes one page
-// and exits 0 (101 when the page cannot be written), "/s /r" pages through the strip and ends after its last
+// and exits 0 (1 when the page cannot be written), "/s /r" pages through the strip and ends after its last
 // page with exit 0, and the RTF opens in the office suite as a page showing the strip's colours.
 #include "linescan/CLineDoc.h"
 #include "linescan/tests/LineTestSetup.h"
@@ -101,7 +101,7 @@ TEST_F(LineReport, OnePageAndASplitReportFromTheCommandLine) {
     ASSERT_EQ(report({"/s", "/r", dir.filePath("line.scn"), dir.filePath("split.rtf")}), 0)
         << "the split ends after its last page without failing";
     EXPECT_GE(read("split.rtf").count("pngblip"), 1);
-    EXPECT_EQ(report({"/r", dir.filePath("line.scn"), dir.filePath("missing/report.rtf")}), 101)
+    EXPECT_EQ(report({"/r", dir.filePath("line.scn"), dir.filePath("missing/report.rtf")}), 1)
         << "a report that cannot be written fails the run";
 
     QProcess office;

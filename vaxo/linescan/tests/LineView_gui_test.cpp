@@ -12,6 +12,7 @@
 #include "outside/docuvo/CReportHelper.h"
 #include "platform/PrintInfo.h"
 #include "platform/PrintLoop.h"
+#include "pulseecho/CPeAscanSlice.h"
 #include "tofd/CTofdDoc.h"
 #include "vungraph/CItemList.h"
 #include "vungraph/CPlotItem.h"
@@ -512,4 +513,24 @@ TEST_F(LineViewTest, PrintingGivesOnePageWithTheStrip) {
             coloured += (c.red() != c.green() || c.green() != c.blue()) ? 1 : 0;
         }
     EXPECT_GT(coloured, 50) << "the echodynamic column's colours are on the page";
+}
+
+TEST_F(LineViewTest, TheAscanPaneFollowsTheMouseInCursorMode) {
+    openScan();
+    view->show();
+    view->OnViewAscan();
+    ASSERT_TRUE(view->m_pAscanPane);
+    EXPECT_LE(view->m_pAscanPane->GetCtrlRect().bottom, view->height() / 4 + 1) << "the top quarter";
+    const CLineBasePlot* rf = view->GetPlots()[2];
+    ASSERT_EQ(rf->m_DisplayMode, 1);
+    view->OnCursors();
+    CRect s;
+    const CRect cell((rf->m_Left + rf->m_Right) / 2, 7, (rf->m_Left + rf->m_Right) / 2 + 1, 8);
+    view->m_Strip.DataToScrn(&cell, &s);
+    view->OnMouseMove(0, CPoint(s.left, s.top));
+    EXPECT_TRUE(view->m_pAscanPane->HasRecord()) << "the RF channel's A-scan of row 7";
+    EXPECT_EQ(view->m_pAscanPane->GetChannel(), 3);
+    view->OnCursors();
+    view->OnViewAscan();
+    EXPECT_FALSE(view->m_pAscanPane);
 }

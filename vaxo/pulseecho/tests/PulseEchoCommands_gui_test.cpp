@@ -298,3 +298,41 @@ TEST_F(PulseEchoCommands, MeasuringCursorsAndTheirPanes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PulseEchoCommands, ZoomAreaByItsTwoCornersAndMarkersOnlyForCameraScans) {
+    const QString file = dir.filePath(QStringLiteral("area.scn"));
+    ASSERT_TRUE(writeScan(file, false));
+    CPulseEchoView* view = open(file);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(state(view, ID_PE_MARKERS).m_bEnabled) << "not a camera scan";
+    ASSERT_TRUE(command(view, ID_PE_ZOOM_AREA));
+    EXPECT_TRUE(view->m_bCursorCapture);
+    const CPoint cell(2, 1), cell2(6, 4);
+    CRect r1, r2;
+    view->m_CscanPlot.DataToScrn(&cell, &r1);
+    view->m_CscanPlot.DataToScrn(&cell2, &r2);
+    CPoint corner(r1.left, r1.top), far(r2.left, r2.top);
+    view->OnMouseMove(0, corner);
+    view->OnLButtonDown(0, corner);
+    view->OnMouseMove(0, far);
+    view->OnLButtonDown(0, far);
+    EXPECT_FALSE(view->m_bCursorCapture) << "the zoom ends the pick";
+    const CRect v = view->m_CscanPlot.GetViewRect();
+    EXPECT_GE(v.left, 1);
+    EXPECT_LE(v.right, 8);
+    EXPECT_LT(v.Width(), 10) << "zoomed into the area";
+    EXPECT_EQ(view->m_CscanPlot.GetItemList().Get(kPeZoomArea), nullptr);
+
+    // A camera corrosion scan: markers, off again once the cursors come.
+    view->GetDocument()->GetUTContext()->SetTechnique(UT_CORR_VT);
+    ASSERT_TRUE(state(view, ID_PE_MARKERS).m_bEnabled);
+    ASSERT_TRUE(command(view, ID_PE_MARKERS));
+    EXPECT_TRUE(view->m_bMarkerMode);
+    ASSERT_TRUE(command(view, ID_PE_CURSORS));
+    EXPECT_FALSE(view->m_bMarkerMode);
+    EXPECT_FALSE(state(view, ID_PE_MARKERS).m_bEnabled) << "not while a cursor exists";
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 
 #include "outside/vunlib/CVunDIB.h"
 #include "platform/RegisteredMessage.h"
+#include "platform/StringTable.h"
 #include "testsupport/QtTestSupport.h"
 
 #include <QFile>
@@ -266,6 +267,9 @@ TEST_F(PulseEchoControlTest, ACorrosionMapEndsWithOneStatisticsRefreshAndItsIdle
     startView(c, &hw);
     ASSERT_TRUE(view->HasScanThread());
     EXPECT_TRUE(view->m_bCorrosion);
+    // The mode and light panes of the scanning set have their width templates.
+    EXPECT_EQ(loadString(62418), QStringLiteral("Over-write   "));
+    EXPECT_EQ(loadString(62422), QStringLiteral("Led: 100%"));
     MessageSpy spy(vaxomsg::PeScanStats);
     view->installEventFilter(&spy);
     setMessageBoxResponder([](const MessageBoxCall&) { return IDYES; });

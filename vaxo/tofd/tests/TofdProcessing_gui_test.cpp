@@ -27,6 +27,7 @@
 #include "setora/controls/CEditFloat.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
@@ -182,6 +183,47 @@ TEST_F(TofdProcessing, TheDisplacementIsPickedAsTheDistanceFromTheApexToTheWings
     EXPECT_FALSE(record()->m_ProcessFlags & 0x4);
 }
 
+TEST_F(TofdProcessing, TheCutoffAndTheSubtractionAreaArePickedAndTheRunUsesThem) {
+    open(60, 300);
+    // The pure run: "Mean" over A-scans 10..30, samples 20..50, then SAFT below the cut-off 200.
+    std::vector<int8_t> in = samples(), expected(in.size());
+    tofdsaft::Scan copy{in.data(), 300, 60};
+    ASSERT_TRUE(tofdsaft::subtractMean(copy, 10, 20, 30, 50));
+    tofdsaft::Options o;
+    o.displacement = 11;
+    o.cutoff = 200;
+    o.threads = 1;
+    o.simd = false;
+    ASSERT_EQ(tofdsaft::process(copy, CDlgTofdSaft::GeometryOf(*record()), o, expected.data()),
+              tofdsaft::Result::Done);
+
+    tofdtest::runWithDialogs(*frame, ID_ANALYSIS_SAFT,
+                             {on<CDlgTofd2of4>([](CDlgTofd2of4& d) { d.OnOK(); }),
+                              on<CDlgTofdSaft>([](CDlgTofdSaft& d) { d.OnCutoffCursor(); })});
+    ASSERT_NE(view->m_Plot.GetItemList().Get(1000), nullptr) << "the cut-off's cross-hair";
+    CRect whole(0, 0, 60, 300);
+    view->m_Plot.SetViewRect(&whole);
+    QString cutoff;
+    moveTo(20, 200);
+    tofdtest::runWithDialogs(*frame, ID_KEY_ENTER, {on<CDlgTofdSaft>([&](CDlgTofdSaft& d) {
+        cutoff = d.m_editCutoff->text();
+        d.m_editCutoff->setText(QStringLiteral("200"));
+        d.m_editDisplacement->setText(QStringLiteral("11"));
+        d.subtractBox()->setCurrentIndex(2);
+        d.OnOK(); // a subtraction without its area: the area is picked first
+    })});
+    EXPECT_NEAR(cutoff.toInt(), 200, 2) << "the picked row";
+    ASSERT_NE(view->m_Plot.GetItemList().Get(1062), nullptr);
+    moveTo(10, 20);
+    key(ID_KEY_ENTER);
+    moveTo(30, 50);
+    key(ID_KEY_ENTER);
+    EXPECT_EQ(view->m_pTool, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(record()->m_ProcessFlags & 0x4);
+    EXPECT_EQ(samples(), expected);
+}
+
 TEST_F(TofdProcessing, ReversingTwiceRestoresTheScanAndKeepsTheFlag) {
     for (int M : {40, 1}) {
         open(M, 30);
@@ -276,6 +318,21 @@ TEST_F(TofdProcessing, AnUndoneShiftLeavesTheScanUnmarked) {
     EXPECT_EQ(view->m_pTool, nullptr);
     EXPECT_FALSE(record()->m_ProcessFlags & 0x1);
     EXPECT_FALSE(view->GetDocument()->IsModified());
+}
+
+TEST_F(TofdProcessing, ShiftsKeptWhenAnotherToolEndsTheManualOneMarkTheScan) {
+    open(40, 30);
+    key(ID_ANALYSIS_MANUAL_STRAIGHTEN);
+    moveTo(8, 10);
+    tofdtest::runWithDialogs(*frame, ID_KEY_ENTER, {on<CDlgManualStraighten>([&](CDlgManualStraighten& d) {
+        d.m_editShift->setText(QStringLiteral("4"));
+        d.OnOK();
+    })});
+    // Zoom Area ends the manual tool: the shifted A-scan stays and the document is marked modified.
+    key(ID_VIEW_ZOOM_AREA);
+    EXPECT_EQ(dynamic_cast<CDlgManualStraighten*>(view->m_pTool), nullptr);
+    EXPECT_TRUE(record()->m_ProcessFlags & 0x1);
+    EXPECT_TRUE(view->GetDocument()->IsModified());
 }
 
 TEST_F(TofdProcessing, LinearizeResamplesToDepthDownToThePickedCutoff) {
