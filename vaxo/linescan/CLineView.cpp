@@ -473,6 +473,9 @@ short CLineView::StartScan() {
     if (!hw)
         return 2; // analysis only: nothing to acquire from
 
+    // A stop left by the line before (a raster's next line starts in the same view) is no stop of
+    // this one; a stop during the countdown below is.
+    m_nStop = 0;
     if (m_bRaster) {
         writePort(1);
         WaitWithCountdown(Profile::getInt(QStringLiteral("Io"), QStringLiteral("OnDelay"), 0),

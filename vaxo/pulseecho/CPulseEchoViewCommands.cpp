@@ -90,7 +90,9 @@ void CPulseEchoView::registerAnalysisCommands() {
     const std::pair<UINT, int> types[] = {{ID_PE_PANE_SLICE, pelayout::PaneSlice},
                                           {ID_PE_PANE_FILLED, pelayout::PaneFilled},
                                           {ID_PE_PANE_COMPOSITE, pelayout::PaneComposite}};
-    for (const auto& [id, type] : types) {
+    for (const auto& entry : types) {
+        const UINT id = entry.first;
+        const int type = entry.second;
         onCommand(id, [this, type] { SetPaneTypes(type); });
         onUpdateCommandUI(id, [this, paneOpen, type](CmdUI* ui) {
             ui->Enable(paneOpen() ? TRUE : FALSE);

@@ -234,9 +234,14 @@ QStringList CDocManagerEx::DialogFilters(BOOL openFileDialog, DocTemplate* tmpl,
         if (!f.isEmpty())
             filters << f;
     };
-    if (tmpl)
+    if (tmpl) {
         addTemplate(tmpl);
-    else
+        // The scan templates share one file type, which only the first of them names: a template
+        // without a filter of its own saves as that type, not as the first plug-in's.
+        for (const DocTemplate* t : m_templateList)
+            if (filters.isEmpty())
+                addTemplate(t);
+    } else
         for (const DocTemplate* t : m_templateList)
             addTemplate(t);
     templateCount = int(filters.size());

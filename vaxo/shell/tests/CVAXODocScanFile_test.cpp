@@ -319,7 +319,7 @@ TEST(ScanFile, BlockWritesAndReadsMatchThePlainFileByteForByte) {
             UTFn2 p{};
             p.m_ChannelID = 2;
             p.m_Time = uint16_t(i);
-            p.m_PlateX = float(i % 10);
+            p.m_PlateX = float(i) * 0.001f; // in order: each reading goes to the row's end
             p.m_PlateY = 1.0f;
             ASSERT_NE(scan.peaks.Add(p), nullptr);
         }
@@ -398,6 +398,8 @@ TEST(ScanFile, SaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("SCANFILE_SAVE_TO", path);
+    // The leak checker of a sanitised build cannot run under a tracer.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + QStringLiteral(":detect_leaks=0"));
     run.setProcessEnvironment(env);
     run.start("strace", {"-f", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
                          QFile::symLinkTarget("/proc/self/exe"),
