@@ -131,6 +131,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerJoinSplitCommands();
     registerGrooveCommands();
     registerPrintCommands();
+    registerReportCommands();
     registerExportCommands();
     registerProcessingCommands();
     registerViewCommands();
