@@ -315,7 +315,8 @@ MenuResource tofdResource() {
                       {QKeySequence(Qt::Key_Escape), ID_KEY_ESCAPE},
                       {QKeySequence(Qt::Key_Plus), ID_VIEW_ZOOM_IN},
                       {QKeySequence(Qt::Key_Minus), ID_VIEW_ZOOM_OUT},
-                      {QKeySequence(Qt::CTRL | Qt::Key_W), ID_EXPORT_WORD}};
+                      {QKeySequence(Qt::CTRL | Qt::Key_W), ID_EXPORT_WORD},
+                      {QKeySequence(Qt::Key_3), ID_PE_3D_SURFACE}};
     r.toolbar = {ID_FILE_NEW,
                  ID_FILE_OPEN,
                  ID_FILE_SAVE,

@@ -132,6 +132,7 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerGrooveCommands();
     registerPrintCommands();
     registerReportCommands();
+    registerSurfaceCommands();
     registerExportCommands();
     registerProcessingCommands();
     registerViewCommands();

@@ -309,6 +309,8 @@ public:
     BOOL ExportReport(const QString& path, int pageNumber, int part);
     void OnExportWord();
     void OnReportExport();
+    // The visible data as a 3-D surface of sample heights in a 3-D window.
+    void On3DSurfacePlot();
     // Analysis > Frequency Spectrum (FFT): runs process task 100 on the view, which shows the
     // magnitude spectrum of the A-scan at the vertical slice's column in a chart window.
     void OnFrequencySpectrum();
@@ -450,6 +452,7 @@ private:
     void registerGrooveCommands();
     void registerPrintCommands();
     void registerReportCommands();
+    void registerSurfaceCommands();
     void registerExportCommands();
     // The view shows the whole data (0, 0, M, N).
     bool showsWholeData() const;
