@@ -267,7 +267,8 @@ MenuResource tofdResource() {
     file.push_back(MenuItem(QStringLiteral("Partial Save"), ID_FILE_PARTIAL_SAVE));
     file.push_back(MenuItem(QStringLiteral("Export"), 0,
                             {MenuItem(QStringLiteral("Scan to Excel(CSV)"), ID_EXPORT_SCAN_CSV),
-                             MenuItem(QStringLiteral("A-scan to Excel(CSV)"), ID_EXPORT_ASCAN_CSV)}));
+                             MenuItem(QStringLiteral("A-scan to Excel(CSV)"), ID_EXPORT_ASCAN_CSV),
+                             MenuItem(QStringLiteral("Scan to Word\tCtrl+W"), ID_EXPORT_WORD)}));
     MenuResource r;
     r.menu = {
         fileMenu(std::move(file), {MenuItem(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
@@ -313,7 +314,9 @@ MenuResource tofdResource() {
                       {QKeySequence(Qt::Key_Enter), ID_KEY_ENTER},
                       {QKeySequence(Qt::Key_Escape), ID_KEY_ESCAPE},
                       {QKeySequence(Qt::Key_Plus), ID_VIEW_ZOOM_IN},
-                      {QKeySequence(Qt::Key_Minus), ID_VIEW_ZOOM_OUT}};
+                      {QKeySequence(Qt::Key_Minus), ID_VIEW_ZOOM_OUT},
+                      {QKeySequence(Qt::CTRL | Qt::Key_W), ID_EXPORT_WORD},
+                      {QKeySequence(Qt::Key_3), ID_PE_3D_SURFACE}};
     r.toolbar = {ID_FILE_NEW,
                  ID_FILE_OPEN,
                  ID_FILE_SAVE,

@@ -131,6 +131,8 @@ CTofdView::CTofdView(QWidget* parent) : CVAXOView(parent) {
     registerJoinSplitCommands();
     registerGrooveCommands();
     registerPrintCommands();
+    registerReportCommands();
+    registerSurfaceCommands();
     registerExportCommands();
     registerProcessingCommands();
     registerViewCommands();

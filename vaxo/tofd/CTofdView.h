@@ -304,6 +304,13 @@ public:
     void OnCopyData();
     // The Copy Data text of the visible area.
     QString CopyDataText() const;
+    // File > Export > Scan to Word and the command-line report: the RTF report page, part 0 whole,
+    // parts 1, 2, ... successive bands of the B-scan's rows (FALSE after the last band).
+    BOOL ExportReport(const QString& path, int pageNumber, int part);
+    void OnExportWord();
+    void OnReportExport();
+    // The visible data as a 3-D surface of sample heights in a 3-D window.
+    void On3DSurfacePlot();
     // Analysis > Frequency Spectrum (FFT): runs process task 100 on the view, which shows the
     // magnitude spectrum of the A-scan at the vertical slice's column in a chart window.
     void OnFrequencySpectrum();
@@ -347,6 +354,8 @@ public:
     int m_nSliceSample = 0;
     CPoint m_LastData;
     CTofdColourSwatch* m_pSwatch = nullptr;
+    // Rows of one band of a split report, set by its first part.
+    int m_nReportBand = 0;
     int m_nHorzUnits = 0;
     int m_nVertUnits = 1;
     QString m_strHorzUnit = QStringLiteral("line");
@@ -442,6 +451,8 @@ private:
     void registerViewCommands();
     void registerGrooveCommands();
     void registerPrintCommands();
+    void registerReportCommands();
+    void registerSurfaceCommands();
     void registerExportCommands();
     // The view shows the whole data (0, 0, M, N).
     bool showsWholeData() const;
