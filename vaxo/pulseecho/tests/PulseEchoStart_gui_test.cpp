@@ -77,6 +77,8 @@ TEST_F(PulseEchoStartTest, WithoutHardwareOrWithAFailedSetUpNoScanRuns) {
     startView(makeContext(), &uncoded);
     EXPECT_TRUE(view->HasScanThread()) << "a failure without a code starts the scan anyway";
     EXPECT_TRUE(messages().empty());
+    // The running scan uses the hardware object: the view stops and joins it before the object goes.
+    view.reset();
 }
 
 TEST_F(PulseEchoStartTest, ASimulatedSingleChannelScanRunsItsRasterToTheEnd) {
