@@ -5,6 +5,7 @@
 
 #include "outside/corvat/UTFn16.h"
 #include "outside/vunlib/CDC.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Profile.h"
 
@@ -236,4 +237,18 @@ int CPrintHeader::PromptAppendOverwrite(const QString& path) {
         return 1;
     }
     return 2;
+}
+
+BOOL CPrintHeader::PromptReportFile(QString* path, const QString& title) {
+    FileDialogCall call;
+    call.title = title;
+    call.fileName = *path;
+    call.filters = nameFiltersFromPairs(QStringLiteral("Rich Text Format Files (*.rtf)|*.rtf|All Files (*.*)|*.*||"));
+    call.defaultSuffix = QStringLiteral("RTF");
+    // Appending to an existing report is asked below, not as a replacement.
+    call.overwritePrompt = false;
+    if (!runFileDialog(call) || PromptAppendOverwrite(call.fileName) == 2)
+        return FALSE;
+    *path = call.fileName;
+    return TRUE;
 }

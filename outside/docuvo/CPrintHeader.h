@@ -68,6 +68,9 @@ public:
     // path follows the answer.
     static int PromptAppendOverwrite(const char* path);
     static int PromptAppendOverwrite(const QString& path);
+    // Asks for the RTF report file (the file dialog, proposing *path, then the append/overwrite
+    // question); FALSE when either was cancelled.
+    static BOOL PromptReportFile(QString* path, const QString& title = QStringLiteral("Export to RTF (Word)"));
 
     // The height of the printed header in 0.01 inch.
     static constexpr int kRowHeight = 22;

@@ -859,20 +859,13 @@ void CLineView::OnExportScanToWord() {
         ExportToWord(app->GetReportName(), pageNumber, 0);
         return;
     }
-    FileDialogCall call;
-    call.title = QStringLiteral("Export to Word");
-    QString name = defaultName(*doc);
+    const QString name = defaultName(*doc);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    call.fileName = (dot > 0 ? name.left(dot) : name) + QStringLiteral(".rtf");
-    call.filters =
-        nameFiltersFromPairs(QStringLiteral("Rich Text Format (*.rtf)|*.RTF|All files (*.*)|*.*||"));
-    call.defaultSuffix = QStringLiteral("rtf");
-    if (!runFileDialog(call))
+    QString path = (dot > 0 ? name.left(dot) : name) + QStringLiteral(".rtf");
+    if (!CPrintHeader::PromptReportFile(&path, QStringLiteral("Export to Word")))
         return;
-    if (CPrintHeader::PromptAppendOverwrite(call.fileName) == 2)
-        return;
-    if (!ExportToWord(call.fileName, 0, 0))
-        messageBox(QStringLiteral("Error writing %1").arg(call.fileName), MB_OK | MB_ICONSTOP);
+    if (!ExportToWord(path, 0, 0))
+        messageBox(QStringLiteral("Error writing %1").arg(path), MB_OK | MB_ICONSTOP);
 }
 
 void CLineView::OnReportCommand() {

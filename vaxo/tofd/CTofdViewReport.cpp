@@ -15,7 +15,6 @@
 #include "outside/docuvo/CReportHelper.h"
 #include "outside/vunlib/CDC.h"
 #include "outside/vunlib/CVunDIB.h"
-#include "platform/FileDialog.h"
 #include "platform/MainFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
@@ -144,17 +143,7 @@ void CTofdView::OnExportWord() {
     if (silent) {
         path = app->GetReportName();
     } else {
-        FileDialogCall call;
-        call.title = QStringLiteral("Export to RTF (Word)");
-        call.filters = nameFiltersFromPairs(
-            QStringLiteral("Rich Text Format Files (*.rtf)|*.rtf|All Files (*.*)|*.*||"));
-        call.defaultSuffix = QStringLiteral("RTF");
-        // Appending to an existing report is asked below.
-        call.overwritePrompt = false;
-        if (!runFileDialog(call))
-            return;
-        path = call.fileName;
-        if (CPrintHeader::PromptAppendOverwrite(path) == 2)
+        if (!CPrintHeader::PromptReportFile(&path))
             return;
     }
     MainFrame* frame = nullptr;
